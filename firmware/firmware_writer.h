@@ -1,0 +1,51 @@
+#pragma once
+// Writing a main program image into the console: the image goes out twice in 32-byte
+// chunks, a programming pass and then a verification pass, followed by a directory
+// request. The console's answers become status texts; a verification error aborts
+// everything at once.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "link/device_link.h"
+#include "platform/dialogs.h"
+
+namespace brimsel {
+
+#pragma pack(push, 1)
+struct TProgramChunk {
+    std::uint8_t Address[2] = {};  // little-endian byte offset in the image
+    std::uint8_t Count = 32;
+    std::uint8_t Data[32] = {};
+};
+struct TProgramAnswer {
+    std::uint8_t Address[2];
+    std::uint8_t VerifyError;
+};
+#pragma pack(pop)
+static_assert(sizeof(TProgramChunk) == 35);
+
+inline constexpr std::size_t kMaxImageSize = 65535;
+inline constexpr std::uint8_t kImagePadding = 0xFF;  // erased flash
+
+class FirmwareWriter {
+public:
+    FirmwareWriter(DeviceLink& link, ILinkDisplay& display, IDialogs& dialogs,
+                   std::function<void()> requestDirectory);
+
+    void ToolButton10Click();
+    void QueueFirmwareImage(const std::string& fileName);
+
+    void ReportProgram(Bytes body);
+    void ReportVerify(Bytes body);
+    void ReportEepromProgram(Bytes body);
+    void ReportEepromVerify(Bytes body);
+
+private:
+    DeviceLink& link_;
+    ILinkDisplay& display_;
+    IDialogs& dialogs_;
+    std::function<void()> requestDirectory_;
+};
+
+}  // namespace brimsel

@@ -1,0 +1,104 @@
+#pragma once
+// Theory of operation
+// -------------------
+// The device drives the line. It sends ready frames (code 0); each one is answered with
+// the command at the head of CommandQueue (SendHead). The device answers every command
+// with a frame of the same code; DispatchFrame hands the answer to the feature that owns
+// the code and removes the head (CompleteHead). When the queue runs empty the operation
+// is over: "Операция успешно завершена." and the port is closed (CloseLink).
+//
+// Everything here is fed from outside: received chunks (Comm321ReceiveData), the
+// watchdog's expiry (Timer1Timer) and the features' calls. Nothing blocks, sleeps or
+// allocates on the receive path: bytes are assembled in one fixed buffer and each valid
+// frame is dispatched as a view into it.
+//
+// The port stays open while the device keeps talking. Every received chunk restarts the
+// 20-second watchdog; silence aborts the whole queue with "Нет связи с устройством!".
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "command_queue.h"
+#include "link_display.h"
+#include "link_handlers.h"
+#include "serial_port.h"
+#include "watchdog_timer.h"
+#include "wire_frame.h"
+
+namespace brimsel {
+
+namespace link_text {
+inline constexpr const char* kDone = "Операция успешно завершена.";
+inline constexpr const char* kPortOpened = "Порт открыт";
+inline constexpr const char* kCannotOpen = "Невозможно открыть порт!";
+inline constexpr const char* kNoConnection = "Нет связи с устройством!";
+}  // namespace link_text
+
+class DeviceLink {
+public:
+    static constexpr std::size_t kReceiveBufferSize = 4096;
+
+    // `portName` yields the port name setting anew for every opening.
+    DeviceLink(ISerialPort& port, IWatchdogTimer& watchdog, ILinkDisplay& display,
+               std::function<std::string()> portName);
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // Feature handlers called by the dispatcher; null means none (the default no-ops).
+    void SetHandlers(ILinkHandlers* handlers) noexcept;
+
+    // --- command queue ---
+    // Appends a command; refuses (returns false, queues nothing) when L is 0 or above 250.
+    bool QueueCommand(std::uint8_t code, const std::uint8_t* payload, std::uint8_t length);
+    void SendHead();
+    void CompleteHead();
+    void AbortQueue();
+    void ResetProgress();
+    // Sets the progress bar and counter to the queue length (used after a bulk queueing).
+    void ShowQueueLength();
+    const CommandQueue& Queue() const noexcept { return CommandQueue_; }
+    void ReserveQueue(std::size_t n) { CommandQueue_.reserve(n); }
+
+    // --- receive assembler ---
+    void Comm321ReceiveData(const std::uint8_t* buffer, std::size_t bufferLength);
+    void ParseReceived();
+    void CompactReceiveBuffer() noexcept;
+    std::int32_t ScanPos() const noexcept { return ScanPos_; }
+    std::int32_t FillLevel() const noexcept { return FillLevel_; }
+    const std::uint8_t* ReceiveBuffer() const noexcept { return ReceiveBuffer_.data(); }
+
+    // --- dispatcher ---
+    void DispatchFrame(const std::uint8_t* body);
+
+    // --- port connection ---
+    void ActivateComm();
+    void CloseLink();
+    void RestartWatchdog();
+    void Timer1Timer();
+
+    ISerialPort& Port() noexcept { return port_; }
+
+private:
+    bool HeadMatches(const std::uint8_t* body) const noexcept;
+    void ShowQueueCounter();
+
+    ISerialPort& port_;
+    IWatchdogTimer& watchdog_;
+    ILinkDisplay& display_;
+    std::function<std::string()> portName_;
+    ILinkHandlers defaultHandlers_;
+    ILinkHandlers* handlers_ = &defaultHandlers_;
+
+    CommandQueue CommandQueue_;
+    std::array<std::uint8_t, kReceiveBufferSize> ReceiveBuffer_{};
+    std::int32_t ScanPos_ = 0;
+    std::int32_t FillLevel_ = 0;
+};
+
+// How many payload bytes the handler of an answer with this body reads; an answer shorter
+// than that is treated as not matching. Directory entries count their name too.
+bool AnswerHoldsFields(const std::uint8_t* body) noexcept;
+
+}  // namespace brimsel

@@ -1,0 +1,75 @@
+#pragma once
+// The device's file store: the directory listing with the free memory, adding a file,
+// deleting one file and erasing all. Every operation only queues commands; the answers
+// come back through the dispatcher's hooks.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "link/device_link.h"
+#include "platform/dialogs.h"
+#include "store/file_grid.h"
+
+namespace brimsel {
+
+inline constexpr std::uint16_t ftYearPlan = 0x0001;
+inline constexpr std::uint16_t ftIntersection = 0x5A17;
+inline constexpr std::uint16_t ftProgram = 0x8000;
+
+namespace store_text {
+inline constexpr const char* kTooBig = "Файл слишком большой";
+inline constexpr const char* kBadFormat = "Неверный формат файла";
+inline constexpr const char* kWarningCaption = "Warning";
+// The two lines are joined by LF then CR, as the device's own tools always did.
+inline constexpr const char* kClearAllQuestion =
+    "Вы собираетесь удалить все файлы из памяти пульта!\n\rПодтвердите Ваше желание:";
+}  // namespace store_text
+
+// Text for a file type code.
+std::string FileTypeName(std::uint16_t code);
+
+// Intersection organisation file: the c bytes from file byte 1024 on, read with the file
+// taken as a ring; c is the 16-bit value at bytes 1029-1030. The file must hold at least 1031
+// bytes (callers check).
+std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file);
+
+// One upload as it goes to the device: the create-file header and the data it announces.
+struct UploadPlan {
+    std::uint16_t type = 0;
+    std::vector<std::uint8_t> header;  // TBlockDescription as sent
+    std::vector<std::uint8_t> data;
+};
+
+// Builds the header and data of an upload from the path (UTF-8) and the file's content.
+// Returns false when the content is not of the form its extension promises.
+bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, UploadPlan& plan);
+
+class FileStore {
+public:
+    FileStore(DeviceLink& link, IFileGrid& grid, ILinkDisplay& display, IDialogs& dialogs);
+
+    // listing
+    void RequestDirectory();
+    void ShowDirectoryHeader(Bytes payload);
+    void RequestDirectoryEntries(int n);
+    void ShowDirectoryEntry(Bytes payload);
+    void ShowFreeSpace(Bytes payload);
+    std::int32_t FreeSpace() const noexcept { return FreeSpace_; }
+
+    // upload
+    void ToolButton8Click();
+    void QueueFileUpload(const std::string& path);
+
+    // delete and erase
+    void ToolButton6Click();
+    void StringGrid1DblClick();
+
+private:
+    DeviceLink& link_;
+    IFileGrid& grid_;
+    ILinkDisplay& display_;
+    IDialogs& dialogs_;
+    std::int32_t FreeSpace_ = 10000;
+};
+
+}  // namespace brimsel
