@@ -97,8 +97,8 @@ private:
     std::int32_t FillLevel_ = 0;
 };
 
-// How many payload bytes the handler of an answer with this body reads; an answer shorter
-// than that is treated as not matching. Directory entries count their name too.
+// True when the answer with this frame body holds every field its handler reads (a
+// directory entry counts its name too). A shorter answer is treated as not matching.
 bool AnswerHoldsFields(const std::uint8_t* body) noexcept;
 
 }  // namespace brimsel

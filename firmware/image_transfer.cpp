@@ -1,0 +1,74 @@
+// Queues a main program image twice in 32-byte chunks: a programming pass, then a
+// verification pass with the same bytes, then a directory request.
+#include <algorithm>
+#include <cstring>
+
+#include "firmware_writer.h"
+#include "store/read_file.h"
+
+namespace brimsel {
+
+namespace firmware_text {
+inline constexpr const char* kTooBig = "Файл слишком большой!";
+inline constexpr const char* kEmpty = "Файл пуст";
+inline constexpr const char* kQuestion = "Все данные в пульте будут утеряны!\n\rПодтвердите операцию";
+}  // namespace firmware_text
+
+FirmwareWriter::FirmwareWriter(DeviceLink& link, ILinkDisplay& display, IDialogs& dialogs,
+                               std::function<void()> requestDirectory)
+    : link_(link), display_(display), dialogs_(dialogs), requestDirectory_(std::move(requestDirectory)) {}
+
+void FirmwareWriter::ToolButton10Click() {
+    if (!dialogs_.AskWarningYesNo("Warning", firmware_text::kQuestion)) return;
+    OpenFileRequest request;
+    request.dialogName = "OpenDialog2";
+    request.filters = {{"Зашифрованные прошивки", "*.fwb"}};
+    request.defaultExtension = "fwb";
+    const auto fileName = dialogs_.OpenFile(request);
+    if (!fileName) return;
+    link_.ActivateComm();
+    try {
+        QueueFirmwareImage(*fileName);
+    } catch (const std::exception& e) {
+        // Nothing of this command is queued; the port opened above runs on until its
+        // watchdog or a later operation ends it.
+        dialogs_.ShowError(e.what());
+        return;
+    }
+    requestDirectory_();
+}
+
+void FirmwareWriter::QueueFirmwareImage(const std::string& fileName) {
+    std::string error;
+    const auto image = ReadFilePrefix(fileName, kMaxImageSize + 1, error);
+    if (!image) throw std::runtime_error(error);
+    if (image->fullSize > kMaxImageSize) {
+        display_.SetStatusText(firmware_text::kTooBig);
+        return;
+    }
+    // An empty image has nothing to program; a pass of erased chunks would only wipe the
+    // console's first 32 bytes.
+    if (image->bytes.empty()) {
+        display_.SetStatusText(firmware_text::kEmpty);
+        return;
+    }
+    const std::size_t size = image->bytes.size();
+    const std::size_t chunks = (size + 31) / 32;
+    link_.ReserveQueue(link_.Queue().size() + 2 * chunks + 1);
+    for (const std::uint8_t code : {cmdProgram, cmdVerify}) {
+        for (std::size_t address = 0; address < size; address += 32) {
+            TProgramChunk chunk;
+            chunk.Address[0] = static_cast<std::uint8_t>(address & 0xFF);
+            chunk.Address[1] = static_cast<std::uint8_t>(address >> 8);
+            chunk.Count = 32;
+            const std::size_t n = std::min<std::size_t>(32, size - address);
+            std::memcpy(chunk.Data, image->bytes.data() + address, n);
+            std::memset(chunk.Data + n, kImagePadding, 32 - n);
+            link_.QueueCommand(code, reinterpret_cast<const std::uint8_t*>(&chunk),
+                               static_cast<std::uint8_t>(sizeof chunk + 1));
+        }
+    }
+    link_.ShowQueueLength();
+}
+
+}  // namespace brimsel

@@ -1,0 +1,44 @@
+// Opening and closing the port, and the watchdog that ends an operation when the device
+// falls silent. The connection lasts while the device keeps sending; 20 seconds after the
+// last received chunk everything queued is dropped.
+#include "device_link.h"
+
+namespace brimsel {
+
+void DeviceLink::ActivateComm() {
+    if (!port_.PortOpen()) {
+        port_.SetCommPort(portName_ ? portName_() : std::string());
+        port_.SetParity(TParity::pOdd);
+        try {
+            port_.OpenPort();
+            display_.SetStatusText(link_text::kPortOpened);
+            ScanPos_ = 0;
+            FillLevel_ = 0;
+            port_.SetLineSignal(SETDTR);
+        } catch (const std::exception&) {
+            // The caller queues its commands all the same; they wait for a later opening.
+            display_.SetStatusText(link_text::kCannotOpen);
+            return;
+        }
+    }
+    RestartWatchdog();
+}
+
+void DeviceLink::CloseLink() {
+    if (port_.PortOpen()) port_.ClosePort();
+    watchdog_.SetEnabled(false);
+}
+
+void DeviceLink::RestartWatchdog() {
+    if (!port_.PortOpen()) return;
+    watchdog_.SetEnabled(false);
+    watchdog_.SetEnabled(true);
+}
+
+void DeviceLink::Timer1Timer() {
+    AbortQueue();
+    display_.SetStatusText(link_text::kNoConnection);
+    watchdog_.SetEnabled(false);
+}
+
+}  // namespace brimsel

@@ -1,0 +1,25 @@
+// Erasing all files (after a warning) and deleting one file by a double click on its row.
+#include "file_store.h"
+
+namespace brimsel {
+
+void FileStore::ToolButton6Click() {
+    if (!dialogs_.AskWarningYesNo(store_text::kWarningCaption, store_text::kClearAllQuestion))
+        return;
+    link_.ActivateComm();
+    link_.QueueCommand(cmdClearAll, nullptr, 1);
+    link_.ResetProgress();
+}
+
+void FileStore::StringGrid1DblClick() {
+    const int row = grid_.CurrentRow();
+    const int rows = grid_.RowCount();
+    // The heading and the free-memory row name no file.
+    if (row <= 0 || row >= rows - 1) return;
+    link_.ActivateComm();
+    const std::uint8_t index = static_cast<std::uint8_t>(row - 1);
+    link_.QueueCommand(cmdDeleteFile, &index, 2);
+    RequestDirectory();
+}
+
+}  // namespace brimsel

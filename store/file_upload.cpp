@@ -1,0 +1,156 @@
+// Adding a file: a create-file request carrying the header, then the data in pieces of at
+// most 32 bytes, each placed by its offset from the first byte of the header. The device's
+// answer to the create request queues a fresh listing behind the data.
+#include <algorithm>
+#include <cstring>
+
+#include "cp1251.h"
+#include "file_store.h"
+#include "read_file.h"
+
+namespace brimsel {
+
+namespace {
+
+constexpr std::size_t kRingStart = 1024;
+constexpr std::size_t kRingCountOffset = 1029;
+constexpr std::size_t kMinRingFile = 1031;
+constexpr std::size_t kWholePathLimit = 200;
+// A header of 7 + m bytes travels in one frame of L = h + 1 <= 250, and m is odd.
+constexpr std::size_t kMaxNameLength = 241;
+constexpr std::size_t kChunkData = 32;
+constexpr std::size_t kUploadReserve = 20;
+
+bool IsSeparator(char c) { return c == '\\' || c == ':' || c == '/'; }
+
+std::uint16_t TypeFor(const std::string& path, bool& ring) {
+    ring = false;
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos) return 0;
+    if (std::any_of(path.begin() + static_cast<std::ptrdiff_t>(dot), path.end(), IsSeparator))
+        return 0;
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (extension == ".VMD") return ftProgram;
+    if (extension == ".X0" || extension == ".X1") {
+        ring = true;
+        return ftIntersection;
+    }
+    if (extension == ".YPL") return ftYearPlan;
+    return 0;
+}
+
+// The name as the device stores it, in code page 1251: the whole path when short enough,
+// else its file name part; always an odd number of bytes.
+std::string DeviceName(const std::string& utf8Path) {
+    std::string name = Utf8ToCp1251(utf8Path);
+    if (name.size() > kWholePathLimit) {
+        const auto cut = std::find_if(name.rbegin(), name.rend(), IsSeparator);
+        name = std::string(cut.base(), name.end());
+        if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+    }
+    if (name.size() % 2 == 0) name.push_back(' ');
+    return name;
+}
+
+void PutWord(std::vector<std::uint8_t>& out, std::size_t value) {
+    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file) {
+    const std::size_t count = file[kRingCountOffset] | (file[kRingCountOffset + 1] << 8);
+    std::vector<std::uint8_t> block;
+    block.reserve(count);
+    std::size_t position = kRingStart;
+    for (std::size_t i = 0; i < count; ++i) {
+        block.push_back(file[position]);
+        position = position + 1 == file.size() ? 0 : position + 1;
+    }
+    return block;
+}
+
+bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, UploadPlan& plan) {
+    bool ring = false;
+    plan.type = TypeFor(path, ring);
+    if (ring) {
+        if (content.size() < kMinRingFile) return false;
+        plan.data = ExtractRingData(content);
+    } else {
+        plan.data = std::move(content);
+    }
+    const std::string name = DeviceName(path);
+    const std::size_t m = name.size();
+    const std::size_t d = plan.data.size();
+    plan.header.clear();
+    PutWord(plan.header, plan.type);
+    PutWord(plan.header, d + 7 + m);
+    plan.header.push_back(static_cast<std::uint8_t>(m));
+    plan.header.insert(plan.header.end(), name.begin(), name.end());
+    PutWord(plan.header, d);
+    return true;
+}
+
+void FileStore::ToolButton8Click() {
+    OpenFileRequest request;
+    request.dialogName = "OpenDialog1";
+    request.filters = {
+        {"Зашифрованные модули", "*.vmd"},
+        {"Организация перекрестка ВИРТ-6", "*.x0"},
+        {"Органзация перекрестка ВИРТ-6 (ведомый)", "*.x1"},
+        {"План таймера \"ВЕЛНОРА\"", "*.ypl"},
+        {"Известные типы", "*.vmd;*.x0;*.x1;*.ypl"},
+        {"Все файлы", "*.*"},
+    };
+    request.initialFilter = 4;
+    const auto path = dialogs_.OpenFile(request);
+    if (!path || !IsExistingFile(*path)) return;
+    link_.ActivateComm();
+    QueueFileUpload(*path);
+}
+
+void FileStore::QueueFileUpload(const std::string& path) {
+    // No upload can exceed 65535 bytes of header and data, and a ring block lies within the
+    // first 1024 + 65535 bytes unless it wraps, which needs the file to be shorter than that.
+    constexpr std::size_t kReadLimit = kRingStart + 0xFFFF + 1;
+    std::string error;
+    auto content = ReadFilePrefix(path, kReadLimit, error);
+    if (!content) {
+        dialogs_.ShowError(error);
+        return;
+    }
+    const bool truncated = content->fullSize > content->bytes.size();
+    UploadPlan plan;
+    if (!PlanUpload(path, std::move(content->bytes), plan)) {
+        display_.SetStatusText(store_text::kBadFormat);
+        return;
+    }
+    const std::uint64_t data = plan.type == ftIntersection || !truncated
+                                   ? plan.data.size()
+                                   : content->fullSize;
+    if (static_cast<std::uint64_t>(FreeSpace_) < plan.header.size() + data + kUploadReserve) {
+        display_.SetStatusText(store_text::kTooBig);
+        return;
+    }
+
+    link_.ReserveQueue(link_.Queue().size() + 1 + (plan.data.size() + kChunkData - 1) / kChunkData);
+    link_.QueueCommand(cmdCreateFile, plan.header.data(),
+                       static_cast<std::uint8_t>(plan.header.size() + 1));
+    std::uint8_t chunk[3 + kChunkData];
+    std::size_t offset = plan.header.size();
+    for (std::size_t done = 0; done < plan.data.size();) {
+        const std::size_t k = std::min(kChunkData, plan.data.size() - done);
+        chunk[0] = static_cast<std::uint8_t>(offset & 0xFF);
+        chunk[1] = static_cast<std::uint8_t>((offset >> 8) & 0xFF);
+        chunk[2] = static_cast<std::uint8_t>(k);
+        std::memcpy(chunk + 3, plan.data.data() + done, k);
+        link_.QueueCommand(cmdWriteFileData, chunk, static_cast<std::uint8_t>(k + 4));
+        done += k;
+        offset += k;
+    }
+}
+
+}  // namespace brimsel
