@@ -1,0 +1,134 @@
+#include "link_fixture.h"
+
+namespace brimsel::testing {
+namespace {
+
+class Dispatcher : public LinkFixture {
+protected:
+    void SetUp() override { Open(); }
+    std::vector<std::string> CallNames() const {
+        std::vector<std::string> names;
+        for (const auto& c : handlers.calls) names.push_back(c.name);
+        return names;
+    }
+};
+
+struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint8_t, std::vector<std::uint8_t>>> queued;
+    Frame answer;
+    std::vector<std::string> calls;  // handler calls, in order
+    std::size_t queueAfter;
+    std::size_t queueSeenByHandler;  // queue length when the (first) handler ran
+};
+
+TEST_F(Dispatcher, ActsOnEachAnswerByTheTable) {
+    const std::vector<std::uint8_t> chunk(35, 0);
+    std::vector<std::uint8_t> chunkAt0x120 = chunk;
+    chunkAt0x120[0] = 0x20;
+    chunkAt0x120[1] = 0x01;
+    const std::vector<Case> cases = {
+        {"directory matches: handler before removal", {{cmdDirectory, {}}, {cmdFreeSpace, {}}},
+         MakeFrame(cmdDirectory, {3}), {"ShowDirectoryHeader"}, 1, 2},
+        {"entry matches", {{cmdDirectoryEntry, {0}}, {cmdFreeSpace, {}}},
+         MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}), {"ShowDirectoryEntry"}, 1, 2},
+        {"free space matches", {{cmdFreeSpace, {}}, {cmdDirectory, {}}},
+         MakeFrame(cmdFreeSpace, {0x10, 0x27}), {"ShowFreeSpace"}, 1, 2},
+        {"entry answer while the head is free space", {{cmdFreeSpace, {}}},
+         MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}), {}, 1, 0},
+        {"clear all re-reads the directory before removal", {{cmdClearAll, {}}},
+         MakeFrame(cmdClearAll), {"RequestDirectory"}, 0, 1},
+        {"create file re-reads the directory", {{cmdCreateFile, {1}}, {cmdWriteFileData, {1}}},
+         MakeFrame(cmdCreateFile), {"RequestDirectory"}, 1, 2},
+        {"delete only removes the head", {{cmdDeleteFile, {0}}, {cmdDirectory, {}}},
+         MakeFrame(cmdDeleteFile), {}, 1, 0},
+        {"write data only removes the head", {{cmdWriteFileData, {0}}, {cmdDirectory, {}}},
+         MakeFrame(cmdWriteFileData, {9, 9}), {}, 1, 0},
+        {"program answer matches: report after removal", {{cmdProgram, chunk}, {cmdDirectory, {}}},
+         MakeFrame(cmdProgram, {0, 0}), {"ReportProgram"}, 1, 1},
+        {"program answer 256 apart still matches", {{cmdProgram, chunk}, {cmdDirectory, {}}},
+         MakeFrame(cmdProgram, {0x00, 0x01}), {"ReportProgram"}, 1, 1},
+        {"verify answer with another low byte: reported, head stays",
+         {{cmdVerify, chunkAt0x120}, {cmdDirectory, {}}},
+         MakeFrame(cmdVerify, {0x40, 0x01, 0}), {"ReportVerify"}, 2, 2},
+        {"eeprom reports never take the head", {{cmdProgram, chunk}},
+         MakeFrame(cmdEepromProgram, {0, 0}), {"ReportEepromProgram"}, 1, 1},
+        {"eeprom verify report", {{cmdProgram, chunk}},
+         MakeFrame(cmdEepromVerify, {0, 0, 0}), {"ReportEepromVerify"}, 1, 1},
+        {"report with the queue empty", {}, MakeFrame(cmdVerify, {0, 0, 0}), {"ReportVerify"}, 0, 0},
+        {"code without meaning", {{cmdDirectory, {}}}, MakeFrame(9, {1, 2, 3}), {}, 1, 0},
+        {"code above the table", {{cmdDirectory, {}}}, MakeFrame(0x17), {}, 1, 0},
+        // Answers too short for what their handler reads are left alone like a mismatch.
+        {"entry too short for its fields", {{cmdDirectoryEntry, {0}}},
+         MakeFrame(cmdDirectoryEntry, {0}), {}, 1, 0},
+        {"entry shorter than its name", {{cmdDirectoryEntry, {0}}},
+         MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 4, 'A', 'B'}), {}, 1, 0},
+        {"directory answer without a count", {{cmdDirectory, {}}}, MakeFrame(cmdDirectory), {}, 1, 0},
+        {"free space with one byte", {{cmdFreeSpace, {}}}, MakeFrame(cmdFreeSpace, {1}), {}, 1, 0},
+        {"verify answer without its error byte", {{cmdVerify, chunk}},
+         MakeFrame(cmdVerify, {0, 0}), {}, 1, 0},
+        {"program answer with one byte", {{cmdProgram, chunk}}, MakeFrame(cmdProgram, {0}), {}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        link.AbortQueue();
+        Open();
+        handlers.calls.clear();
+        for (const auto& [code, payload] : c.queued) Queue(code, payload);
+        Feed(c.answer);
+        EXPECT_EQ(CallNames(), c.calls) << c.name;
+        EXPECT_EQ(link.Queue().size(), c.queueAfter) << c.name;
+        if (!handlers.calls.empty())
+            EXPECT_EQ(handlers.calls[0].queueLength, c.queueSeenByHandler) << c.name;
+    }
+}
+
+TEST_F(Dispatcher, HandlersGetThePayloadOrTheWholeBody) {
+    Queue(cmdFreeSpace);
+    Feed(MakeFrame(cmdFreeSpace, {0x34, 0x12, 0x99}));
+    Feed(MakeFrame(cmdEepromProgram, {0xE0, 0xFF}));
+    ASSERT_EQ(handlers.calls.size(), 2u);
+    EXPECT_EQ(handlers.calls[0].bytes, (Frame{0x34, 0x12, 0x99}));
+    EXPECT_EQ(handlers.calls[1].bytes, (Frame{0x03, cmdEepromProgram, 0xE0, 0xFF}));
+}
+
+TEST_F(Dispatcher, ReadySendsTheHeadEachTimeUntilItsAnswerArrives) {
+    Feed(ReadyFrame());  // empty queue: nothing goes out, nothing changes
+    EXPECT_TRUE(port.sent.empty());
+    Queue(cmdDirectory);
+    Queue(cmdFreeSpace);
+    Feed(MakeFrame(cmdReady, {1, 2, 3}));  // a payload on a ready frame is ignored
+    Feed(ReadyFrame());
+    ASSERT_EQ(port.sent.size(), 2u);
+    EXPECT_EQ(port.sent[0], MakeFrame(cmdDirectory));
+    EXPECT_EQ(port.sent[1], MakeFrame(cmdDirectory));
+    Feed(MakeFrame(cmdDirectory, {0}));
+    Feed(ReadyFrame());
+    EXPECT_EQ(port.sent.back(), MakeFrame(cmdFreeSpace));
+    EXPECT_EQ(link.Queue().size(), 1u);
+}
+
+TEST_F(Dispatcher, LastAnswerShowsItsDataThenEndsTheOperation) {
+    Queue(cmdFreeSpace);
+    Feed(MakeFrame(cmdFreeSpace, {0, 0}));
+    EXPECT_EQ(handlers.calls.size(), 1u);
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+    EXPECT_FALSE(port.open);
+    EXPECT_FALSE(watchdog.enabled);
+    EXPECT_EQ(display.counter, "0");
+}
+
+TEST_F(Dispatcher, FramesAfterTheLastAnswerInTheSameChunkAreStillParsed) {
+    Queue(cmdFreeSpace);
+    const Frame both = [] {
+        Frame f = MakeFrame(cmdFreeSpace, {1, 0});
+        const Frame r = MakeFrame(cmdEepromProgram, {4, 0});
+        f.insert(f.end(), r.begin(), r.end());
+        return f;
+    }();
+    Feed(both);
+    EXPECT_EQ(CallNames(), (std::vector<std::string>{"ShowFreeSpace", "ReportEepromProgram"}));
+    EXPECT_FALSE(watchdog.enabled);  // closed by the first frame; the chunk restarts nothing
+}
+
+}  // namespace
+}  // namespace brimsel::testing

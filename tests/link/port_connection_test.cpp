@@ -1,0 +1,117 @@
+#include "link_fixture.h"
+
+namespace brimsel::testing {
+namespace {
+
+using PortConnection = LinkFixture;
+
+TEST_F(PortConnection, OpeningUsesTheCurrentNameOddParityAndRaisesDtr) {
+    port.parity = TParity::pEven;
+    portName = "COM7";
+    link.ActivateComm();
+    EXPECT_TRUE(port.open);
+    EXPECT_EQ(port.name, "COM7");
+    EXPECT_EQ(port.parity, TParity::pOdd);
+    EXPECT_TRUE(port.dtr);
+    EXPECT_EQ(display.status, "Порт открыт");
+    EXPECT_TRUE(watchdog.enabled);
+}
+
+TEST_F(PortConnection, OpeningClearsTheReceiveState) {
+    const Frame partial = {0x5C, 0x59, 0x53, 0x57, 0x10, 0x01, 0x02};
+    Feed(partial);
+    ASSERT_EQ(link.FillLevel(), 7);
+    link.ActivateComm();
+    EXPECT_EQ(link.FillLevel(), 0);
+    EXPECT_EQ(link.ScanPos(), 0);
+}
+
+TEST_F(PortConnection, ActivateOnAnOpenPortOnlyRestartsTheWatchdog) {
+    Open();
+    const Frame partial = {0x5C, 0x59, 0x53, 0x57, 0x10, 0x01, 0x02};
+    Feed(partial);
+    port.dtr = false;
+    portName = "COM9";
+    display.status = "busy";
+    const int starts = watchdog.starts;
+    watchdog.enabled = true;
+    link.ActivateComm();
+    EXPECT_EQ(port.opens, 1);
+    EXPECT_EQ(port.name, "/dev/ttyFAKE");  // a changed name waits for the next opening
+    EXPECT_FALSE(port.dtr);
+    EXPECT_EQ(link.FillLevel(), 7);
+    EXPECT_EQ(display.status, "busy");
+    EXPECT_EQ(watchdog.starts, starts + 1);
+}
+
+TEST_F(PortConnection, FailedOpeningShowsItsTextAndStartsNoWatchdog) {
+    for (const char* name : {"", "missing"}) {
+        port.failOpen = true;
+        portName = name;
+        link.ActivateComm();
+        EXPECT_FALSE(port.open);
+        EXPECT_FALSE(watchdog.enabled);
+        EXPECT_EQ(display.status, "Невозможно открыть порт!");
+    }
+}
+
+TEST_F(PortConnection, CommandsQueuedWhileClosedWaitForTheNextOpening) {
+    port.failOpen = true;
+    link.ActivateComm();
+    Queue(cmdDirectory);
+    link.ActivateComm();
+    Queue(cmdDirectory);
+    EXPECT_EQ(display.counter, "2");
+    port.failOpen = false;
+    link.ActivateComm();
+    Feed(ReadyFrame());
+    ASSERT_EQ(port.sent.size(), 1u);
+    EXPECT_EQ(port.sent[0], MakeFrame(cmdDirectory));
+}
+
+TEST_F(PortConnection, EachChunkRestartsTheWatchdogWhileOpen) {
+    Open();
+    const int starts = watchdog.starts;
+    Queue(cmdDirectory);
+    for (int i = 1; i <= 3; ++i) {
+        Feed(ReadyFrame());
+        EXPECT_EQ(watchdog.starts, starts + i);
+        EXPECT_TRUE(watchdog.enabled);
+    }
+}
+
+TEST_F(PortConnection, ExpiryAbortsEverythingAndReportsTheLostConnection) {
+    Open();
+    for (int i = 0; i < 5; ++i) Queue(cmdDirectory);
+    link.ResetProgress();
+    link.Timer1Timer();
+    EXPECT_TRUE(link.Queue().empty());
+    EXPECT_EQ(display.counter, "0");
+    EXPECT_EQ(display.progressPosition, 0u);
+    EXPECT_EQ(display.status, "Нет связи с устройством!");
+    EXPECT_FALSE(port.open);
+    EXPECT_FALSE(watchdog.enabled);
+}
+
+TEST_F(PortConnection, NoRestartAfterTheQueueRanEmptyOrAfterClosing) {
+    Open();
+    Queue(cmdFreeSpace);
+    Feed(MakeFrame(cmdFreeSpace, {5, 0}));
+    EXPECT_FALSE(watchdog.enabled);
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+    // A chunk the port delivered before it closed changes nothing.
+    Feed(ReadyFrame());
+    EXPECT_FALSE(watchdog.enabled);
+    EXPECT_FALSE(port.open);
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+}
+
+TEST_F(PortConnection, CloseLinkStopsTheWatchdogEvenWhenAlreadyClosed) {
+    watchdog.enabled = true;
+    link.CloseLink();
+    EXPECT_FALSE(watchdog.enabled);
+    EXPECT_EQ(port.closes, 0);
+}
+
+}  // namespace
+}  // namespace brimsel::testing

@@ -1,0 +1,114 @@
+#include "link_fixture.h"
+
+namespace brimsel::testing {
+namespace {
+
+using QueueOperations = LinkFixture;
+
+TEST_F(QueueOperations, LengthOutsideOneTo250IsRefusedAndNothingIsQueued) {
+    const std::vector<std::uint8_t> payload(260, 0x11);
+    struct Case { std::uint8_t length; bool accepted; };
+    for (const Case c : {Case{0, false}, Case{1, true}, Case{250, true}, Case{251, false},
+                         Case{255, false}}) {
+        const std::size_t before = link.Queue().size();
+        EXPECT_EQ(link.QueueCommand(cmdCreateFile, payload.data(), c.length), c.accepted)
+            << int(c.length);
+        EXPECT_EQ(link.Queue().size(), before + (c.accepted ? 1 : 0));
+        EXPECT_EQ(display.counter, std::to_string(link.Queue().size()));
+    }
+}
+
+TEST_F(QueueOperations, RecordHoldsTheBodyAndZerosBeyondThePayload) {
+    Queue(cmdDirectory);
+    Queue(cmdDeleteFile, {7});
+    const TQueuedCommand& first = link.Queue()[0];
+    EXPECT_EQ(first.Length, 1);
+    EXPECT_EQ(first.Code, cmdDirectory);
+    for (auto b : first.Payload) ASSERT_EQ(b, 0);
+    const TQueuedCommand& second = link.Queue()[1];
+    EXPECT_EQ(second.Payload[0], 7);
+    for (std::size_t i = 1; i < sizeof second.Payload; ++i) ASSERT_EQ(second.Payload[i], 0);
+    // Queueing alone leaves the progress bar alone.
+    EXPECT_EQ(display.progressMax, 0u);
+    EXPECT_EQ(display.counter, "2");
+}
+
+TEST_F(QueueOperations, SendHeadSendsTheHeadFrameAndKeepsIt) {
+    Open();
+    link.SendHead();  // empty queue: nothing
+    EXPECT_TRUE(port.sent.empty());
+    Queue(cmdDeleteFile, {2});
+    Queue(cmdDirectory);
+    link.SendHead();
+    link.SendHead();
+    ASSERT_EQ(port.sent.size(), 2u);
+    const Frame expected = {0x5C, 0x59, 0x53, 0x57, 0x02, 0x14, 0x02, 0x88};
+    EXPECT_EQ(port.sent[0], expected);
+    EXPECT_EQ(port.sent[1], expected);
+    EXPECT_EQ(link.Queue().size(), 2u);
+}
+
+TEST_F(QueueOperations, LongestCommandGoesOutAs256Bytes) {
+    Open();
+    Queue(cmdCreateFile, std::vector<std::uint8_t>(249, 0x5C));
+    link.SendHead();
+    ASSERT_EQ(port.sent.size(), 1u);
+    EXPECT_EQ(port.sent[0].size(), 256u);
+    EXPECT_TRUE(FrameIsValid(port.sent[0].data()));
+}
+
+TEST_F(QueueOperations, ThreeCommandsCountDownAfterReset) {
+    Open();
+    for (int i = 0; i < 3; ++i) Queue(cmdDeleteFile, {static_cast<std::uint8_t>(i)});
+    link.ResetProgress();
+    EXPECT_EQ(display.progressMax, 3u);
+    EXPECT_EQ(display.progressPosition, 3u);
+    const std::vector<std::pair<std::size_t, std::string>> steps = {{2, "2"}, {1, "1"}, {0, "0"}};
+    for (const auto& [position, counter] : steps) {
+        EXPECT_TRUE(port.open);
+        link.CompleteHead();
+        EXPECT_EQ(display.progressPosition, position);
+        EXPECT_EQ(display.counter, counter);
+        EXPECT_EQ(display.progressMax, 3u);
+    }
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+    EXPECT_FALSE(port.open);
+    EXPECT_FALSE(watchdog.enabled);
+}
+
+TEST_F(QueueOperations, CompleteHeadKeepsTheOrderOfTheRest) {
+    for (int i = 0; i < 5000; ++i)
+        Queue(cmdDirectoryEntry, {static_cast<std::uint8_t>(i & 0xFF)});
+    for (int i = 0; i < 4999; ++i) {
+        link.CompleteHead();
+        ASSERT_EQ(link.Queue().head().Payload[0], (i + 1) & 0xFF);
+    }
+    EXPECT_EQ(display.counter, "1");
+    EXPECT_TRUE(display.status.empty());
+}
+
+TEST_F(QueueOperations, CompleteHeadOnAnEmptyQueueStillEndsTheOperation) {
+    Open();
+    link.CompleteHead();
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+    EXPECT_FALSE(port.open);
+    EXPECT_EQ(display.counter, "0");
+}
+
+TEST_F(QueueOperations, AbortDropsEverythingAndClosesWithoutAText) {
+    Open();
+    display.status = "before";
+    for (int i = 0; i < 100; ++i) Queue(cmdDirectory);
+    link.ResetProgress();
+    link.AbortQueue();
+    EXPECT_TRUE(link.Queue().empty());
+    EXPECT_EQ(display.counter, "0");
+    EXPECT_EQ(display.progressPosition, 0u);
+    EXPECT_EQ(display.progressMax, 100u);
+    EXPECT_FALSE(port.open);
+    EXPECT_FALSE(watchdog.enabled);
+    EXPECT_EQ(display.status, "before");
+}
+
+}  // namespace
+}  // namespace brimsel::testing

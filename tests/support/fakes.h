@@ -1,0 +1,158 @@
+#pragma once
+// Fakes of the window, port, timer and dialogs, for driving the core without a display,
+// a port or a person.
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/device_link.h"
+#include "link/wire_frame.h"
+#include "platform/dialogs.h"
+#include "store/file_grid.h"
+
+namespace brimsel::testing {
+
+using Frame = std::vector<std::uint8_t>;
+
+inline Frame MakeFrame(std::uint8_t code, std::vector<std::uint8_t> payload = {}) {
+    Frame frame(payload.size() + 7);
+    frame.resize(BuildFrame(code, payload.data(), payload.size(), frame.data()));
+    return frame;
+}
+
+inline const Frame& ReadyFrame() {
+    static const Frame ready = MakeFrame(cmdReady);
+    return ready;
+}
+
+class FakePort : public ISerialPort {
+public:
+    bool PortOpen() const override { return open; }
+    void OpenPort() override {
+        ++opens;
+        openedNames.push_back(name);
+        if (open) throw ECommsError(comms_text::kAlreadyOpen);
+        if (failOpen) throw ECommsError(comms_text::kCannotOpen);
+        open = true;
+        dtr = false;
+    }
+    void ClosePort() override {
+        if (open) ++closes;
+        open = false;
+    }
+    bool SendBytes(const std::uint8_t* data, std::uint16_t count) override {
+        if (!open) {
+            ++refusedSends;
+            return false;
+        }
+        sent.emplace_back(data, data + count);
+        return true;
+    }
+    void SetLineSignal(int code) override {
+        if (code == SETDTR) dtr = true;
+    }
+    void SetBaudRate(std::int32_t rate) override { baud = rate; }
+    std::int32_t BaudRate() const override { return baud; }
+    void SetParity(TParity p) override { parity = p; }
+    void SetCommPort(const std::string& n) override { name = n; }
+    std::string CommPort() const override { return name; }
+
+    bool open = false;
+    bool failOpen = false;
+    bool dtr = false;
+    int opens = 0;
+    int closes = 0;
+    int refusedSends = 0;
+    std::int32_t baud = 9600;
+    TParity parity = TParity::pNone;
+    std::string name = "COM2";
+    std::vector<std::string> openedNames;
+    std::vector<Frame> sent;
+};
+
+class FakeWatchdog : public IWatchdogTimer {
+public:
+    void SetEnabled(bool e) override {
+        if (e && !enabled) ++starts;
+        enabled = e;
+    }
+    bool Enabled() const override { return enabled; }
+    bool enabled = false;
+    int starts = 0;
+};
+
+class FakeDisplay : public ILinkDisplay {
+public:
+    void SetStatusText(const std::string& text) override {
+        status = text;
+        statusHistory.push_back(text);
+    }
+    void SetQueueCounter(std::size_t n) override { counter = std::to_string(n); }
+    void SetProgressMax(std::size_t v) override { progressMax = v; }
+    void SetProgressPosition(std::size_t v) override { progressPosition = v; }
+
+    std::string status;
+    std::vector<std::string> statusHistory;
+    std::string counter = "0";
+    std::size_t progressMax = 0;
+    std::size_t progressPosition = 0;
+};
+
+class FakeGrid : public IFileGrid {
+public:
+    int RowCount() const override { return rows; }
+    void SetRowCount(int r) override {
+        rows = r;
+        for (auto it = cells.begin(); it != cells.end();)
+            it = it->first.second >= r ? cells.erase(it) : std::next(it);
+    }
+    void SetCell(int column, int row, const std::string& text) override {
+        ++writes;
+        if (row < 0 || row >= rows || column < 0 || column > 3) ++outOfRange;
+        cells[{column, row}] = text;
+    }
+    std::string Cell(int column, int row) const override {
+        auto it = cells.find({column, row});
+        return it == cells.end() ? std::string() : it->second;
+    }
+    int CurrentRow() const override { return current; }
+
+    int rows = 2;
+    int current = 1;
+    int writes = 0;
+    int outOfRange = 0;
+    std::map<std::pair<int, int>, std::string> cells;
+};
+
+class FakeDialogs : public IDialogs {
+public:
+    bool AskWarningYesNo(const std::string& caption, const std::string& text) override {
+        questions.push_back({caption, text});
+        return answerYes;
+    }
+    std::optional<std::string> OpenFile(const OpenFileRequest& request) override {
+        fileRequests.push_back(request);
+        return chosenFile;
+    }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+
+    bool answerYes = true;
+    std::optional<std::string> chosenFile;
+    std::vector<std::pair<std::string, std::string>> questions;
+    std::vector<OpenFileRequest> fileRequests;
+    std::vector<std::string> errors;
+};
+
+// Recording hooks for tests of the dispatcher alone.
+struct Call {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+    std::size_t queueLength;
+    bool operator==(const Call&) const = default;
+};
+
+}  // namespace brimsel::testing
