@@ -1,0 +1,98 @@
+#include "session_fixture.h"
+
+namespace brimsel::testing {
+namespace {
+
+class DeleteClear : public SessionFixture {
+protected:
+    void ListFiles(std::uint8_t n) {
+        Open();
+        session.store.RequestDirectory();
+        Feed(MakeFrame(cmdDirectory, {n}));
+        session.link.AbortQueue();  // the entries do not matter here
+        port.open = false;
+    }
+};
+
+TEST_F(DeleteClear, DoubleClickDeletesTheFileOfTheCurrentRow) {
+    ListFiles(3);  // rows: 0 heading, 1..3 files, 4 free memory
+    struct Case { int row; bool sends; std::uint8_t index; };
+    for (const Case c : {Case{1, true, 0}, Case{3, true, 2}, Case{2, true, 1}, Case{0, false, 0},
+                         Case{4, false, 0}, Case{-1, false, 0}, Case{9, false, 0}}) {
+        session.link.AbortQueue();
+        port.open = false;
+        const int opens = port.opens;
+        grid.current = c.row;
+        session.store.StringGrid1DblClick();
+        const auto q = Queued();
+        if (!c.sends) {
+            EXPECT_TRUE(q.empty()) << c.row;
+            EXPECT_EQ(port.opens, opens) << c.row;
+            continue;
+        }
+        ASSERT_EQ(q.size(), 2u) << c.row;
+        EXPECT_EQ(q[0], (std::pair<std::uint8_t, Frame>{cmdDeleteFile, {c.index}}));
+        EXPECT_EQ(q[1].first, cmdDirectory);
+        EXPECT_TRUE(port.open);
+        EXPECT_EQ(display.progressMax, 2u);
+    }
+}
+
+TEST_F(DeleteClear, NoFilesMeansNoDoubleClickSendsAnything) {
+    ListFiles(0);
+    for (int row : {0, 1}) {
+        grid.current = row;
+        session.store.StringGrid1DblClick();
+    }
+    EXPECT_TRUE(Queued().empty());
+}
+
+TEST_F(DeleteClear, TwoDoubleClicksBeforeTheNewListingUseTheOldRows) {
+    ListFiles(2);
+    grid.current = 2;
+    session.store.StringGrid1DblClick();
+    session.store.StringGrid1DblClick();
+    const auto q = Queued();
+    ASSERT_EQ(q.size(), 4u);
+    EXPECT_EQ(q[0].second, Frame{1});
+    EXPECT_EQ(q[1].first, cmdDirectory);
+    EXPECT_EQ(q[2].second, Frame{1});
+    EXPECT_EQ(q[3].first, cmdDirectory);
+}
+
+TEST_F(DeleteClear, EraseAllAsksFirst) {
+    dialogs.answerYes = false;
+    session.store.ToolButton6Click();
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].first, "Warning");
+    EXPECT_EQ(dialogs.questions[0].second,
+              "Вы собираетесь удалить все файлы из памяти пульта!\x0A\x0DПодтвердите Ваше желание:");
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_FALSE(port.open);
+
+    dialogs.answerYes = true;
+    session.store.ToolButton6Click();
+    EXPECT_TRUE(port.open);
+    ASSERT_EQ(Queued().size(), 1u);
+    EXPECT_EQ(session.link.Queue()[0].Code, cmdClearAll);
+    EXPECT_EQ(session.link.Queue()[0].Length, 1);
+    EXPECT_EQ(display.progressMax, 1u);
+    // The device's answer brings a fresh listing before the erase request goes.
+    Feed(MakeFrame(cmdClearAll));
+    ASSERT_EQ(Queued().size(), 1u);
+    EXPECT_EQ(session.link.Queue()[0].Code, cmdDirectory);
+    EXPECT_EQ(display.counter, "1");
+    EXPECT_TRUE(port.open);
+}
+
+TEST_F(DeleteClear, RequestsWaitInTheQueueWhenThePortWillNotOpen) {
+    ListFiles(1);
+    port.failOpen = true;
+    grid.current = 1;
+    session.store.StringGrid1DblClick();
+    EXPECT_EQ(display.status, "Невозможно открыть порт!");
+    EXPECT_EQ(Queued().size(), 2u);
+}
+
+}  // namespace
+}  // namespace brimsel::testing

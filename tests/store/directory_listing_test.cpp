@@ -1,0 +1,128 @@
+#include "session_fixture.h"
+
+namespace brimsel::testing {
+namespace {
+
+class DirectoryListing : public SessionFixture {
+protected:
+    void SetUp() override {
+        Open();
+        session.store.RequestDirectory();
+    }
+    static Frame Entry(std::uint8_t index, std::uint16_t type, std::uint16_t size, Frame name) {
+        Frame p = {index, 0xEE, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8),
+                   static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                   static_cast<std::uint8_t>(name.size())};
+        p.insert(p.end(), name.begin(), name.end());
+        return MakeFrame(cmdDirectoryEntry, p);
+    }
+    std::vector<std::string> Row(int row) const {
+        return {grid.Cell(0, row), grid.Cell(1, row), grid.Cell(2, row), grid.Cell(3, row)};
+    }
+};
+
+TEST_F(DirectoryListing, CountAnswerSizesTheGridAndQueuesEntriesThenFreeSpace) {
+    grid.SetCell(1, 1, "stale");
+    Feed(MakeFrame(cmdDirectory, {3}));
+    EXPECT_EQ(grid.rows, 5);
+    EXPECT_EQ(grid.Cell(1, 1), "");
+    const auto q = Queued();
+    ASSERT_EQ(q.size(), 4u);
+    for (std::uint8_t i = 0; i < 3; ++i) EXPECT_EQ(q[i], (std::pair<std::uint8_t, Frame>{cmdDirectoryEntry, {i}}));
+    EXPECT_EQ(q[3].first, cmdFreeSpace);
+    // The bar was reset with the answered request still counted, then lowered by one.
+    EXPECT_EQ(display.progressMax, 5u);
+    EXPECT_EQ(display.progressPosition, 4u);
+    EXPECT_EQ(display.counter, "4");
+}
+
+TEST_F(DirectoryListing, NoFilesGivesHeadingAndFreeRowOnly) {
+    Feed(MakeFrame(cmdDirectory, {0}));
+    EXPECT_EQ(grid.rows, 2);
+    ASSERT_EQ(Queued().size(), 1u);
+    EXPECT_EQ(Queued()[0].first, cmdFreeSpace);
+    Feed(MakeFrame(cmdFreeSpace, {0, 0}));
+    EXPECT_EQ(grid.Cell(1, 1), "Свободно - 0 байт");
+    EXPECT_EQ(session.store.FreeSpace(), 0);
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+}
+
+TEST_F(DirectoryListing, Full255FilesAreRequestedInOrderAndFreeRowIs256) {
+    Feed(MakeFrame(cmdDirectory, {255}));
+    const auto q = Queued();
+    ASSERT_EQ(q.size(), 256u);
+    for (int i = 0; i < 255; ++i) ASSERT_EQ(q[i].second, Frame{static_cast<std::uint8_t>(i)});
+    for (int i = 0; i < 255; ++i) Feed(Entry(static_cast<std::uint8_t>(i), ftProgram, 10, {'F'}));
+    Feed(MakeFrame(cmdFreeSpace, {0xFF, 0xFF}));
+    EXPECT_EQ(grid.Cell(1, 256), "Свободно - 65535 байт");
+    EXPECT_EQ(grid.Cell(0, 255), "255");
+    EXPECT_EQ(grid.outOfRange, 0);
+    EXPECT_EQ(session.store.FreeSpace(), 65535);
+}
+
+TEST_F(DirectoryListing, EntriesFillTheRowOfTheirOwnIndex) {
+    Feed(MakeFrame(cmdDirectory, {3}));
+    struct Case { std::uint8_t index; std::uint16_t type; std::uint16_t size; Frame name; std::vector<std::string> row; };
+    const std::vector<Case> cases = {
+        {0, ftProgram, 1234, {'A', '.', 'V', 'M', 'D'}, {"1", "A.VMD", "Программа", "1234 б."}},
+        {2, ftYearPlan, 0, {}, {"3", "", "Годовой план орбиса-5 \"ВЕЛНОРА\"", "0 б."}},
+        // Cyrillic in code page 1251: "План" then 0xB9 (№)
+        {1, ftIntersection, 65535, {0xCF, 0xEB, 0xE0, 0xED, 0xB9},
+         {"2", "План№", "Организация перекрестка ВИРТ-6", "65535 б."}},
+    };
+    for (const auto& c : cases) {
+        Feed(Entry(c.index, c.type, c.size, c.name));
+        EXPECT_EQ(Row(c.index + 1), c.row);
+    }
+}
+
+TEST_F(DirectoryListing, UnknownTypesShowTheirCodeInHex) {
+    for (const auto& [code, text] : std::vector<std::pair<std::uint16_t, std::string>>{
+             {0, "Неизвестный тип 0h"}, {0x00FF, "Неизвестный тип FFh"}, {0x12AB, "Неизвестный тип 12ABh"},
+             {0x5A17, "Организация перекрестка ВИРТ-6"}, {0x8001, "Неизвестный тип 8001h"}})
+        EXPECT_EQ(FileTypeName(code), text);
+}
+
+TEST_F(DirectoryListing, IndexBeyondTheCountIsIgnoredAndTheGridNeverGrows) {
+    Feed(MakeFrame(cmdDirectory, {2}));
+    Feed(Entry(2, ftProgram, 5, {'X'}));  // head is entry 0; the answer's index is out of range
+    EXPECT_EQ(grid.rows, 4);
+    EXPECT_EQ(grid.outOfRange, 0);
+    EXPECT_EQ(Row(3), (std::vector<std::string>{"", "", "", ""}));
+    Feed(Entry(200, ftProgram, 5, {'X'}));
+    EXPECT_EQ(grid.rows, 4);
+    EXPECT_EQ(grid.outOfRange, 0);
+}
+
+TEST_F(DirectoryListing, LaterAnswerForTheSameIndexOverwrites) {
+    Feed(MakeFrame(cmdDirectory, {2}));
+    Feed(Entry(0, ftProgram, 5, {'O', 'L', 'D'}));
+    Feed(Entry(0, ftProgram, 6, {'N', 'E', 'W'}));
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "NEW", "Программа", "6 б."}));
+}
+
+TEST_F(DirectoryListing, FreeSpaceStartsAt10000AndFollowsOnlyAcceptedAnswers) {
+    EXPECT_EQ(session.store.FreeSpace(), 10000);
+    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));  // not the head: dropped
+    EXPECT_EQ(session.store.FreeSpace(), 10000);
+}
+
+TEST_F(DirectoryListing, ListingBrokenByTheWatchdogKeepsWhatArrived) {
+    Feed(MakeFrame(cmdDirectory, {3}));
+    Feed(Entry(0, ftProgram, 7, {'A'}));
+    session.link.Timer1Timer();
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "A", "Программа", "7 б."}));
+    EXPECT_EQ(Row(2), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(grid.Cell(1, 4), "");
+    EXPECT_EQ(session.store.FreeSpace(), 10000);
+    EXPECT_EQ(display.status, "Нет связи с устройством!");
+}
+
+TEST_F(DirectoryListing, AnswerToAnotherHeadChangesNothing) {
+    Feed(Entry(0, ftProgram, 7, {'A'}));  // head is the count request
+    EXPECT_EQ(grid.writes, 0);
+    EXPECT_EQ(Queued().size(), 1u);
+}
+
+}  // namespace
+}  // namespace brimsel::testing

@@ -1,0 +1,59 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fakes.h"
+#include "shell/device_session.h"
+
+namespace brimsel::testing {
+
+// The whole core as the window holds it, over fakes.
+class SessionFixture : public ::testing::Test {
+protected:
+    void Feed(const Frame& bytes) { session.link.Comm321ReceiveData(bytes.data(), bytes.size()); }
+    void Open() {
+        session.link.ActivateComm();
+        ASSERT_TRUE(port.open);
+    }
+    // The queue as (code, payload) pairs.
+    std::vector<std::pair<std::uint8_t, Frame>> Queued() const {
+        std::vector<std::pair<std::uint8_t, Frame>> out;
+        const auto& q = session.link.Queue();
+        for (std::size_t i = 0; i < q.size(); ++i)
+            out.emplace_back(q[i].Code, Frame(q[i].Payload, q[i].Payload + q[i].Length - 1));
+        return out;
+    }
+    std::filesystem::path TempFile(const std::string& name, const Frame& content) {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("brimsel-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                          "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+        dirs_.push_back(dir);
+        const auto path = dir / std::filesystem::path(std::u8string(name.begin(), name.end()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        return path;
+    }
+    static std::string Utf8(const std::filesystem::path& p) {
+        const auto s = p.u8string();
+        return std::string(s.begin(), s.end());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& d : dirs_) std::filesystem::remove_all(d, ec);
+    }
+
+    FakePort port;
+    FakeWatchdog watchdog;
+    FakeDisplay display;
+    FakeGrid grid;
+    FakeDialogs dialogs;
+    DeviceSession session{port, watchdog, display, grid, dialogs, [] { return std::string("/dev/ttyFAKE"); }};
+
+private:
+    std::vector<std::filesystem::path> dirs_;
+};
+
+}  // namespace brimsel::testing
