@@ -1,0 +1,120 @@
+#include "session_fixture.h"
+
+namespace brimsel::testing {
+namespace {
+
+Frame Image(std::size_t size) {
+    Frame image(size);
+    for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>((i * 131) >> 3);
+    return image;
+}
+
+class ImageTransfer : public SessionFixture {
+protected:
+    std::string ImageFile(std::size_t size) { return Utf8(TempFile("image.fwb", Image(size))); }
+};
+
+TEST_F(ImageTransfer, BothPassesCarryTheSameChunksPaddedWithErasedFlash) {
+    for (std::size_t size : {1u, 32u, 100u, 65504u, 65535u}) {
+        session.link.AbortQueue();
+        const Frame image = Image(size);
+        session.firmware.QueueFirmwareImage(ImageFile(size));
+        const auto q = Queued();
+        const std::size_t chunks = (size + 31) / 32;
+        ASSERT_EQ(q.size(), 2 * chunks) << size;
+        for (std::size_t pass = 0; pass < 2; ++pass) {
+            for (std::size_t i = 0; i < chunks; ++i) {
+                const auto& [code, payload] = q[pass * chunks + i];
+                const std::size_t address = i * 32;
+                ASSERT_EQ(code, pass == 0 ? cmdProgram : cmdVerify);
+                ASSERT_EQ(session.link.Queue()[pass * chunks + i].Length, 36);
+                ASSERT_EQ(payload.size(), 35u);
+                ASSERT_EQ(payload[0] | payload[1] << 8, address);
+                ASSERT_EQ(payload[2], 32);
+                for (std::size_t k = 0; k < 32; ++k) {
+                    const std::uint8_t expected = address + k < size ? image[address + k] : 0xFF;
+                    ASSERT_EQ(payload[3 + k], expected) << size << " @" << address + k;
+                }
+            }
+        }
+        EXPECT_EQ(display.progressMax, q.size());
+        EXPECT_EQ(display.progressPosition, q.size());
+        EXPECT_EQ(display.counter, std::to_string(q.size()));
+        if (size == 65535) EXPECT_EQ(q[chunks - 1].second[1], 0xFF);  // last chunk at FFE0h
+    }
+}
+
+TEST_F(ImageTransfer, OversizedAndEmptyImagesAreRefusedButTheListingStillComes) {
+    struct Case { std::size_t size; const char* status; };
+    for (const Case c : {Case{65536, "Файл слишком большой!"}, Case{200000, "Файл слишком большой!"},
+                         Case{0, "Файл пуст"}}) {
+        session.link.AbortQueue();
+        port.open = false;
+        dialogs.chosenFile = ImageFile(c.size);
+        session.firmware.ToolButton10Click();
+        EXPECT_EQ(display.status, c.status) << c.size;
+        const auto q = Queued();
+        ASSERT_EQ(q.size(), 1u) << c.size;
+        EXPECT_EQ(q[0].first, cmdDirectory);
+        EXPECT_TRUE(port.open);
+    }
+}
+
+TEST_F(ImageTransfer, FullImageQueues4097CommandsBehindWhatWasQueued) {
+    session.store.RequestDirectory();
+    dialogs.chosenFile = ImageFile(65535);
+    session.firmware.ToolButton10Click();
+    const auto q = Queued();
+    ASSERT_EQ(q.size(), 1u + 4097u);
+    EXPECT_EQ(q.front().first, cmdDirectory);
+    EXPECT_EQ(q[2048].first, cmdProgram);
+    EXPECT_EQ(q[2048].second[0] | q[2048].second[1] << 8, 0xFFE0);
+    EXPECT_EQ(q[2049].first, cmdVerify);
+    EXPECT_EQ(q.back().first, cmdDirectory);
+    EXPECT_EQ(display.counter, "4098");
+    EXPECT_EQ(display.progressMax, 4098u);
+}
+
+TEST_F(ImageTransfer, ConfirmationComesFirstAndNoOrCancelTouchesNothing) {
+    display.status = "untouched";
+    dialogs.answerYes = false;
+    dialogs.chosenFile = ImageFile(64);
+    session.firmware.ToolButton10Click();
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].second, "Все данные в пульте будут утеряны!\x0A\x0DПодтвердите операцию");
+
+    dialogs.answerYes = true;
+    dialogs.chosenFile.reset();
+    session.firmware.ToolButton10Click();
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].filters.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].filters[0].description, "Зашифрованные прошивки");
+    EXPECT_EQ(dialogs.fileRequests[0].filters[0].patterns, "*.fwb");
+    EXPECT_EQ(dialogs.fileRequests[0].defaultExtension, "fwb");
+
+    EXPECT_EQ(port.opens, 0);
+    EXPECT_TRUE(session.link.Queue().empty());
+    EXPECT_EQ(display.status, "untouched");
+}
+
+TEST_F(ImageTransfer, UnreadableImageIsReportedAndNothingIsQueued) {
+    dialogs.chosenFile = "/nonexistent/main.fwb";
+    session.firmware.ToolButton10Click();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_NE(dialogs.errors[0].find("/nonexistent/main.fwb"), std::string::npos);
+    EXPECT_TRUE(session.link.Queue().empty());
+    EXPECT_TRUE(port.open);  // opened before the file was read; its watchdog ends it
+    EXPECT_TRUE(watchdog.enabled);
+}
+
+TEST_F(ImageTransfer, UnopenablePortStillQueuesEverything) {
+    port.failOpen = true;
+    dialogs.chosenFile = ImageFile(64);
+    session.firmware.ToolButton10Click();
+    EXPECT_EQ(display.status, "Невозможно открыть порт!");
+    EXPECT_EQ(session.link.Queue().size(), 5u);
+}
+
+}  // namespace
+}  // namespace brimsel::testing
