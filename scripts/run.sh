@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds everything that is missing, starts the simulated console with its sample files on
+# a pseudo-terminal, and opens brimsel against it at 1000000 baud. The demo keeps its own
+# settings folder, so the user's stored port and device stay untouched. The simulator stops
+# when the program exits.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh -DBRIMSEL_BUILD_TESTS=OFF -DBRIMSEL_BUILD_BENCH=OFF >/dev/null
+
+demo=${XDG_RUNTIME_DIR:-/tmp}/brimsel-demo
+mkdir -p "$demo/settings" "$demo/store"
+link="$demo/console"
+
+build/tools/brimsel-sim --device console --samples --store "$demo/store" --link "$link" &
+sim=$!
+trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.05; done
+
+# The demo's own stored settings: the simulator's port and the console.
+mkdir -p "$demo/settings/Tarvelon"
+printf '[General]\nComPort=%s\nDevice=0\n' "$link" > "$demo/settings/Tarvelon/Brimsel.conf"
+args=(--settings-dir "$demo/settings")
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found: running the window on a virtual X server (xvfb-run)."
+  xvfb-run -a build/shell/brimsel "${args[@]}"
+else
+  build/shell/brimsel "${args[@]}"
+fi

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the whole suite, then the whole
+# suite again built with the address and undefined-behaviour sanitizers, then a short
+# fuzzing run of the receive path.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export QT_QPA_PLATFORM=offscreen
+
+scripts/setup.sh
+ctest --test-dir build --output-on-failure -j2 --timeout 300
+
+if [ "${BRIMSEL_SKIP_SANITIZERS:-0}" != 1 ]; then
+  BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/setup.sh -DBRIMSEL_SANITIZE=address,undefined -DBRIMSEL_BUILD_BENCH=OFF
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j2 --timeout 600
+fi
+
+if [ "${BRIMSEL_SKIP_FUZZ:-0}" != 1 ]; then
+  bench/fuzz/run_fuzz.sh 60
+fi
