@@ -1,0 +1,554 @@
+// TComm32 against real pseudo-terminals: the test plays the device on the master side,
+// the component opens the slave by its path like any serial port.
+#include "platform/comm32.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace brimsel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kWaitMs = 10000;
+
+Bytes Pattern(std::size_t size, unsigned seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = std::uint8_t((i * 7 + seed) % 251);
+    return bytes;
+}
+
+Bytes Concat(std::initializer_list<const Bytes*> parts) {
+    Bytes all;
+    for (const Bytes* part : parts) all.insert(all.end(), part->begin(), part->end());
+    return all;
+}
+
+void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// The device's end of the line. The slave descriptor stays open for the whole test so
+// that bytes sent before the component opens wait in the slave's queue as they would in
+// a UART, and so that the test can load the line from the component's side.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        termios raw{};
+        ::cfmakeraw(&raw);
+        char name[256] = {};
+        if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
+            ADD_FAILURE() << "openpty: " << std::strerror(errno);
+            return;
+        }
+        path_ = name;
+        // Everything runs on one thread with the component: a blocking write into a full
+        // queue would never be drained.
+        SetNonBlocking(master_);
+    }
+    ~PseudoTerminal() {
+        CloseMaster();
+        if (slave_ >= 0) ::close(slave_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    const std::string& Path() const { return path_; }
+    int Slave() const { return slave_; }
+
+    void CloseMaster() {
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
+
+    // Queues bytes for the component; they go out as the slave's queue takes them.
+    void Send(const Bytes& bytes) {
+        toSend_.insert(toSend_.end(), bytes.begin(), bytes.end());
+        Pump();
+    }
+    bool AllSent() const { return sent_ == toSend_.size(); }
+
+    // Moves bytes both ways as far as the queues allow without blocking.
+    void Pump() {
+        while (sent_ < toSend_.size()) {
+            const ssize_t n = ::write(master_, toSend_.data() + sent_, toSend_.size() - sent_);
+            if (n <= 0) break;
+            sent_ += std::size_t(n);
+        }
+        std::uint8_t buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            received_.insert(received_.end(), buffer, buffer + n);
+        }
+    }
+
+    // Bytes the component sent, after waiting until there are at least `count`.
+    const Bytes& Received(std::size_t count) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                Pump();
+                return received_.size() >= count;
+            },
+            kWaitMs))
+            << "the master got " << received_.size() << " of " << count << " bytes";
+        return received_;
+    }
+
+    termios Settings() const {
+        termios settings{};
+        EXPECT_EQ(::tcgetattr(master_, &settings), 0) << std::strerror(errno);
+        return settings;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+    Bytes toSend_;
+    std::size_t sent_ = 0;
+    Bytes received_;
+};
+
+// What OpenPort threw, or "(opened)".
+std::string OpenError(TComm32& comm) {
+    try {
+        comm.OpenPort();
+    } catch (const ECommsError& error) {
+        return error.what();
+    }
+    return "(opened)";
+}
+
+// Collects what a component delivers.
+struct Reception {
+    Bytes bytes;
+    std::vector<std::size_t> chunks;
+
+    void Attach(TComm32& comm) {
+        comm.OnReceiveData = [this](const std::uint8_t* buffer, std::uint16_t length) {
+            bytes.insert(bytes.end(), buffer, buffer + length);
+            chunks.push_back(length);
+        };
+    }
+};
+
+class Comm32PtyTest : public ::testing::Test {
+protected:
+    Comm32PtyTest() {
+        comm_.SetCommPort(pty_.Path());
+        reception_.Attach(comm_);
+    }
+
+    void Open() { ASSERT_EQ(OpenError(comm_), "(opened)"); }
+
+    bool WaitReceived(std::size_t count) {
+        return QTest::qWaitFor(
+            [&] {
+                pty_.Pump();
+                return reception_.bytes.size() >= count;
+            },
+            kWaitMs);
+    }
+
+    // A short exchange each way on an open component.
+    void ExpectLinkWorks() {
+        const Bytes out = {0x00, 0x5A, 0xFF};
+        const std::size_t alreadySent = pty_.Received(0).size();
+        ASSERT_TRUE(comm_.SendBytes(out.data(), std::uint16_t(out.size())));
+        const Bytes& atMaster = pty_.Received(alreadySent + out.size());
+        EXPECT_EQ(Bytes(atMaster.end() - std::ptrdiff_t(out.size()), atMaster.end()), out);
+
+        const Bytes in = {0xFF, 0x00, 0xA5};
+        const std::size_t alreadyReceived = reception_.bytes.size();
+        pty_.Send(in);
+        ASSERT_TRUE(WaitReceived(alreadyReceived + in.size()));
+        EXPECT_EQ(Bytes(reception_.bytes.begin() + std::ptrdiff_t(alreadyReceived),
+                        reception_.bytes.end()),
+                  in);
+    }
+
+    // Declared so that the component goes first, as a program ends before its device.
+    PseudoTerminal pty_;
+    Reception reception_;
+    TComm32 comm_;
+};
+
+TEST(Comm32, StartsClosedOnCom2At9600) {
+    TComm32 comm;
+    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_EQ(comm.CommPort(), "COM2");
+    EXPECT_EQ(comm.BaudRate(), 9600);
+}
+
+// What a pty keeps of the termios QSerialPort writes: the speed, CSTOPB, CRTSCTS, the
+// input flags and PARODD. Linux's pty driver forces CS8 and drops PARENB (it generates
+// no parity), so parity on/off is read from the QSerialPort instead; PARODD still shows
+// whether odd or even reached the driver.
+TEST(Comm32Line, SettingsReachTheDriver) {
+    constexpr std::int32_t kDefault = 0;
+    const struct {
+        const char* label;
+        std::int32_t rate;  // kDefault: left as the component starts
+        speed_t speed;
+        TParity parity;
+        bool changeWhileOpen;
+    } cases[] = {
+        {"defaults", kDefault, B9600, TParity::pOdd, false},
+        {"1000000 odd", 1000000, B1000000, TParity::pOdd, false},
+        {"19200 odd", 19200, B19200, TParity::pOdd, false},
+        {"9600 odd", 9600, B9600, TParity::pOdd, false},
+        {"1000000 odd, while open", 1000000, B1000000, TParity::pOdd, true},
+        {"19200 no parity, while open", 19200, B19200, TParity::pNone, true},
+        {"9600 even, while open", 9600, B9600, TParity::pEven, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PseudoTerminal pty;
+        TComm32 comm;
+        comm.SetCommPort(pty.Path());
+        const auto configure = [&] {
+            if (c.rate != kDefault) comm.SetBaudRate(c.rate);
+            if (c.rate != kDefault || c.parity != TParity::pOdd) comm.SetParity(c.parity);
+        };
+        if (c.changeWhileOpen) {
+            // Start from something else so that a change that never reaches the driver
+            // shows.
+            comm.SetBaudRate(c.rate == 9600 ? 19200 : 9600);
+            comm.SetParity(c.parity == TParity::pOdd ? TParity::pNone : TParity::pOdd);
+            ASSERT_EQ(OpenError(comm), "(opened)");
+            configure();
+        } else {
+            configure();
+            ASSERT_EQ(OpenError(comm), "(opened)");
+        }
+
+        const termios line = pty.Settings();
+        EXPECT_EQ(::cfgetospeed(&line), c.speed);
+        EXPECT_EQ(::cfgetispeed(&line), c.speed);
+        EXPECT_EQ(line.c_cflag & CSTOPB, 0u) << "one stop bit";
+        EXPECT_EQ(line.c_cflag & CRTSCTS, 0u) << "no hardware flow control";
+        EXPECT_EQ(line.c_iflag & (IXON | IXOFF), 0u) << "no software flow control";
+        EXPECT_EQ(line.c_iflag & (ISTRIP | PARMRK), 0u) << "bytes pass unaltered";
+        if (c.parity != TParity::pNone) {
+            EXPECT_EQ((line.c_cflag & PARODD) != 0, c.parity == TParity::pOdd);
+        }
+        const auto* port = comm.findChild<QSerialPort*>();
+        ASSERT_NE(port, nullptr);
+        const QSerialPort::Parity expectedParity =
+            c.parity == TParity::pOdd    ? QSerialPort::OddParity
+            : c.parity == TParity::pEven ? QSerialPort::EvenParity
+                                         : QSerialPort::NoParity;
+        EXPECT_EQ(port->parity(), expectedParity);
+        EXPECT_EQ(port->dataBits(), QSerialPort::Data8);
+        EXPECT_EQ(comm.BaudRate(), c.rate == kDefault ? 9600 : c.rate);
+    }
+}
+
+TEST_F(Comm32PtyTest, CarriesEveryByteValueUnchangedBothWays) {
+    Open();
+    Bytes every(256);
+    std::iota(every.begin(), every.end(), std::uint8_t(0));
+
+    ASSERT_TRUE(comm_.SendBytes(every.data(), std::uint16_t(every.size())));
+    EXPECT_EQ(pty_.Received(every.size()), every);
+
+    const Bytes reversed(every.rbegin(), every.rend());
+    pty_.Send(reversed);
+    ASSERT_TRUE(WaitReceived(reversed.size()));
+    EXPECT_EQ(reception_.bytes, reversed);
+}
+
+// More than the slave's queue holds, so it arrives over many reads.
+TEST_F(Comm32PtyTest, DeliversALongStreamCompleteInOrderInBoundedChunks) {
+    Open();
+    const Bytes stream = Pattern(20000, 3);
+    pty_.Send(stream);
+    ASSERT_TRUE(WaitReceived(stream.size())) << reception_.bytes.size() << " received";
+    EXPECT_EQ(reception_.bytes, stream);
+    EXPECT_GT(reception_.chunks.size(), 1u);
+    for (std::size_t length : reception_.chunks) {
+        EXPECT_GE(length, 1u);
+        EXPECT_LE(length, std::size_t(TComm32::kMaxChunk));
+    }
+}
+
+// Sends beyond what the driver takes at once must neither block nor reorder nor lose
+// bytes; the rest follows as the far end reads.
+TEST_F(Comm32PtyTest, SendsMoreThanTheDriverQueueHoldsInOrder) {
+    Open();
+    const Bytes big = Pattern(60000, 1);
+    const Bytes small = Pattern(10, 2);
+    const Bytes medium = Pattern(3000, 5);
+    ASSERT_TRUE(comm_.SendBytes(big.data(), std::uint16_t(big.size())));
+    ASSERT_TRUE(comm_.SendBytes(small.data(), std::uint16_t(small.size())));
+    ASSERT_TRUE(comm_.SendBytes(medium.data(), std::uint16_t(medium.size())));
+    const Bytes expected = Concat({&big, &small, &medium});
+    EXPECT_EQ(pty_.Received(expected.size()), expected);
+    EXPECT_TRUE(comm_.PortOpen());
+    ExpectLinkWorks();
+}
+
+// Qt reports a write into a full driver queue (EAGAIN) as ResourceError, the same code
+// as a pulled adapter. The line must carry on.
+TEST_F(Comm32PtyTest, FullDriverQueueIsNotAVanishedDevice) {
+    Open();
+    SetNonBlocking(pty_.Slave());
+    Bytes filler;
+    const std::uint8_t fill[512] = {};
+    for (;;) {
+        const ssize_t n = ::write(pty_.Slave(), fill, sizeof fill);
+        if (n <= 0) break;
+        filler.insert(filler.end(), fill, fill + n);
+    }
+    ASSERT_EQ(errno, EAGAIN);
+
+    const Bytes frame = Pattern(100, 9);
+    ASSERT_TRUE(comm_.SendBytes(frame.data(), std::uint16_t(frame.size())));
+    EXPECT_EQ(pty_.Received(filler.size() + frame.size()), Concat({&filler, &frame}));
+    EXPECT_TRUE(comm_.PortOpen());
+    ExpectLinkWorks();
+}
+
+TEST_F(Comm32PtyTest, DropsBytesTheDriverHeldFromBeforeTheOpening) {
+    const Bytes stale = {0x11, 0x22, 0x33, 0x44, 0x55};
+    pty_.Send(stale);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            int queued = 0;
+            return ::ioctl(pty_.Slave(), FIONREAD, &queued) == 0 &&
+                   queued == int(stale.size());
+        },
+        kWaitMs))
+        << "the stale bytes never reached the slave's queue";
+
+    Open();
+    const Bytes fresh = {0xA1, 0xA2, 0xA3};
+    pty_.Send(fresh);
+    ASSERT_TRUE(WaitReceived(fresh.size()));
+    EXPECT_EQ(reception_.bytes, fresh);
+}
+
+TEST(Comm32Open, FailuresNameTheirCause) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string regularFile = QDir(dir.path()).filePath("settings.ini").toStdString();
+    {
+        QFile file(QString::fromStdString(regularFile));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    PseudoTerminal pty;
+    TComm32 holder;
+    holder.SetCommPort(pty.Path());
+    ASSERT_EQ(OpenError(holder), "(opened)");
+    PseudoTerminal idle;
+
+    const struct {
+        const char* label;
+        std::string name;
+        std::int32_t rate;
+        const char* expected;
+    } cases[] = {
+        {"missing device", QDir(dir.path()).filePath("ttyNone").toStdString(), 9600,
+         comms_text::kCannotOpen},
+        {"empty name", "", 9600, comms_text::kCannotOpen},
+        {"regular file", regularFile, 9600, comms_text::kNotSerial},
+        {"directory", dir.path().toStdString(), 9600, comms_text::kNotSerial},
+        {"not a terminal", "/dev/null", 9600, comms_text::kNotSerial},
+        {"held by another component", pty.Path(), 9600, comms_text::kCannotOpen},
+        {"line settings refused", idle.Path(), 0, comms_text::kBadSettings},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TComm32 comm;
+        comm.SetCommPort(c.name);
+        comm.SetBaudRate(c.rate);
+        EXPECT_EQ(OpenError(comm), c.expected);
+        EXPECT_FALSE(comm.PortOpen());
+        const std::uint8_t byte = 0;
+        EXPECT_FALSE(comm.SendBytes(&byte, 1));
+    }
+    EXPECT_TRUE(holder.PortOpen());
+}
+
+// After refusing the settings the port is released again, exclusive lock and all: the
+// same component opens it once the rate is sensible, and so would anyone else.
+TEST_F(Comm32PtyTest, RefusedSettingsReleaseThePort) {
+    comm_.SetBaudRate(0);
+    ASSERT_EQ(OpenError(comm_), comms_text::kBadSettings);
+    comm_.SetBaudRate(19200);
+    Open();
+    ExpectLinkWorks();
+}
+
+// Root opens a TIOCEXCL terminal and a mode-000 device all the same.
+TEST_F(Comm32PtyTest, PortInUseOrForbiddenCannotBeOpened) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root bypasses TIOCEXCL and file modes";
+    const struct {
+        const char* label;
+        void (*lock)(const PseudoTerminal&);
+    } cases[] = {
+        {"held exclusively elsewhere",
+         [](const PseudoTerminal& pty) { ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0); }},
+        {"no access",
+         [](const PseudoTerminal& pty) { ASSERT_EQ(::chmod(pty.Path().c_str(), 0), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PseudoTerminal pty;
+        c.lock(pty);
+        TComm32 comm;
+        comm.SetCommPort(pty.Path());
+        EXPECT_EQ(OpenError(comm), comms_text::kCannotOpen);
+        EXPECT_FALSE(comm.PortOpen());
+    }
+}
+
+TEST_F(Comm32PtyTest, OpeningTwiceKeepsTheFirstOpening) {
+    Open();
+    EXPECT_EQ(OpenError(comm_), comms_text::kAlreadyOpen);
+    EXPECT_TRUE(comm_.PortOpen());
+    ExpectLinkWorks();
+}
+
+// udev's /dev/serial/by-id names are symlinks.
+TEST_F(Comm32PtyTest, OpensThroughASymlink) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string link = QDir(dir.path()).filePath("usb-adapter").toStdString();
+    ASSERT_EQ(::symlink(pty_.Path().c_str(), link.c_str()), 0) << std::strerror(errno);
+    comm_.SetCommPort(link);
+    Open();
+    ExpectLinkWorks();
+}
+
+TEST_F(Comm32PtyTest, ClosedComponentSendsNothingAndClosesQuietly) {
+    const std::uint8_t byte = 0x42;
+    EXPECT_NO_THROW(comm_.ClosePort());
+    EXPECT_FALSE(comm_.PortOpen());
+    EXPECT_FALSE(comm_.SendBytes(&byte, 1));
+    EXPECT_NO_THROW(comm_.SetLineSignal(SETDTR));
+
+    Open();
+    comm_.ClosePort();
+    EXPECT_FALSE(comm_.PortOpen());
+    EXPECT_FALSE(comm_.SendBytes(&byte, 1));
+    EXPECT_NO_THROW(comm_.ClosePort());
+
+    // Released: it opens again.
+    Open();
+    ExpectLinkWorks();
+}
+
+// Output still queued in the component when it closes is dropped, not sent later or
+// waited for: after reopening, the next frame follows at most what the driver had
+// already taken.
+TEST_F(Comm32PtyTest, ClosingDropsQueuedOutput) {
+    Open();
+    const Bytes big = Pattern(60000, 4);
+    ASSERT_TRUE(comm_.SendBytes(big.data(), std::uint16_t(big.size())));
+    comm_.ClosePort();
+    Open();
+    const Bytes marker = {0xFE, 0xED, 0xFA, 0xCE};
+    ASSERT_TRUE(comm_.SendBytes(marker.data(), std::uint16_t(marker.size())));
+    Bytes atMaster;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            atMaster = pty_.Received(0);
+            return atMaster.size() >= marker.size() &&
+                   std::equal(marker.begin(), marker.end(), atMaster.end() - 4);
+        },
+        kWaitMs));
+    EXPECT_LT(atMaster.size(), big.size() + marker.size());
+}
+
+// The link closes the port from inside the receive handler when the last answer
+// arrives; nothing of that opening may be delivered afterwards.
+TEST_F(Comm32PtyTest, ReceiveHandlerMayCloseThePort) {
+    comm_.OnReceiveData = [&](const std::uint8_t*, std::uint16_t length) {
+        reception_.chunks.push_back(length);
+        comm_.ClosePort();
+    };
+    Open();
+    pty_.Send(Pattern(10000, 6));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reception_.chunks.empty(); }, kWaitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reception_.chunks.size(), 1u);
+    EXPECT_FALSE(comm_.PortOpen());
+
+    TComm32 next;
+    next.SetCommPort(pty_.Path());
+    EXPECT_EQ(OpenError(next), "(opened)");
+}
+
+// A pty has no modem lines; raising DTR fails in the driver and must change nothing.
+TEST_F(Comm32PtyTest, RaisingDtrWithoutModemLinesIsHarmless) {
+    Open();
+    EXPECT_NO_THROW(comm_.SetLineSignal(SETDTR));
+    EXPECT_TRUE(comm_.PortOpen());
+    ExpectLinkWorks();
+}
+
+// Closing the master is what pulling a USB adapter looks like to the slave: every read
+// fails at once, and Qt 6.4 would report that on every event-loop turn.
+TEST_F(Comm32PtyTest, VanishedDeviceGoesSilentWithoutSpinningAndReopensAfresh) {
+    Open();
+    auto* port = comm_.findChild<QSerialPort*>();
+    ASSERT_NE(port, nullptr);
+    int lineErrors = 0;
+    QObject::connect(port, &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError error) {
+        if (error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
+            error == QSerialPort::ResourceError) {
+            ++lineErrors;
+        }
+    });
+
+    pty_.CloseMaster();
+    // Released means Qt's notifier is gone: nothing is left that could spin.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !port->isOpen(); }, kWaitMs))
+        << lineErrors << " errors reported and the device still held";
+    EXPECT_GE(lineErrors, 1);
+    EXPECT_LE(lineErrors, 3);
+
+    // To the link it is a device that stopped talking.
+    EXPECT_TRUE(comm_.PortOpen());
+    const std::uint8_t byte = 0x01;
+    EXPECT_FALSE(comm_.SendBytes(&byte, 1));
+    EXPECT_NO_THROW(comm_.SetLineSignal(SETDTR));
+    EXPECT_TRUE(reception_.bytes.empty());
+
+    comm_.ClosePort();
+    EXPECT_FALSE(comm_.PortOpen());
+    EXPECT_EQ(OpenError(comm_), comms_text::kCannotOpen) << "the pty is gone";
+
+    PseudoTerminal replugged;
+    comm_.SetCommPort(replugged.Path());
+    ASSERT_EQ(OpenError(comm_), "(opened)");
+    const Bytes frame = {0x00, 0x7E, 0xFF};
+    ASSERT_TRUE(comm_.SendBytes(frame.data(), std::uint16_t(frame.size())));
+    EXPECT_EQ(replugged.Received(frame.size()), frame);
+    replugged.Send(frame);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reception_.bytes.size() >= frame.size(); }, kWaitMs));
+    EXPECT_EQ(reception_.bytes, frame);
+}
+
+}  // namespace
+}  // namespace brimsel
