@@ -1,0 +1,43 @@
+#include "tools/sim/line_pacing.h"
+
+#include <time.h>
+
+#include <cerrno>
+
+namespace brimsel::sim {
+
+namespace {
+
+// Sleeps end this much before a deadline; the remainder is spun off.
+constexpr std::chrono::microseconds kSpinMargin{120};
+
+}  // namespace
+
+void WaitUntil(LineClock::time_point deadline) {
+    // steady_clock is CLOCK_MONOTONIC on Linux, so its time points convert directly.
+    const auto wake = deadline - kSpinMargin;
+    if (LineClock::now() < wake) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch()).count();
+        timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+        }
+    }
+    while (LineClock::now() < deadline) {
+    }
+}
+
+LineClock::time_point WritePaced(const std::uint8_t* data, std::size_t n, LineClock::time_point start,
+                                 std::chrono::nanoseconds byteTime,
+                                 const std::function<bool(const std::uint8_t*, std::size_t)>& write) {
+    std::size_t written = 0;
+    while (written < n) {
+        WaitUntil(start + byteTime * static_cast<long>(written + 1));
+        const auto elapsed = LineClock::now() - start;
+        const std::size_t due = std::min<std::size_t>(n, static_cast<std::size_t>(elapsed / byteTime));
+        if (!write(data + written, due - written)) return LineClock::now();
+        written = due;
+    }
+    return start + byteTime * static_cast<long>(n);
+}
+
+}  // namespace brimsel::sim

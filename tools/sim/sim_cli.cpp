@@ -1,0 +1,132 @@
+#include "tools/sim/sim_cli.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+namespace brimsel::sim {
+
+namespace {
+
+// Decimal, or hexadecimal after 0x.
+template <typename T>
+bool ParseUnsigned(std::string_view text, T& value, T max = std::numeric_limits<T>::max()) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    unsigned long long parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed, base);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || parsed > max) return false;
+    value = static_cast<T>(parsed);
+    return true;
+}
+
+bool ParseRate(const std::string& text, double& value) {
+    char* end = nullptr;
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(parsed >= 0.0 && parsed <= 1.0)) return false;
+    value = parsed;
+    return true;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: brimsel-sim [options]\n"
+           "Simulates the device on a pseudo-terminal and prints the path to open as the port.\n"
+           "  --device KIND        console (1000000), timer19200 or timer9600; default console\n"
+           "  --link PATH          make PATH a symbolic link to the port (replaces a link there)\n"
+           "  --store DIR          keep the files in DIR across restarts; default: in memory\n"
+           "  --samples            start from the sample files (replaces what the store held)\n"
+           "  --capacity BYTES     file memory; default 65535\n"
+           "  --ready-interval MS  repeat time of the ready frame; default 100\n"
+           "  --noise RATE         chance (0..1) of noise bytes before each frame\n"
+           "  --chunks             send output in random 1..8-byte pieces\n"
+           "  --corrupt RATE       chance (0..1) that a frame's checksum is damaged\n"
+           "  --drop-every N       lose every Nth answer\n"
+           "  --silence-after N    stop sending anything after N commands\n"
+           "  --hangup-after N     hang up the line after N commands\n"
+           "  --verify-error ADDR  verify answers for the chunk at ADDR report an error (repeatable)\n"
+           "  --eeprom-reports     follow program/verify answers with EEPROM reports\n"
+           "  --pace               take real line time at the device's rate\n"
+           "  --seed N             for the random faults; default 1\n"
+           "  --trace              every frame both ways on standard error\n"
+           "  --stats              timing figures on standard error at exit\n"
+           "  --help\n";
+}
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine result;
+    SimOptions& o = result.options;
+    for (int i = 1; i < argc && result.error.empty() && !result.help; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            result.help = true;
+            continue;
+        }
+        bool* flag = option == "--samples"          ? &o.samples
+                     : option == "--chunks"         ? &o.chunks
+                     : option == "--pace"           ? &o.pace
+                     : option == "--trace"          ? &o.trace
+                     : option == "--stats"          ? &o.stats
+                     : option == "--eeprom-reports" ? &o.eepromReports
+                                                    : nullptr;
+        if (flag != nullptr) {
+            *flag = true;
+            continue;
+        }
+        static const char* const valued[] = {"--device",     "--link",          "--store",         "--capacity",
+                                              "--ready-interval", "--noise",     "--corrupt",       "--drop-every",
+                                              "--silence-after",  "--hangup-after", "--verify-error", "--seed"};
+        if (std::find(std::begin(valued), std::end(valued), option) == std::end(valued)) {
+            result.error = "unknown option " + option;
+            break;
+        }
+        if (i + 1 >= argc) {
+            result.error = option + " needs a value";
+            break;
+        }
+        const std::string text = argv[++i];
+        bool good = true;
+        if (option == "--device") {
+            const auto kind = ParseDeviceKind(text);
+            good = kind.has_value();
+            if (good) o.device = *kind;
+        } else if (option == "--link") {
+            o.linkPath = text;
+            good = !text.empty();
+        } else if (option == "--store") {
+            o.storeDir = text;
+            good = !text.empty();
+        } else if (option == "--capacity") {
+            good = ParseUnsigned(text, o.capacity);
+        } else if (option == "--ready-interval") {
+            unsigned ms = 0;
+            good = ParseUnsigned(text, ms, 3'600'000u) && ms != 0;
+            o.readyInterval = std::chrono::milliseconds(ms);
+        } else if (option == "--noise") {
+            good = ParseRate(text, o.noiseRate);
+        } else if (option == "--corrupt") {
+            good = ParseRate(text, o.corruptRate);
+        } else if (option == "--drop-every") {
+            good = ParseUnsigned(text, o.dropEvery) && o.dropEvery != 0;
+        } else if (option == "--silence-after" || option == "--hangup-after") {
+            std::uint64_t n = 0;
+            good = ParseUnsigned(text, n);
+            (option == "--silence-after" ? o.silenceAfter : o.hangupAfter) = n;
+        } else if (option == "--verify-error") {
+            std::uint16_t address = 0;
+            good = ParseUnsigned(text, address);
+            o.verifyErrorAddresses.push_back(address);
+        } else if (option == "--seed") {
+            good = ParseUnsigned(text, o.seed);
+        }
+        if (!good) result.error = "bad value for " + option + ": " + text;
+    }
+    return result;
+}
+
+}  // namespace brimsel::sim

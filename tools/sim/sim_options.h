@@ -1,0 +1,54 @@
+#pragma once
+// Settings of the simulated device: what it is, where its files live, and which line faults
+// it plays. The same struct drives the in-process engine (tests) and the brimsel-sim program.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brimsel::sim {
+
+// The device kinds differ only in the line rate they expect; the protocol is the same.
+enum class DeviceKind { Console, Timer19200, Timer9600 };
+
+std::uint32_t BaudRate(DeviceKind kind) noexcept;
+const char* DeviceKindName(DeviceKind kind) noexcept;
+std::optional<DeviceKind> ParseDeviceKind(std::string_view name) noexcept;
+
+// Receives one trace line at a time, without the line end.
+using TraceSink = std::function<void(const std::string& line)>;
+
+struct SimOptions {
+    DeviceKind device = DeviceKind::Console;
+    std::string linkPath;                 // symbolic link to the pty slave; empty: none
+    std::string storeDir;                 // files survive restarts here; empty: memory only
+    bool samples = false;                 // start from the sample files (replaces the store's)
+    std::uint32_t capacity = 65535;       // memory the files share, in bytes
+    std::chrono::milliseconds readyInterval{100};  // repeat time of the ready frame
+
+    // Line faults.
+    double noiseRate = 0.0;               // chance of a burst of 1..8 noise bytes before a frame
+    bool chunks = false;                  // output goes out in random 1..8-byte write() calls
+    double corruptRate = 0.0;             // chance that a sent frame's checksum is damaged
+    std::uint32_t dropEvery = 0;          // every Nth answer is lost; 0: none
+    std::optional<std::uint64_t> silenceAfter;  // no output at all after this many commands
+    std::optional<std::uint64_t> hangupAfter;   // the master is closed after this many commands
+    std::vector<std::uint16_t> verifyErrorAddresses;  // verify answers for these chunks fail
+    bool eepromReports = false;           // each program/verify answer is followed by an
+                                          // unasked EEPROM report (codes 3 and 4)
+    bool pace = false;                    // output and input take real line time
+    std::uint64_t seed = 1;               // for every random fault
+
+    bool trace = false;                   // every frame both ways, in hex, decoded
+    TraceSink traceSink;                  // empty: standard error
+    bool stats = false;                   // the program prints timing figures on exit
+};
+
+// Where trace lines go under these options: nowhere without `trace`, else `traceSink` or
+// standard error.
+TraceSink ChooseTraceSink(const SimOptions& options);
+
+}  // namespace brimsel::sim
