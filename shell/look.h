@@ -1,0 +1,30 @@
+#pragma once
+// What both windows share of their look. Sizes are pixels and stay pixels whatever the
+// screen's resolution: the layout was drawn for an 11-pixel "MS Sans Serif" and the
+// controls sit at fixed places.
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace brimsel::look {
+
+inline constexpr QColor kPaleYellow{0xFF, 0xFF, 0xD5};    // main window, grid cells
+inline constexpr QColor kLavender{0xD5, 0xD5, 0xFF};      // tool bar, status bar
+inline constexpr QColor kPink{0xFF, 0xD5, 0xD5};          // fixed row and column of the grid
+inline constexpr QColor kPaleGreen{0xD7, 0xFF, 0xD7};     // settings dialog
+
+// "MS Sans Serif" 11 px where it exists; otherwise the closest sans-serif face at the same
+// pixel size, so the texts still fit their fixed places.
+QFont WindowFont(bool bold = false);
+
+// Paints the widget's own background in `colour`.
+void FillBackground(QWidget& widget, const QColor& colour);
+
+// Puts a top-level window in the middle of the screen it is on.
+void CentreOnScreen(QWidget& window);
+
+// Window flags of a fixed-size window whose title bar has a close box only.
+Qt::WindowFlags FixedWindowFlags(Qt::WindowType kind);
+
+}  // namespace brimsel::look

@@ -1,0 +1,73 @@
+#pragma once
+// Form2, the settings dialog: the port name and, through the main window's device
+// buttons, the device choice; loading them at start-up and storing them on OK and at exit.
+//
+// The port name lives nowhere but in ComboBox1's text: every opening of the port reads it
+// anew. Showing the dialog probes the ports and offers those that open right now.
+#include <functional>
+#include <optional>
+
+#include <QDialog>
+#include <QStringList>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace brimsel {
+
+class TForm1;
+
+namespace settings_value {
+inline constexpr const char* kComPort = "ComPort";
+inline constexpr const char* kDevice = "Device";
+}  // namespace settings_value
+
+class TForm2 : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 207;
+    static constexpr int kClientHeight = 125;
+
+    // Attaches itself to `form1` as its settings dialog, then loads the stored settings,
+    // which may choose a device on `form1`. `form1` must outlive this dialog.
+    explicit TForm2(TForm1& form1);
+    // Saves the settings, reading the device buttons of the still existing main window.
+    ~TForm2() override;
+
+    QString PortName() const;
+
+    void LoadSettings();
+    // False, after the error box, when a value could not be stored.
+    bool SaveSettings();
+    // The port probe; runs each time the dialog is shown.
+    void FormShow();
+
+    // The names the probe tries, in order. By default DefaultProbeCandidates.
+    void SetProbeCandidates(std::function<QStringList()> candidates);
+    // COM1 to COM9; on Linux, where those are the on-board /dev/ttyS ports, then the USB
+    // and ACM serial adapters the system reports, by path.
+    static QStringList DefaultProbeCandidates();
+
+    QLabel* Label1;
+    QComboBox* ComboBox1;
+    QPushButton* Button1;
+
+public slots:
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TForm1& form1_;
+    std::function<QStringList()> probeCandidates_;
+    // Set when the stored port name could not be read: the text it left in ComboBox1.
+    // Until the operator changes that text the stored value is not overwritten, so a
+    // damaged entry stays for someone to look at instead of silently turning into a
+    // placeholder.
+    std::optional<QString> unreadPortText_;
+};
+
+}  // namespace brimsel

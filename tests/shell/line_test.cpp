@@ -1,0 +1,207 @@
+// The windows on a real serial line: a pseudo-terminal stands in for the COM port, the
+// test plays the device at its far end, and the window's own TComm32 opens it.
+#include <QComboBox>
+#include <QLabel>
+#include <QSerialPort>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "fakes.h"
+#include "shell_fixture.h"
+
+namespace brimsel::testing {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// A serial line whose far end the test plays. The test keeps the slave open too, so the
+// line keeps its settings between the program's openings and the test can read them.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        termios raw{};
+        ::cfmakeraw(&raw);
+        char name[256] = {};
+        if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
+            ADD_FAILURE() << "openpty: " << std::strerror(errno);
+            return;
+        }
+        path_ = name;
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
+    ~PseudoTerminal() { Vanish(); }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    QString Path() const { return QString::fromStdString(path_); }
+
+    void Send(const std::vector<std::uint8_t>& bytes) const {
+        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+    // What the program has written so far.
+    std::vector<std::uint8_t> Received() {
+        std::uint8_t buffer[512];
+        for (ssize_t got; (got = ::read(master_, buffer, sizeof buffer)) > 0;) {
+            received_.insert(received_.end(), buffer, buffer + got);
+        }
+        return received_;
+    }
+    speed_t LineSpeed() const {
+        termios settings{};
+        ::tcgetattr(slave_, &settings);
+        return ::cfgetospeed(&settings);
+    }
+    // The device goes away: its path no longer opens.
+    void Vanish() {
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+        master_ = slave_ = -1;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+    std::vector<std::uint8_t> received_;
+};
+
+
+class LineTest : public ShellTest {
+protected:
+    bool ProgramSent(const Frame& frame) {
+        return QTest::qWaitFor(
+            [&] {
+                const auto sent = line.Received();
+                return std::search(sent.begin(), sent.end(), frame.begin(), frame.end()) != sent.end();
+            },
+            kWaitMs);
+    }
+    // The device asks for a command, sees the expected one and answers it; returns once
+    // the program has taken the answer.
+    void Serve(std::uint8_t expectedCode, const Frame& answer) {
+        const auto& queue = form1->session.link.Queue();
+        ASSERT_FALSE(queue.empty());
+        ASSERT_EQ(queue.head().Code, expectedCode);
+        const TQueuedCommand head = queue.head();
+        line.Send(ReadyFrame());
+        ASSERT_TRUE(ProgramSent(MakeFrame(expectedCode, Frame(head.Payload, head.Payload + head.Length - 1))));
+        const auto state = [&] { return std::pair(queue.size(), queue.empty() ? -1 : int(queue.head().Code)); };
+        const auto before = state();
+        line.Send(answer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state() != before; }, kWaitMs));
+    }
+
+    PseudoTerminal line;
+};
+
+TEST_F(LineTest, FirstShowingReadsTheDirectoryFromTheDevice) {
+    Store("ComPort", line.Path());
+    Start();
+    form1->show();
+    EXPECT_EQ(form1->StatusText(), Text("Порт открыт"));
+    EXPECT_TRUE(form1->Timer1.Enabled());
+    EXPECT_EQ(form1->Label4->text(), QStringLiteral("1"));
+
+    Serve(cmdDirectory, MakeFrame(cmdDirectory, {1}));
+    EXPECT_EQ(form1->StringGrid1->RowCount(), 3);
+    // "Годовой план" in code page 1251.
+    Serve(cmdDirectoryEntry, MakeFrame(cmdDirectoryEntry, {0, 0, 0x01, 0x00, 0x10, 0x00, 12, 0xC3, 0xEE, 0xE4, 0xEE,
+                                                           0xE2, 0xEE, 0xE9, ' ', 0xEF, 0xEB, 0xE0, 0xED}));
+    Serve(cmdFreeSpace, MakeFrame(cmdFreeSpace, {0x10, 0x27}));
+
+    EXPECT_EQ(form1->StringGrid1->CellText(1, 1), Text("Годовой план"));
+    EXPECT_EQ(form1->StringGrid1->CellText(3, 1), Text("16 б."));
+    EXPECT_EQ(form1->StringGrid1->CellText(1, 2), Text("Свободно - 10000 байт"));
+    EXPECT_EQ(form1->StatusText(), Text("Операция успешно завершена."));
+    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0"));
+    EXPECT_FALSE(form1->Comm321.PortOpen());
+    EXPECT_FALSE(form1->Timer1.Enabled());
+}
+
+TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
+    Start();
+    form2->ComboBox1->setEditText(line.Path());
+    form1->ToolButton4->click();
+    ASSERT_TRUE(form1->Comm321.PortOpen());
+    EXPECT_EQ(line.LineSpeed(), speed_t(B9600));
+    // Half a ready frame waits in the receive buffer while the port is cycled.
+    const Frame& ready = ReadyFrame();
+    line.Send(Frame(ready.begin(), ready.begin() + 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1->session.link.FillLevel() == 3; }, kWaitMs));
+
+    auto* serial = form1->Comm321.findChild<QSerialPort*>();
+    ASSERT_NE(serial, nullptr);
+    QSignalSpy closings(serial, &QSerialPort::aboutToClose);
+    form1->ToolButton12->click();
+    EXPECT_EQ(closings.count(), 1) << "closed and opened again, not just retuned";
+    EXPECT_TRUE(form1->Comm321.PortOpen());
+    EXPECT_EQ(line.LineSpeed(), speed_t(B1000000));
+    EXPECT_EQ(form1->StatusText(), Text("Порт открыт")) << "the reopening writes nothing";
+    EXPECT_TRUE(form1->Timer1.Enabled());
+    EXPECT_EQ(form1->session.link.FillLevel(), 3);
+    EXPECT_TRUE(modal.messages.empty());
+
+    // The frame begun before the change completes after it and is answered.
+    line.Send(Frame(ready.begin() + 3, ready.end()));
+    EXPECT_TRUE(ProgramSent(MakeFrame(cmdDirectory)));
+}
+
+TEST_F(LineTest, AFailedReopeningReachesTheErrorBoxAndLeavesThePortClosed) {
+    Start();
+    form2->ComboBox1->setEditText(line.Path());
+    form1->ToolButton4->click();
+    ASSERT_TRUE(form1->Comm321.PortOpen());
+
+    line.Vanish();
+    form1->ToolButton13->click();
+    EXPECT_EQ(modal.messages, std::vector<QString>{Text("Невозможно открыть порт!")});
+    EXPECT_FALSE(form1->Comm321.PortOpen());
+    EXPECT_TRUE(form1->ToolButton13->isChecked());
+    EXPECT_EQ(form1->Comm321.BaudRate(), 19200);
+    EXPECT_EQ(form1->windowTitle(), Text("Орбис-5 (19200). Менеджер файлов."));
+    EXPECT_EQ(form1->Label4->text(), QStringLiteral("1")) << "the operation waits for the watchdog";
+}
+
+TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
+    PseudoTerminal second;
+    probeNames = {line.Path(), QStringLiteral("/dev/brimsel-no-such-port"), second.Path()};
+    Start();
+    form2->ComboBox1->setEditText(line.Path());
+    form1->ToolButton4->click();  // an operation is running on the first line
+    ASSERT_TRUE(form1->Comm321.PortOpen());
+
+    std::vector<QStringList> lists;
+    modal.dialogAnswer = [&](QDialog& dialog) {
+        dialog.show();
+        QStringList items;
+        for (int i = 0; i < form2->ComboBox1->count(); ++i) items << form2->ComboBox1->itemText(i);
+        lists.push_back(items);
+        EXPECT_EQ(form2->PortName(), line.Path());
+        dialog.close();
+        return dialog.result();
+    };
+    form1->ToolButton1->click();
+    // The running operation lost its port only; its queue and watchdog are left to it.
+    EXPECT_FALSE(form1->Comm321.PortOpen());
+    EXPECT_EQ(form1->Label4->text(), QStringLiteral("1"));
+    EXPECT_TRUE(form1->Timer1.Enabled());
+
+    second.Vanish();
+    form1->ToolButton1->click();  // each showing probes afresh
+
+    const std::vector<QStringList> expected = {{line.Path(), second.Path()}, {line.Path()}};
+    EXPECT_EQ(lists, expected);
+    EXPECT_EQ(form2->PortName(), line.Path());
+}
+
+}  // namespace
+}  // namespace brimsel::testing

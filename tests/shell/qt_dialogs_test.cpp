@@ -1,0 +1,107 @@
+// The message boxes and file dialogs behind IDialogs, answered through the modal seam.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "platform/modal_seam.h"
+#include "platform/qt_dialogs.h"
+
+namespace brimsel {
+namespace {
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+TEST(QtDialogsTest, FilterShowsItsDescriptionAndCarriesItsPatterns) {
+    const struct {
+        FileFilter filter;
+        const char* expected;
+    } cases[] = {
+        {{"Известные типы", "*.vmd;*.x0;*.x1;*.ypl"}, "Известные типы (*.vmd *.x0 *.x1 *.ypl)"},
+        {{"Органзация перекрестка ВИРТ-6 (ведомый)", "*.x1"}, "Органзация перекрестка ВИРТ-6 (ведомый) (*.x1)"},
+#ifdef Q_OS_WIN
+        {{"Все файлы", "*.*"}, "Все файлы (*.*)"},
+#else
+        // Elsewhere "*.*" would hide every file without a dot in its name.
+        {{"Все файлы", "*.*"}, "Все файлы (*)"},
+#endif
+    };
+    for (const auto& c : cases) EXPECT_EQ(QtDialogs::NameFilter(c.filter), Text(c.expected));
+}
+
+TEST(QtDialogsTest, OpenDialogStartsOnItsInitialFilterThenKeepsTheLastChoice) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(Text("план.ypl"));
+    QFile(path).open(QIODevice::WriteOnly);
+
+    OpenFileRequest request;
+    request.dialogName = "OpenDialog1";
+    request.filters = {{"Модули", "*.vmd"}, {"Известные типы", "*.vmd;*.ypl"}, {"Все файлы", "*.*"}};
+    request.initialFilter = 1;
+    QtDialogs dialogs;
+
+    QString filterOnOpening, folderOnOpening;
+    int answer = QDialog::Accepted;
+    ScopedModalAnswer operatorAnswers([&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        filterOnOpening = files.selectedNameFilter();
+        folderOnOpening = files.directory().absolutePath();
+        files.selectNameFilter(QtDialogs::NameFilter(request.filters[2]));
+        files.selectFile(path);
+        return answer;
+    });
+
+    EXPECT_EQ(dialogs.OpenFile(request), std::optional<std::string>(path.toStdString()));
+    // The dialog names a filter by its description: the patterns stay out of sight.
+    EXPECT_EQ(filterOnOpening, Text("Известные типы"));
+
+    answer = QDialog::Rejected;
+    EXPECT_EQ(dialogs.OpenFile(request), std::nullopt);
+    EXPECT_EQ(filterOnOpening, Text("Все файлы"));
+    EXPECT_EQ(folderOnOpening, QDir(folder.path()).absolutePath());
+}
+
+TEST(QtDialogsTest, WarningIsAYesNoQuestionAndOnlyYesAgrees) {
+    for (const auto button : {QMessageBox::Yes, QMessageBox::No}) {
+        QMessageBox::StandardButtons offered;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString caption, text;
+        ScopedModalAnswer operatorAnswers([&](QDialog& dialog) {
+            auto& box = dynamic_cast<QMessageBox&>(dialog);
+            offered = box.standardButtons();
+            icon = box.icon();
+            caption = box.windowTitle();
+            text = box.text();
+            return int(button);
+        });
+        QtDialogs dialogs;
+        EXPECT_EQ(dialogs.AskWarningYesNo("Warning", "Удалить?"), button == QMessageBox::Yes);
+        EXPECT_EQ(offered, QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(icon, QMessageBox::Warning);
+        EXPECT_EQ(caption, QStringLiteral("Warning"));
+        EXPECT_EQ(text, Text("Удалить?"));
+    }
+}
+
+TEST(QtDialogsTest, ErrorBoxCarriesTheApplicationsName) {
+    QString caption, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    ScopedModalAnswer operatorAnswers([&](QDialog& dialog) {
+        auto& box = dynamic_cast<QMessageBox&>(dialog);
+        caption = box.windowTitle();
+        text = box.text();
+        icon = box.icon();
+        return int(QMessageBox::Ok);
+    });
+    QtDialogs().ShowError("Невозможно открыть порт!");
+    EXPECT_EQ(caption, QCoreApplication::applicationName());
+    EXPECT_EQ(text, Text("Невозможно открыть порт!"));
+    EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+}  // namespace
+}  // namespace brimsel

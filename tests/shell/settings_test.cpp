@@ -1,0 +1,202 @@
+// Form2 and the stored settings: what survives a restart, what is never stored, what a
+// damaged store does to the start, and the dialog's own look and keys.
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "shell_fixture.h"
+
+namespace brimsel::testing {
+namespace {
+
+using SettingsTest = ShellTest;
+
+TEST_F(SettingsTest, PortAndDeviceSurviveARestart) {
+    const struct {
+        const char* name;
+        QToolButton* TForm1::*button;
+        int stored;
+        std::int32_t rate;
+        const char* title;
+    } cases[] = {
+        {"console", &TForm1::ToolButton12, 0, 1000000, "Пульт ЛУМ-9. Менеджер файлов."},
+        {"timer 19200", &TForm1::ToolButton13, 1, 19200, "Орбис-5 (19200). Менеджер файлов."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        form2->ComboBox1->setEditText(QStringLiteral("/dev/ttyUSB3"));
+        ((*form1).*c.button)->click();
+        Stop();
+        EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("/dev/ttyUSB3"));
+        EXPECT_EQ(Stored("Device").toString(), QString::number(c.stored));
+
+        Start();
+        EXPECT_EQ(form2->PortName(), QStringLiteral("/dev/ttyUSB3"));
+        EXPECT_TRUE(((*form1).*c.button)->isChecked());
+        EXPECT_FALSE(((*form1).*c.button)->isEnabled());
+        EXPECT_EQ(form1->Comm321.BaudRate(), c.rate);
+        EXPECT_EQ(form1->windowTitle(), Text(c.title));
+        EXPECT_TRUE(modal.messages.empty());
+        Stop();
+    }
+}
+
+TEST_F(SettingsTest, FirstRunStoresThePlaceholderPortAndNoDevice) {
+    Start();
+    EXPECT_EQ(form2->PortName(), QStringLiteral("ComboBox1"));
+    Stop();
+    EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("ComboBox1"));
+    EXPECT_FALSE(Stored("Device").isValid());
+    EXPECT_TRUE(modal.messages.empty());
+}
+
+TEST_F(SettingsTest, OnlyTheConsoleAndThe19200TimerAreStored) {
+    const struct {
+        const char* name;
+        QVariant before;            // invalid: absent
+        QToolButton* TForm1::*choice;  // null: none made
+        QVariant after;
+    } cases[] = {
+        {"9600 keeps the stored 1", 1, &TForm1::ToolButton14, QStringLiteral("1")},
+        {"9600 stores nothing", {}, &TForm1::ToolButton14, {}},
+        {"a stored 2 is ignored and kept", 2, nullptr, QStringLiteral("2")},
+        {"a stored 2 gives way to a choice", 2, &TForm1::ToolButton12, QStringLiteral("0")},
+        {"a stored -1 is ignored", -1, nullptr, QStringLiteral("-1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseSettings;
+        SettingsStore::UseDirectory(caseSettings.path());
+        if (c.before.isValid()) Store("Device", c.before);
+        Start();
+        if (!c.choice) {
+            EXPECT_FALSE(form1->ToolButton12->isChecked() || form1->ToolButton13->isChecked() ||
+                         form1->ToolButton14->isChecked());
+            EXPECT_EQ(form1->Comm321.BaudRate(), 9600);
+            EXPECT_EQ(form1->windowTitle(), Text("ЛУМ-9. Менеджер файлов"));
+        } else {
+            ((*form1).*c.choice)->click();
+        }
+        Stop();
+        EXPECT_EQ(Stored("Device"), c.after);
+        EXPECT_TRUE(modal.messages.empty());
+    }
+}
+
+TEST_F(SettingsTest, AValueOfTheWrongKindIsReportedAndStartUpGoesOn) {
+    const struct {
+        const char* name;
+        const char* bad;
+        QVariant value;
+        const char* message;
+        const char* good;  // the other value, which still loads
+        QVariant goodValue;
+    } cases[] = {
+        {"Device is text", "Device", QStringLiteral("abc"), "Invalid data type for 'Device'", "ComPort",
+         QStringLiteral("COM5")},
+        {"Device needs 64 bits", "Device", qint64(99999999999), "Failed to get data for 'Device'", "ComPort",
+         QStringLiteral("COM5")},
+        {"Device is a list", "Device", QStringList{"0", "1"}, "Invalid data type for 'Device'", "ComPort",
+         QStringLiteral("COM5")},
+        {"ComPort is a list", "ComPort", QStringList{"COM1", "COM3"}, "Invalid data type for 'ComPort'", "Device", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseSettings;
+        SettingsStore::UseDirectory(caseSettings.path());
+        Store(c.bad, c.value);
+        Store(c.good, c.goodValue);
+        const QVariant storedBad = Stored(c.bad);
+        modal.messages.clear();
+
+        Start();
+        EXPECT_EQ(modal.messages, std::vector<QString>{Text(c.message)});
+        if (QLatin1String(c.bad) == QLatin1String("Device")) {
+            EXPECT_FALSE(form1->ToolButton12->isChecked() || form1->ToolButton13->isChecked());
+            EXPECT_EQ(form2->PortName(), QStringLiteral("COM5"));
+        } else {
+            EXPECT_EQ(form2->PortName(), QStringLiteral("ComboBox1"));
+            EXPECT_TRUE(form1->ToolButton13->isChecked());
+        }
+        Stop();
+        EXPECT_EQ(Stored(c.bad), storedBad) << "left for someone to look at";
+    }
+}
+
+TEST_F(SettingsTest, AnUnreadablePortNameIsReplacedOnceTheOperatorTypesOne) {
+    Store("ComPort", QStringList{"COM1", "COM3"});
+    Start();
+    form2->ComboBox1->setEditText(QStringLiteral("COM4"));
+    Stop();
+    EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("COM4"));
+}
+
+TEST_F(SettingsTest, AStoreThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
+    // A file where the organisation's folder should be: nothing can be written below it.
+    QFile blocker(SettingsPath() + QStringLiteral("/Tarvelon"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    Start();
+    EXPECT_TRUE(modal.messages.empty()) << "an unreadable store counts as empty";
+    form1->SetStatusText("как было");
+    modal.dialogAnswer = [&](QDialog& dialog) {
+        dialog.show();
+        form2->Button1->click();
+        EXPECT_TRUE(dialog.isVisible()) << "OK did not save, so the dialog stays";
+        dialog.close();
+        return dialog.result();
+    };
+    form1->ToolButton1->click();
+    EXPECT_EQ(modal.messages, std::vector<QString>{Text("Failed to set data for 'ComPort'")});
+    EXPECT_EQ(form1->StatusText(), Text("как было"));
+
+    Stop();
+    EXPECT_EQ(modal.messages.size(), 2u) << "reported again at exit";
+}
+
+TEST_F(SettingsTest, DialogLooksAsDrawn) {
+    Start();
+    TForm2& dialog = *form2;
+    EXPECT_EQ(dialog.windowTitle(), Text("Настройки"));
+    EXPECT_EQ(dialog.size(), QSize(207, 125));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+    EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(0xD7, 0xFF, 0xD7));
+    EXPECT_EQ(dialog.Label1->text(), Text("COM-порт"));
+    EXPECT_EQ(dialog.Label1->pos(), QPoint(16, 11));
+    EXPECT_EQ(dialog.ComboBox1->geometry(), QRect(88, 8, 105, 21));
+    EXPECT_TRUE(dialog.ComboBox1->isEditable());
+    EXPECT_EQ(dialog.ComboBox1->count(), 0);
+    EXPECT_EQ(dialog.Button1->geometry(), QRect(112, 96, 75, 25));
+    EXPECT_EQ(dialog.Button1->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(dialog.Button1->isDefault());
+}
+
+TEST_F(SettingsTest, EnterPressesOkAndEscapeClosesNothing) {
+    Start();
+    const struct {
+        Qt::Key key;
+        bool closes;
+    } cases[] = {{Qt::Key_Escape, false}, {Qt::Key_Return, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        modal.dialogAnswer = [&](QDialog& dialog) {
+            dialog.show();
+            QTest::keyClick(form2->ComboBox1, c.key);
+            EXPECT_EQ(dialog.isVisible(), !c.closes);
+            if (dialog.isVisible()) dialog.close();
+            return dialog.result();
+        };
+        form1->SetStatusText("");
+        form1->ToolButton1->click();
+        EXPECT_EQ(form1->StatusText().isEmpty(), !c.closes);
+    }
+}
+
+}  // namespace
+}  // namespace brimsel::testing
