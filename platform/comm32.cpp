@@ -41,10 +41,13 @@ bool TComm32::PortOpen() const { return open_; }
 
 bool TComm32::ApplyLineSettings() {
     // Each call goes to the driver at once on an open port.
-    return port_.setBaudRate(baudRate_) && port_.setDataBits(QSerialPort::Data8) &&
-           port_.setStopBits(QSerialPort::OneStop) &&
-           port_.setFlowControl(QSerialPort::NoFlowControl) &&
-           port_.setParity(ToQtParity(parity_));
+    if (!(port_.setBaudRate(baudRate_) && port_.setDataBits(QSerialPort::Data8) &&
+          port_.setStopBits(QSerialPort::OneStop) &&
+          port_.setFlowControl(QSerialPort::NoFlowControl))) {
+        return false;
+    }
+    // A pseudo-terminal has no parity to refuse; only a real port's refusal counts.
+    return port_.setParity(ToQtParity(parity_)) || IsPseudoTerminal(port_);
 }
 
 void TComm32::OpenPort() {

@@ -16,6 +16,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 #include <unistd.h>
 #endif
 
@@ -46,6 +49,11 @@ PortProbe ProbeByOpening(const std::string& systemPath) {
 bool DeviceVanished(QSerialPort& port, QSerialPort::SerialPortError error) {
     (void)port;
     return error == QSerialPort::ResourceError;
+}
+
+bool IsPseudoTerminal(QSerialPort& port) {
+    (void)port;
+    return false;
 }
 
 #else
@@ -85,6 +93,18 @@ bool DeviceVanished(QSerialPort& port, QSerialPort::SerialPortError error) {
     line.events = POLLIN | POLLOUT;
     if (line.fd < 0 || ::poll(&line, 1, 0) < 0) return false;
     return (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+bool IsPseudoTerminal(QSerialPort& port) {
+    struct stat info {};
+    if (port.handle() < 0 || ::fstat(port.handle(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+#ifdef __linux__
+    // Unix98 pseudo-terminal slaves have majors 136 to 143.
+    const unsigned kind = major(info.st_rdev);
+    return kind >= 136 && kind <= 143;
+#else
+    return false;
+#endif
 }
 
 #endif

@@ -33,4 +33,8 @@ PortProbe ProbeByOpening(const std::string& systemPath);
 // POLLHUP or POLLERR. On Windows Qt reports a removed device as ResourceError.
 bool DeviceVanished(QSerialPort& port, QSerialPort::SerialPortError error);
 
+// Whether the open port is a pseudo-terminal (the simulated device). A pseudo-terminal has
+// no parity bit: Linux drops PARENB and may refuse a change that only touches parity.
+bool IsPseudoTerminal(QSerialPort& port);
+
 }  // namespace brimsel

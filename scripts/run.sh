@@ -18,7 +18,7 @@ for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.05; done
 
 # The demo's own stored settings: the simulator's port and the console.
 mkdir -p "$demo/settings/Tarvelon"
-printf '[General]\nComPort=%s\nDevice=0\n' "$link" > "$demo/settings/Tarvelon/Brimsel.conf"
+printf '[General]\nComPort=%s\nDevice=0\n' "$link" > "$demo/settings/Tarvelon/Brimsel.ini"
 args=(--settings-dir "$demo/settings")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running the window on a virtual X server (xvfb-run)."

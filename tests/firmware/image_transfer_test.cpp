@@ -40,7 +40,9 @@ TEST_F(ImageTransfer, BothPassesCarryTheSameChunksPaddedWithErasedFlash) {
         EXPECT_EQ(display.progressMax, q.size());
         EXPECT_EQ(display.progressPosition, q.size());
         EXPECT_EQ(display.counter, std::to_string(q.size()));
-        if (size == 65535) EXPECT_EQ(q[chunks - 1].second[1], 0xFF);  // last chunk at FFE0h
+        if (size == 65535) {
+            EXPECT_EQ(q[chunks - 1].second[1], 0xFF);  // last chunk at FFE0h
+        }
     }
 }
 

@@ -77,8 +77,9 @@ TEST_F(Dispatcher, ActsOnEachAnswerByTheTable) {
         Feed(c.answer);
         EXPECT_EQ(CallNames(), c.calls) << c.name;
         EXPECT_EQ(link.Queue().size(), c.queueAfter) << c.name;
-        if (!handlers.calls.empty())
+        if (!handlers.calls.empty()) {
             EXPECT_EQ(handlers.calls[0].queueLength, c.queueSeenByHandler) << c.name;
+        }
     }
 }
 

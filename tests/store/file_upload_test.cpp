@@ -135,7 +135,7 @@ TEST_F(FileUpload, NameIsThePathUpTo200CharactersElseItsFileNamePart) {
         {dir + "abcdefghi", dir + "abcdefghi "},            // 200: whole, padded
         {dir + "abcdefghij", "abcdefghij "},                // 201 -> file name part, padded
         {"C:\\" + std::string(196, 'w') + "x", "C:\\" + std::string(196, 'w') + "x "},  // 200, even
-        {"C:\\" + std::string(197, 'w') + "x", std::string(197, 'w') + "x "},  // 201, after the last \\
+        {"C:\\" + std::string(197, 'w') + "x", std::string(197, 'w') + "x "},  // 201: the part after the last backslash
         {"ab.ypl", "ab.ypl "},                              // even: one space
         {"abc.ypl", "abc.ypl"},                             // odd: unchanged
         {dir + longName, std::string(241, 'n')},            // cut so the header fits a frame

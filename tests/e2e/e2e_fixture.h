@@ -1,0 +1,114 @@
+#pragma once
+// The core wired as the main window wires it (real TComm32, real Qt timer as the watchdog),
+// against the simulated device on a pseudo-terminal. Waits are on conditions, never on
+// fixed delays.
+#include <QCoreApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "event_wait.h"
+#include "fakes.h"
+#include "platform/comm32.h"
+#include "platform/qt_watchdog_timer.h"
+#include "shell/device_session.h"
+#include "store/cp1251.h"
+#include "tools/sim/pty_simulator.h"
+
+namespace brimsel::testing {
+
+class EndToEnd : public ::testing::Test {
+protected:
+    EndToEnd() {
+        comm.OnReceiveData = [this](const std::uint8_t* data, std::uint16_t n) {
+            session.link.Comm321ReceiveData(data, n);
+        };
+        timer.OnTimer = [this] { session.link.Timer1Timer(); };
+        comm.SetBaudRate(1000000);
+    }
+    ~EndToEnd() override {
+        comm.ClosePort();
+        if (sim) sim->Stop();
+        std::error_code ec;
+        if (!scratch.empty()) std::filesystem::remove_all(scratch, ec);
+    }
+
+    static sim::SimOptions Options() {
+        sim::SimOptions o;
+        o.readyInterval = std::chrono::milliseconds(20);
+        return o;
+    }
+    void StartDevice(sim::SimOptions options) {
+        if (sim) sim->Stop();
+        sim = std::make_unique<sim::PtySimulator>(std::move(options));
+        sim->Start();
+        portName = sim->SlavePath();
+    }
+
+    // Runs the event loop until the condition holds.
+    static bool Until(const std::function<bool()>& condition, int ms = 60000) {
+        return RunEventsUntil(condition, ms);
+    }
+    // Until the operation ended: nothing queued and the port closed.
+    bool Settled(int ms = 60000) {
+        return Until([this] { return session.link.Queue().empty() && !comm.PortOpen(); }, ms);
+    }
+
+    // Start-up and the refresh button do exactly this.
+    void Refresh() {
+        session.link.ActivateComm();
+        session.store.RequestDirectory();
+    }
+
+    std::vector<std::vector<std::string>> Rows() const {
+        std::vector<std::vector<std::string>> rows;
+        for (int r = 1; r < grid.rows; ++r)
+            rows.push_back({grid.Cell(0, r), grid.Cell(1, r), grid.Cell(2, r), grid.Cell(3, r)});
+        return rows;
+    }
+    // What the grid must show for the device's files and free memory.
+    static std::vector<std::vector<std::string>> ExpectedRows(const std::vector<sim::SimFile>& files,
+                                                              std::uint16_t free) {
+        std::vector<std::vector<std::string>> rows;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            rows.push_back({std::to_string(i + 1), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()),
+                            FileTypeName(files[i].type), std::to_string(files[i].data.size()) + " б."});
+        rows.push_back({"", "Свободно - " + std::to_string(free) + " байт", "", ""});
+        return rows;
+    }
+
+    std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        if (scratch.empty()) {
+            scratch = std::filesystem::temp_directory_path() /
+                      ("brimsel-e2e-" + std::to_string(::getpid()) + "-" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            std::filesystem::create_directories(scratch);
+        }
+        const auto path = scratch / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path.string();
+    }
+
+    std::unique_ptr<sim::PtySimulator> sim;
+    std::string portName = "/nonexistent";
+    TComm32 comm;
+    QtWatchdogTimer timer;
+    FakeDisplay display;
+    FakeGrid grid;
+    FakeDialogs dialogs;
+    DeviceSession session{comm, timer, display, grid, dialogs, [this] { return portName; }};
+    std::filesystem::path scratch;
+};
+
+inline std::vector<std::uint8_t> Pattern(std::size_t n, unsigned seed = 1) {
+    std::vector<std::uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>((i * 2654435761u + seed) >> 13);
+    return bytes;
+}
+
+}  // namespace brimsel::testing
