@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Time from starting brimsel to its main window being shown, on a virtual X server, with
+# the simulated console on a pseudo-terminal as its port. Prints one line per run and the
+# median. Usage: bench/startup_time.sh [runs] (default 5); expects a build in build/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+command -v xdotool >/dev/null && command -v Xvfb >/dev/null || {
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq xdotool xvfb >/dev/null
+}
+work=$(mktemp -d)
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 >/dev/null 2>&1 &
+xvfb=$!
+build/tools/brimsel-sim --samples --link "$work/console" >/dev/null &
+sim=$!
+trap 'kill $xvfb $sim 2>/dev/null || true; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [ -e "$work/console" ] && break; sleep 0.05; done
+mkdir -p "$work/settings/Tarvelon"
+printf '[General]\nComPort=%s\nDevice=0\n' "$work/console" > "$work/settings/Tarvelon/Brimsel.ini"
+
+times=()
+for run in $(seq "$runs"); do
+  start=$(date +%s%N)
+  DISPLAY=$display build/shell/brimsel --settings-dir "$work/settings" >/dev/null 2>&1 &
+  app=$!
+  DISPLAY=$display xdotool search --sync --onlyvisible --name "Менеджер файлов" >/dev/null
+  end=$(date +%s%N)
+  kill $app; wait $app 2>/dev/null || true
+  ms=$(( (end - start) / 1000000 ))
+  times+=("$ms")
+  echo "run $run: ${ms} ms"
+done
+sorted=($(printf '%s\n' "${times[@]}" | sort -n))
+echo "median start to window shown: ${sorted[$((runs / 2))]} ms"
