@@ -4,11 +4,19 @@
 // (median, 99th percentile), and with --pace the ratio of the total time to the line time
 // of every byte exchanged plus the simulator's own processing time.
 //
-// Usage: bench_e2e_transfer [--pace] [--size N] [--runs N] [--trace]
+// Usage: bench_e2e_transfer [--pace] [--size N] [--runs N] [--trace] [--no-idle]
+//
+// --no-idle runs one spinning thread at the idle scheduling class (SCHED_IDLE), which
+// gives way to any other thread at once but keeps a core from halting between exchanges.
+// On a virtual machine a halted core takes tens of microseconds to wake, and a paced
+// transfer, which sleeps between bytes, pays that twice on every exchange. (One spinner
+// is enough on two cores; one per core left the pseudo-terminal's kernel worker waiting.)
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 
@@ -16,7 +24,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "event_wait.h"
 #include "fakes.h"
@@ -106,6 +117,27 @@ Result Run(std::size_t size, bool pace, bool trace) {
     return r;
 }
 
+class IdleSpinners {
+public:
+    explicit IdleSpinners(unsigned count) {
+        for (unsigned i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                sched_param none{};
+                pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+                while (!stop_.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~IdleSpinners() {
+        stop_ = true;
+        for (auto& t : threads_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,14 +146,19 @@ int main(int argc, char** argv) {
     std::size_t size = 65535;
     int runs = 1;
     bool trace = false;
+    bool noIdle = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--pace")) pace = true;
         else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) size = std::strtoul(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--trace")) trace = true;
+        else if (!std::strcmp(argv[i], "--no-idle")) noIdle = true;
     }
     std::printf("machine: %s\n", Machine().c_str());
-    std::printf("image %zu bytes, %s\n\n", size, pace ? "paced at 11 bit times of 1000000 baud" : "unpaced");
+    std::printf("image %zu bytes, %s%s\n\n", size, pace ? "paced at 11 bit times of 1000000 baud" : "unpaced",
+                noIdle ? ", a core kept from halting by an idle-class spinner" : "");
+    std::unique_ptr<IdleSpinners> spinners;
+    if (noIdle) spinners = std::make_unique<IdleSpinners>(1);
     std::printf("| run | commands | total s | turnaround median us | turnaround p99 us | bytes on line | line s | sim processing s | ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|\n");
     bool ok = true;
