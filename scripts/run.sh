@@ -5,7 +5,7 @@
 # when the program exits.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh -DBRIMSEL_BUILD_TESTS=OFF -DBRIMSEL_BUILD_BENCH=OFF >/dev/null
+scripts/setup.sh -DBRIMSEL_BUILD_TESTS=OFF -DBRIMSEL_BUILD_BENCH=OFF
 
 demo=${XDG_RUNTIME_DIR:-/tmp}/brimsel-demo
 mkdir -p "$demo/settings" "$demo/store"
