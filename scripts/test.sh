@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, then the whole
-# suite again built with the address and undefined-behaviour sanitizers, then a short
-# fuzzing run of the receive path.
+# Installs what is missing, builds, and runs every test: the whole suite, a short fuzzing
+# run of the receive path, then the whole suite again built with the address and
+# undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
@@ -9,12 +9,12 @@ export QT_QPA_PLATFORM=offscreen
 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON
 ctest --test-dir build --output-on-failure -j2 --timeout 300
 
+if [ "${BRIMSEL_SKIP_FUZZ:-0}" != 1 ]; then
+  bench/fuzz/run_fuzz.sh 60
+fi
+
 if [ "${BRIMSEL_SKIP_SANITIZERS:-0}" != 1 ]; then
   BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/setup.sh -DBRIMSEL_SANITIZE=address,undefined -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=OFF
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j2 --timeout 600
-fi
-
-if [ "${BRIMSEL_SKIP_FUZZ:-0}" != 1 ]; then
-  bench/fuzz/run_fuzz.sh 60
 fi
