@@ -1,6 +1,7 @@
 #include "platform/qt_dialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -62,7 +63,9 @@ std::optional<std::string> QtDialogs::OpenFile(const OpenFileRequest& request) {
     });
     remembered_[request.dialogName] = {QFileInfo(chosen.front()).absolutePath(),
                                        used != filters.cend() ? int(used - filters.cbegin()) : filter};
-    return chosen.front().toStdString();
+    // The device keeps the path as the file's name, written the way the system writes it
+    // (backslashes on Windows).
+    return QDir::toNativeSeparators(chosen.front()).toStdString();
 }
 
 void QtDialogs::ShowError(const std::string& text) {
