@@ -96,42 +96,36 @@ public:
     std::size_t framesSeen = 0;
 };
 
+// Hands the real handler an exact copy of the view, so any read past it is caught.
+template <class Target>
+void Forward(Harness& h, Bytes view, bool isBody, Target&& target) {
+    h.SeeFrame(view, isBody);
+    auto copy = h.Copy(view);
+    target(Bytes(copy.get(), view.size()));
+}
+
 void ExactHandlers::ShowDirectoryHeader(Bytes p) {
-    h_.SeeFrame(p, false);
-    auto c = h_.Copy(p);
-    h_.session.store.ShowDirectoryHeader(Bytes(c.get(), p.size()));
+    Forward(h_, p, false, [&](Bytes c) { h_.session.store.ShowDirectoryHeader(c); });
 }
 void ExactHandlers::ShowDirectoryEntry(Bytes p) {
-    h_.SeeFrame(p, false);
-    auto c = h_.Copy(p);
-    h_.session.store.ShowDirectoryEntry(Bytes(c.get(), p.size()));
+    Forward(h_, p, false, [&](Bytes c) { h_.session.store.ShowDirectoryEntry(c); });
     CHECK(h_.grid.outOfRange == 0);
 }
 void ExactHandlers::ShowFreeSpace(Bytes p) {
-    h_.SeeFrame(p, false);
-    auto c = h_.Copy(p);
-    h_.session.store.ShowFreeSpace(Bytes(c.get(), p.size()));
+    Forward(h_, p, false, [&](Bytes c) { h_.session.store.ShowFreeSpace(c); });
 }
 void ExactHandlers::RequestDirectory() { h_.session.store.RequestDirectory(); }
 void ExactHandlers::ReportProgram(Bytes b) {
-    h_.SeeFrame(b, true);
-    auto c = h_.Copy(b);
-    h_.session.firmware.ReportProgram(Bytes(c.get(), b.size()));
+    Forward(h_, b, true, [&](Bytes c) { h_.session.firmware.ReportProgram(c); });
 }
 void ExactHandlers::ReportVerify(Bytes b) {
-    h_.SeeFrame(b, true);
-    auto c = h_.Copy(b);
-    h_.session.firmware.ReportVerify(Bytes(c.get(), b.size()));
+    Forward(h_, b, true, [&](Bytes c) { h_.session.firmware.ReportVerify(c); });
 }
 void ExactHandlers::ReportEepromProgram(Bytes b) {
-    h_.SeeFrame(b, true);
-    auto c = h_.Copy(b);
-    h_.session.firmware.ReportEepromProgram(Bytes(c.get(), b.size()));
+    Forward(h_, b, true, [&](Bytes c) { h_.session.firmware.ReportEepromProgram(c); });
 }
 void ExactHandlers::ReportEepromVerify(Bytes b) {
-    h_.SeeFrame(b, true);
-    auto c = h_.Copy(b);
-    h_.session.firmware.ReportEepromVerify(Bytes(c.get(), b.size()));
+    Forward(h_, b, true, [&](Bytes c) { h_.session.firmware.ReportEepromVerify(c); });
 }
 
 // Commands the listing may add; anything else may only ever leave the queue.
