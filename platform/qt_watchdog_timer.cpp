@@ -5,6 +5,8 @@ namespace brimsel {
 QtWatchdogTimer::QtWatchdogTimer(QObject* parent) : QObject(parent) {
     timer_.setParent(this);
     timer_.setSingleShot(false);
+    // A coarse timer may fire up to 5 % early: a second short of the 20 s the device is given.
+    timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(kWatchdogIntervalMs);
     connect(&timer_, &QTimer::timeout, this, [this] {
         if (OnTimer) OnTimer();
