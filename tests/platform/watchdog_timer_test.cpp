@@ -51,6 +51,16 @@ TEST_F(QtWatchdogTimerTest, KeepsFiringWhileEnabled) {
     EXPECT_TRUE(watchdog_.Enabled());
 }
 
+// The device is given its full interval: the timer never fires early (a coarse Qt timer
+// may fire up to 5 % early).
+TEST_F(QtWatchdogTimerTest, NeverFiresBeforeItsInterval) {
+    watchdog_.SetInterval(400);
+    clock_.restart();
+    watchdog_.SetEnabled(true);
+    ASSERT_TRUE(WaitForFirings(1));
+    EXPECT_GE(firedAt_[0], 400);
+}
+
 TEST_F(QtWatchdogTimerTest, DisablingStopsIt) {
     watchdog_.SetInterval(20);
     watchdog_.SetEnabled(true);
