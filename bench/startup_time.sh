@@ -24,7 +24,10 @@ for run in $(seq "$runs"); do
   start=$(date +%s%N)
   DISPLAY=$display build/shell/brimsel --settings-dir "$work/settings" >/dev/null 2>&1 &
   app=$!
-  DISPLAY=$display xdotool search --sync --onlyvisible --name "Менеджер файлов" >/dev/null
+  # Polled every 5 ms: xdotool's own --sync waits half a second between looks.
+  until DISPLAY=$display xdotool search --onlyvisible --name "Менеджер файлов" >/dev/null 2>&1; do
+    sleep 0.005
+  done
   end=$(date +%s%N)
   kill $app; wait $app 2>/dev/null || true
   ms=$(( (end - start) / 1000000 ))
