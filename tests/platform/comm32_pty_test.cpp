@@ -2,6 +2,8 @@
 // the component opens the slave by its path like any serial port.
 #include "platform/comm32.h"
 
+#include "pseudo_terminal.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -45,87 +47,7 @@ Bytes Concat(std::initializer_list<const Bytes*> parts) {
 
 void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
-// The device's end of the line. The slave descriptor stays open for the whole test so
-// that bytes sent before the component opens wait in the slave's queue as they would in
-// a UART, and so that the test can load the line from the component's side.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        termios raw{};
-        ::cfmakeraw(&raw);
-        char name[256] = {};
-        if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
-            ADD_FAILURE() << "openpty: " << std::strerror(errno);
-            return;
-        }
-        path_ = name;
-        // Everything runs on one thread with the component: a blocking write into a full
-        // queue would never be drained.
-        SetNonBlocking(master_);
-    }
-    ~PseudoTerminal() {
-        CloseMaster();
-        if (slave_ >= 0) ::close(slave_);
-    }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    const std::string& Path() const { return path_; }
-    int Slave() const { return slave_; }
-
-    void CloseMaster() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
-
-    // Queues bytes for the component; they go out as the slave's queue takes them.
-    void Send(const Bytes& bytes) {
-        toSend_.insert(toSend_.end(), bytes.begin(), bytes.end());
-        Pump();
-    }
-    bool AllSent() const { return sent_ == toSend_.size(); }
-
-    // Moves bytes both ways as far as the queues allow without blocking.
-    void Pump() {
-        while (sent_ < toSend_.size()) {
-            const ssize_t n = ::write(master_, toSend_.data() + sent_, toSend_.size() - sent_);
-            if (n <= 0) break;
-            sent_ += std::size_t(n);
-        }
-        std::uint8_t buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            received_.insert(received_.end(), buffer, buffer + n);
-        }
-    }
-
-    // Bytes the component sent, after waiting until there are at least `count`.
-    const Bytes& Received(std::size_t count) {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                Pump();
-                return received_.size() >= count;
-            },
-            kWaitMs))
-            << "the master got " << received_.size() << " of " << count << " bytes";
-        return received_;
-    }
-
-    termios Settings() const {
-        termios settings{};
-        EXPECT_EQ(::tcgetattr(master_, &settings), 0) << std::strerror(errno);
-        return settings;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
-    Bytes toSend_;
-    std::size_t sent_ = 0;
-    Bytes received_;
-};
+using testing::PseudoTerminal;
 
 // What OpenPort threw, or "(opened)".
 std::string OpenError(TComm32& comm) {

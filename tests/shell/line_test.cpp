@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "fakes.h"
+#include "pseudo_terminal.h"
 #include "shell_fixture.h"
 
 namespace brimsel::testing {
@@ -23,55 +24,10 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-// A serial line whose far end the test plays. The test keeps the slave open too, so the
-// line keeps its settings between the program's openings and the test can read them.
-class PseudoTerminal {
+// The far end of the line, named the way the windows take a port name.
+class Line : public PseudoTerminal {
 public:
-    PseudoTerminal() {
-        termios raw{};
-        ::cfmakeraw(&raw);
-        char name[256] = {};
-        if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0) {
-            ADD_FAILURE() << "openpty: " << std::strerror(errno);
-            return;
-        }
-        path_ = name;
-        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    }
-    ~PseudoTerminal() { Vanish(); }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    QString Path() const { return QString::fromStdString(path_); }
-
-    void Send(const std::vector<std::uint8_t>& bytes) const {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    }
-    // What the program has written so far.
-    std::vector<std::uint8_t> Received() {
-        std::uint8_t buffer[512];
-        for (ssize_t got; (got = ::read(master_, buffer, sizeof buffer)) > 0;) {
-            received_.insert(received_.end(), buffer, buffer + got);
-        }
-        return received_;
-    }
-    speed_t LineSpeed() const {
-        termios settings{};
-        ::tcgetattr(slave_, &settings);
-        return ::cfgetospeed(&settings);
-    }
-    // The device goes away: its path no longer opens.
-    void Vanish() {
-        if (master_ >= 0) ::close(master_);
-        if (slave_ >= 0) ::close(slave_);
-        master_ = slave_ = -1;
-    }
-
-private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string path_;
-    std::vector<std::uint8_t> received_;
+    QString Path() const { return QString::fromStdString(PseudoTerminal::Path()); }
 };
 
 
@@ -100,7 +56,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return state() != before; }, kWaitMs));
     }
 
-    PseudoTerminal line;
+    Line line;
 };
 
 TEST_F(LineTest, FirstShowingReadsTheDirectoryFromTheDevice) {
@@ -172,7 +128,7 @@ TEST_F(LineTest, AFailedReopeningReachesTheErrorBoxAndLeavesThePortClosed) {
 }
 
 TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
-    PseudoTerminal second;
+    Line second;
     probeNames = {line.Path(), QStringLiteral("/dev/brimsel-no-such-port"), second.Path()};
     Start();
     form2->ComboBox1->setEditText(line.Path());
