@@ -1,16 +1,24 @@
 // End-to-end transfer benchmark: a 65535-byte main program image programmed and verified
-// through the real serial adapter and a pseudo-terminal, the simulated console on the far
-// end. Prints total time, the program's turnaround per command as the device sees it
-// (median, 99th percentile), and with --pace the ratio of the total time to the line time
-// of every byte exchanged plus the simulator's own processing time.
+// through a pseudo-terminal, the simulated console on the far end. Prints total time, the
+// turnaround per command as the device sees it (median, 99th percentile), and with --pace
+// the ratio of the total time to the line time of every byte exchanged plus the
+// simulator's own processing time.
 //
-// Usage: bench_e2e_transfer [--pace] [--size N] [--runs N] [--trace] [--no-idle]
+// Usage: bench_e2e_transfer [--pace] [--size N] [--runs N] [--trace] [--no-idle] [--bare]
+//        bench_e2e_transfer --compare [--runs N]
+//
+// The program under test is Brimsel's serial adapter on the Qt event loop. --bare runs the
+// same link on a raw file descriptor read by a bare poll() loop instead: the least any
+// program could add, so a paced figure can be read against the machine's own floor.
 //
 // --no-idle runs one spinning thread at the idle scheduling class (SCHED_IDLE), which
 // gives way to any other thread at once but keeps a core from halting between exchanges.
 // On a virtual machine a halted core takes tens of microseconds to wake, and a paced
-// transfer, which sleeps between bytes, pays that twice on every exchange. (One spinner
-// is enough on two cores; one per core left the pseudo-terminal's kernel worker waiting.)
+// transfer, which sleeps between bytes, pays that on every exchange. (One spinner is
+// enough on two cores; one per core left the pseudo-terminal's kernel worker waiting.)
+//
+// --compare runs the paced transfer for both programs, with idle cores free to halt and
+// with one kept awake, and prints the median ratio of each.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -20,6 +28,7 @@
 #include <sys/resource.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "bare_port.h"
 #include "event_wait.h"
 #include "fakes.h"
 #include "platform/comm32.h"
@@ -66,7 +76,9 @@ std::string Machine() {
            u.release;
 }
 
-Result Run(std::size_t size, bool pace, bool trace) {
+enum class Responder { Brimsel, Bare };
+
+Result Run(std::size_t size, bool pace, bool trace, Responder responder) {
     const auto path = std::filesystem::temp_directory_path() / "brimsel-bench-image.fwb";
     {
         std::ofstream out(path, std::ios::binary);
@@ -79,25 +91,41 @@ Result Run(std::size_t size, bool pace, bool trace) {
     sim::PtySimulator device(options);
     device.Start();
 
-    TComm32 comm;
-    QtWatchdogTimer timer;
     FakeDisplay display;
     FakeGrid grid;
     FakeDialogs dialogs;
-    const std::string port = device.SlavePath();
-    DeviceSession session(comm, timer, display, grid, dialogs, [&] { return port; });
-    comm.OnReceiveData = [&](const std::uint8_t* d, std::uint16_t n) { session.link.Comm321ReceiveData(d, n); };
-    timer.OnTimer = [&] { session.link.Timer1Timer(); };
-    comm.SetBaudRate(1000000);
     dialogs.chosenFile = path.string();
-
+    const std::string port = device.SlavePath();
+    std::size_t commands = 0;
+    bool done = false;
     QElapsedTimer clock;
-    clock.start();
-    session.firmware.ToolButton10Click();
-    const std::size_t commands = session.link.Queue().size();
-    const bool done = RunEventsUntil([&] { return session.link.Queue().empty() && !comm.PortOpen(); }, 300000);
+    qint64 elapsedNs = 0;
+    if (responder == Responder::Brimsel) {
+        TComm32 comm;
+        QtWatchdogTimer timer;
+        DeviceSession session(comm, timer, display, grid, dialogs, [&] { return port; });
+        comm.OnReceiveData = [&](const std::uint8_t* d, std::uint16_t n) { session.link.Comm321ReceiveData(d, n); };
+        timer.OnTimer = [&] { session.link.Timer1Timer(); };
+        comm.SetBaudRate(1000000);
+        clock.start();
+        session.firmware.ToolButton10Click();
+        commands = session.link.Queue().size();
+        done = RunEventsUntil([&] { return session.link.Queue().empty() && !comm.PortOpen(); }, 300000);
+        elapsedNs = clock.nsecsElapsed();
+    } else {
+        bench::BarePort bare;
+        FakeWatchdog timer;
+        DeviceSession session(bare, timer, display, grid, dialogs, [&] { return port; });
+        bare.SetBaudRate(1000000);
+        clock.start();
+        session.firmware.ToolButton10Click();
+        commands = session.link.Queue().size();
+        done = bare.Pump([&](const std::uint8_t* d, std::uint16_t n) { session.link.Comm321ReceiveData(d, n); },
+                         [&] { return session.link.Queue().empty() && !bare.PortOpen(); }, 300000);
+        elapsedNs = clock.nsecsElapsed();
+    }
     Result r;
-    r.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    r.seconds = static_cast<double>(elapsedNs) / 1e9;
     const sim::SimStats stats = device.Stats();
     device.Stop();
     std::filesystem::remove(path);
@@ -107,7 +135,7 @@ Result Run(std::size_t size, bool pace, bool trace) {
         std::fprintf(stderr, "transfer ended with \"%s\"", display.status.c_str());
         for (const auto& e : dialogs.errors) std::fprintf(stderr, "; error box: %s", e.c_str());
         std::fprintf(stderr, "\n");
-        }
+    }
     r.commands = commands;
     r.medianUs = static_cast<double>(stats.TurnaroundMedian().count()) / 1e3;
     r.p99Us = static_cast<double>(stats.TurnaroundPercentile(99).count()) / 1e3;
@@ -138,6 +166,53 @@ private:
     std::vector<std::thread> threads_;
 };
 
+double Ratio(const Result& r) { return r.seconds / (r.lineSeconds + r.processingSeconds); }
+
+void PrintHeader() {
+    std::printf("| run | commands | total s | turnaround median us | turnaround p99 us | bytes on line | line s | sim processing s | ratio |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+}
+
+void PrintRow(int run, const Result& r, bool pace) {
+    std::printf("| %d | %zu | %.3f | %.1f | %.1f | %llu | %.3f | %.3f | %s |\n", run, r.commands, r.seconds, r.medianUs,
+                r.p99Us, static_cast<unsigned long long>(r.bytes), r.lineSeconds, r.processingSeconds,
+                pace ? std::to_string(Ratio(r)).substr(0, 5).c_str() : "-");
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Paced runs of both programs, with idle cores free to halt and with one kept awake; the
+// conditions take turns so a slow spell of the machine falls on all of them alike.
+bool Compare(std::size_t size, int runs) {
+    const char* names[2] = {"Brimsel (Qt serial adapter, event loop)", "the link on a bare poll() loop (floor)"};
+    std::vector<double> ratios[2][2];
+    std::vector<double> medians[2][2];
+    bool ok = true;
+    PrintHeader();
+    int row = 0;
+    for (int run = 0; run < runs; ++run)
+        for (int awake = 0; awake < 2; ++awake)
+            for (int who = 0; who < 2; ++who) {
+                std::unique_ptr<IdleSpinners> spinners;
+                if (awake) spinners = std::make_unique<IdleSpinners>(1);
+                const Result r = Run(size, true, false, who == 0 ? Responder::Brimsel : Responder::Bare);
+                ok &= r.ok;
+                ratios[who][awake].push_back(Ratio(r));
+                medians[who][awake].push_back(r.medianUs);
+                PrintRow(++row, r, true);
+                std::printf("|   | %s, %s |\n", names[who], awake ? "a core kept awake" : "idle cores halt");
+            }
+    std::printf("\nmedian of %d runs: paced ratio (turnaround median us)\n\n", runs);
+    std::printf("| program | idle cores halt | one core kept awake (--no-idle) |\n|---|---|---|\n");
+    for (int who = 0; who < 2; ++who)
+        std::printf("| %s | %.3f (%.0f) | %.3f (%.0f) |\n", names[who], Median(ratios[who][0]),
+                    Median(medians[who][0]), Median(ratios[who][1]), Median(medians[who][1]));
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -147,28 +222,38 @@ int main(int argc, char** argv) {
     int runs = 1;
     bool trace = false;
     bool noIdle = false;
+    bool bare = false;
+    bool compare = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--pace")) pace = true;
         else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) size = std::strtoul(argv[++i], nullptr, 10);
         else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc) runs = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--trace")) trace = true;
         else if (!std::strcmp(argv[i], "--no-idle")) noIdle = true;
+        else if (!std::strcmp(argv[i], "--bare")) bare = true;
+        else if (!std::strcmp(argv[i], "--compare")) compare = true;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
     }
     std::printf("machine: %s\n", Machine().c_str());
-    std::printf("image %zu bytes, %s%s\n\n", size, pace ? "paced at 11 bit times of 1000000 baud" : "unpaced",
-                noIdle ? ", a core kept from halting by an idle-class spinner" : "");
-    std::unique_ptr<IdleSpinners> spinners;
-    if (noIdle) spinners = std::make_unique<IdleSpinners>(1);
-    std::printf("| run | commands | total s | turnaround median us | turnaround p99 us | bytes on line | line s | sim processing s | ratio |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
     bool ok = true;
-    for (int run = 1; run <= runs; ++run) {
-        const Result r = Run(size, pace, trace);
-        ok &= r.ok;
-        const double ratio = r.seconds / (r.lineSeconds + r.processingSeconds);
-        std::printf("| %d | %zu | %.3f | %.1f | %.1f | %llu | %.3f | %.3f | %s |\n", run, r.commands, r.seconds,
-                    r.medianUs, r.p99Us, static_cast<unsigned long long>(r.bytes), r.lineSeconds,
-                    r.processingSeconds, pace ? std::to_string(ratio).substr(0, 5).c_str() : "-");
+    if (compare) {
+        std::printf("image %zu bytes, paced at 11 bit times of 1000000 baud\n\n", size);
+        ok = Compare(size, runs);
+    } else {
+        std::printf("image %zu bytes, %s%s%s\n\n", size, pace ? "paced at 11 bit times of 1000000 baud" : "unpaced",
+                    bare ? ", the link on a bare poll() loop" : "",
+                    noIdle ? ", a core kept from halting by an idle-class spinner" : "");
+        std::unique_ptr<IdleSpinners> spinners;
+        if (noIdle) spinners = std::make_unique<IdleSpinners>(1);
+        PrintHeader();
+        for (int run = 1; run <= runs; ++run) {
+            const Result r = Run(size, pace, trace, bare ? Responder::Bare : Responder::Brimsel);
+            ok &= r.ok;
+            PrintRow(run, r, pace);
+        }
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
