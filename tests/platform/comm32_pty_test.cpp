@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -196,6 +197,25 @@ TEST_F(Comm32PtyTest, CarriesEveryByteValueUnchangedBothWays) {
     pty_.Send(reversed);
     ASSERT_TRUE(WaitReceived(reversed.size()));
     EXPECT_EQ(reception_.bytes, reversed);
+}
+
+// The device answers within microseconds of a command, so a command may not wait for a
+// turn of the event loop to leave: only the kernel runs between SendBytes and the read.
+TEST_F(Comm32PtyTest, ACommandLeavesWithinSendBytes) {
+    Open();
+    for (std::uint8_t round = 0; round < 3; ++round) {
+        const Bytes frame = Pattern(42, round);
+        ASSERT_TRUE(comm_.SendBytes(frame.data(), std::uint16_t(frame.size())));
+        Bytes got;
+        std::uint8_t buffer[256];
+        for (int waits = 0; got.size() < frame.size() && waits < 100; ++waits) {
+            pollfd in{pty_.Master(), POLLIN, 0};
+            if (::poll(&in, 1, 100) <= 0) continue;
+            const ssize_t n = ::read(pty_.Master(), buffer, sizeof buffer);
+            if (n > 0) got.insert(got.end(), buffer, buffer + n);
+        }
+        EXPECT_EQ(got, frame) << "round " << int(round);
+    }
 }
 
 // More than the slave's queue holds, so it arrives over many reads.

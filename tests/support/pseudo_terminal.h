@@ -45,6 +45,7 @@ public:
 
     const std::string& Path() const { return path_; }
     int Slave() const { return slave_; }
+    int Master() const { return master_; }
 
     // The far end hangs up; the slave stays, as it does when a device is switched off.
     void CloseMaster() {
