@@ -1,6 +1,5 @@
 #include "platform/comm32.h"
 
-#include "platform/driver_write.h"
 #include "platform/low_latency.h"
 #include "platform/port_names.h"
 #include "platform/port_probe.h"
@@ -121,19 +120,6 @@ bool TComm32::SendBytes(const std::uint8_t* data, std::uint16_t count) {
     if (!open_ || lost_) return false;
     if (count == 0) return true;
     if (data == nullptr) return false;
-    if (port_.bytesToWrite() == 0) {
-        // Straight to the driver while nothing waits in Qt's queue, so order is kept.
-        // QSerialPort's own path arms its write notifier for every write and disarms it on
-        // the next loop turn, and under the GLib event loop each of those wakes the loop:
-        // two extra turns per command, paid on every exchange of a transfer.
-        const std::size_t taken = WriteToDriver(port_, data, count);
-        if (taken > 0) errorsInARow_ = 0;
-        if (taken == count) return true;
-        // A full driver queue or a failing line: the rest goes through Qt, which waits for
-        // room, or reports the failure like any other write.
-        data += taken;
-        count = static_cast<std::uint16_t>(count - taken);
-    }
     // With output already queued the write notifier is armed and carries the new bytes
     // on; pushing again would only meet a full driver queue.
     const bool idle = port_.bytesToWrite() == 0;
