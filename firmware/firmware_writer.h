@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "link/device_link.h"
 #include "platform/dialogs.h"
+#include "store/queue_outcome.h"
 
 namespace brimsel {
 
@@ -34,7 +36,13 @@ public:
                    std::function<void()> requestDirectory);
 
     void ToolButton10Click();
+    // Reads the image file and queues it; a file that cannot be read raises, naming it.
     void QueueFirmwareImage(const std::string& fileName);
+    // Checks the image first: one of more than kMaxImageSize bytes, or an empty one, is
+    // refused (and said on the status line) without opening the port or queueing anything.
+    // Otherwise opens the port (ActivateComm), queues both passes and the directory request.
+    // Of a longer file the first kMaxImageSize + 1 bytes suffice.
+    QueueOutcome QueueImage(const std::vector<std::uint8_t>& image);
 
     void ReportProgram(Bytes body);
     void ReportVerify(Bytes body);

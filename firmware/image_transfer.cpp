@@ -26,33 +26,34 @@ void FirmwareWriter::ToolButton10Click() {
     request.defaultExtension = "fwb";
     const auto fileName = dialogs_.OpenFile(request);
     if (!fileName) return;
-    link_.ActivateComm();
     try {
         QueueFirmwareImage(*fileName);
     } catch (const std::exception& e) {
-        // Nothing of this command is queued; the port opened above runs on until its
-        // watchdog or a later operation ends it.
+        // Nothing of this command is queued and no port was opened for it.
         dialogs_.ShowError(e.what());
-        return;
     }
-    requestDirectory_();
 }
 
 void FirmwareWriter::QueueFirmwareImage(const std::string& fileName) {
     std::string error;
     const auto image = ReadFilePrefix(fileName, kMaxImageSize + 1, error);
     if (!image) throw std::runtime_error(error);
-    if (image->fullSize > kMaxImageSize) {
+    QueueImage(image->bytes);
+}
+
+QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) {
+    if (image.size() > kMaxImageSize) {
         display_.SetStatusText(firmware_text::kTooBig);
-        return;
+        return QueueOutcome::Refused(Refusal::BadInput, firmware_text::kTooBig);
     }
     // An empty image has nothing to program; a pass of erased chunks would only wipe the
     // console's first 32 bytes.
-    if (image->bytes.empty()) {
+    if (image.empty()) {
         display_.SetStatusText(firmware_text::kEmpty);
-        return;
+        return QueueOutcome::Refused(Refusal::BadInput, firmware_text::kEmpty);
     }
-    const std::size_t size = image->bytes.size();
+    link_.ActivateComm();
+    const std::size_t size = image.size();
     const std::size_t chunks = (size + 31) / 32;
     link_.ReserveQueue(link_.Queue().size() + 2 * chunks + 1);
     for (const std::uint8_t code : {cmdProgram, cmdVerify}) {
@@ -62,13 +63,15 @@ void FirmwareWriter::QueueFirmwareImage(const std::string& fileName) {
             chunk.Address[1] = static_cast<std::uint8_t>(address >> 8);
             chunk.Count = 32;
             const std::size_t n = std::min<std::size_t>(32, size - address);
-            std::memcpy(chunk.Data, image->bytes.data() + address, n);
+            std::memcpy(chunk.Data, image.data() + address, n);
             std::memset(chunk.Data + n, kImagePadding, 32 - n);
             link_.QueueCommand(code, reinterpret_cast<const std::uint8_t*>(&chunk),
                                static_cast<std::uint8_t>(sizeof chunk + 1));
         }
     }
     link_.ShowQueueLength();
+    requestDirectory_();
+    return {};
 }
 
 }  // namespace brimsel

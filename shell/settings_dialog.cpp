@@ -1,29 +1,22 @@
 #include "shell/settings_dialog.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSerialPortInfo>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
 
+#include "platform/port_info.h"
 #include "platform/settings_store.h"
 #include "shell/look.h"
 #include "shell/main_window.h"
 
 namespace brimsel {
-namespace {
-
-constexpr int kFirstComPort = 1;
-constexpr int kLastComPort = 9;
-
-}  // namespace
 
 TForm2::TForm2(TForm1& form1)
     : QDialog(nullptr, look::FixedWindowFlags(Qt::Dialog)), form1_(form1), probeCandidates_(&DefaultProbeCandidates) {
@@ -70,25 +63,7 @@ void TForm2::SetProbeCandidates(std::function<QStringList()> candidates) {
     probeCandidates_ = std::move(candidates);
 }
 
-QStringList TForm2::DefaultProbeCandidates() {
-    QStringList names;
-    for (int n = kFirstComPort; n <= kLastComPort; ++n) names << QStringLiteral("COM%1").arg(n);
-#ifdef Q_OS_LINUX
-    // A technician's adapter is where the on-board names do not reach.
-    QStringList adapters;
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
-        const QString path = port.systemLocation();
-        if (path.startsWith(QLatin1String("/dev/ttyUSB")) || path.startsWith(QLatin1String("/dev/ttyACM"))) {
-            adapters << path;
-        }
-    }
-    QCollator numeric;
-    numeric.setNumericMode(true);
-    std::sort(adapters.begin(), adapters.end(), numeric);
-    names << adapters;
-#endif
-    return names;
-}
+QStringList TForm2::DefaultProbeCandidates() { return ProbeCandidates(); }
 
 void TForm2::LoadSettings() {
     const SettingsStore store;

@@ -6,6 +6,10 @@ namespace brimsel {
 void FileStore::ToolButton6Click() {
     if (!dialogs_.AskWarningYesNo(store_text::kWarningCaption, store_text::kClearAllQuestion))
         return;
+    QueueEraseAll();
+}
+
+void FileStore::QueueEraseAll() {
     link_.ActivateComm();
     link_.QueueCommand(cmdClearAll, nullptr, 1);
     link_.ResetProgress();
@@ -16,8 +20,11 @@ void FileStore::StringGrid1DblClick() {
     const int rows = grid_.RowCount();
     // The heading and the free-memory row name no file.
     if (row <= 0 || row >= rows - 1) return;
+    QueueDelete(static_cast<std::uint8_t>(row - 1));
+}
+
+void FileStore::QueueDelete(std::uint8_t index) {
     link_.ActivateComm();
-    const std::uint8_t index = static_cast<std::uint8_t>(row - 1);
     link_.QueueCommand(cmdDeleteFile, &index, 2);
     RequestDirectory();
 }

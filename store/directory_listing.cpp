@@ -35,6 +35,9 @@ void FileStore::ShowDirectoryHeader(Bytes payload) {
     grid_.SetRowCount(n + 2);
     for (int row = 1; row < grid_.RowCount(); ++row)
         for (int column = 0; column < 4; ++column) grid_.SetCell(column, row, std::string());
+    listing_.entries.assign(static_cast<std::size_t>(n), DirectoryEntry{});
+    for (int i = 0; i < n; ++i) listing_.entries[static_cast<std::size_t>(i)].index = i;
+    listing_.freeMemory.reset();
     RequestDirectoryEntries(n);
 }
 
@@ -54,6 +57,13 @@ void FileStore::ShowDirectoryEntry(Bytes payload) {
     if (i + 1 > grid_.RowCount() - 2) return;
     const int row = i + 1;
     const std::size_t nameLength = payload[6];
+    if (static_cast<std::size_t>(i) < listing_.entries.size()) {
+        DirectoryEntry& entry = listing_.entries[static_cast<std::size_t>(i)];
+        entry.received = true;
+        entry.name.assign(reinterpret_cast<const char*>(payload.data() + 7), nameLength);
+        entry.type = Word(payload, 2);
+        entry.size = Word(payload, 4);
+    }
     grid_.SetCell(0, row, Decimal(i + 1, "%ld"));
     grid_.SetCell(1, row, Cp1251ToUtf8(payload.data() + 7, nameLength));
     grid_.SetCell(2, row, FileTypeName(Word(payload, 2)));
@@ -64,6 +74,7 @@ void FileStore::ShowFreeSpace(Bytes payload) {
     const std::uint16_t free = Word(payload, 0);
     grid_.SetCell(1, grid_.RowCount() - 1, Decimal(free, "Свободно - %ld байт"));
     FreeSpace_ = free;
+    listing_.freeMemory = free;
 }
 
 }  // namespace brimsel

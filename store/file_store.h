@@ -3,12 +3,14 @@
 // deleting one file and erasing all. Every operation only queues commands; the answers
 // come back through the dispatcher's hooks.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "link/device_link.h"
 #include "platform/dialogs.h"
 #include "store/file_grid.h"
+#include "store/queue_outcome.h"
 
 namespace brimsel {
 
@@ -44,6 +46,25 @@ struct UploadPlan {
 // Returns false when the content is not of the form its extension promises.
 bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, UploadPlan& plan);
 
+// The listing as data, beside the grid: one entry per file the last count announced, and
+// the free memory of the last answer to it.
+struct DirectoryEntry {
+    int index = 0;
+    bool received = false;  // false until its answer arrived
+    std::string name;       // as the device stores it: code page 1251
+    std::uint16_t type = 0;
+    std::uint16_t size = 0;
+};
+struct DirectoryListing {
+    std::vector<DirectoryEntry> entries;
+    std::optional<std::uint16_t> freeMemory;  // empty until the answer of this listing
+};
+
+// No upload can exceed 65535 bytes of header and data, and a ring block lies within the
+// first 1024 + 65535 bytes unless it wraps, which needs the file to be shorter than that.
+// So of a longer file this much decides the upload exactly as the whole would.
+inline constexpr std::size_t kUploadReadLimit = 1024 + 0xFFFF + 1;
+
 class FileStore {
 public:
     FileStore(DeviceLink& link, IFileGrid& grid, ILinkDisplay& display, IDialogs& dialogs);
@@ -55,14 +76,28 @@ public:
     void ShowDirectoryEntry(Bytes payload);
     void ShowFreeSpace(Bytes payload);
     std::int32_t FreeSpace() const noexcept { return FreeSpace_; }
+    const DirectoryListing& Listing() const noexcept { return listing_; }
 
     // upload
     void ToolButton8Click();
+    // Reads the file and queues it; a file that cannot be read goes to the error box.
     void QueueFileUpload(const std::string& path);
+    // Queues the upload of `content` under the device name made from `path` (UTF-8); of a
+    // longer file the first kUploadReadLimit bytes suffice. Checks the data first: refused
+    // (and said on the status line) when it is not of the form its extension promises or
+    // does not fit into FreeSpace, without opening the port. Otherwise opens the port
+    // (ActivateComm) and queues.
+    QueueOutcome QueueUpload(const std::string& path, std::vector<std::uint8_t> content);
 
     // delete and erase
     void ToolButton6Click();
     void StringGrid1DblClick();
+    // Opens the port and queues the erasure of all files; the device's answer brings a
+    // fresh listing.
+    void QueueEraseAll();
+    // Opens the port and queues the deletion of the file with this entry index, then a
+    // fresh listing.
+    void QueueDelete(std::uint8_t index);
 
 private:
     DeviceLink& link_;
@@ -70,6 +105,7 @@ private:
     ILinkDisplay& display_;
     IDialogs& dialogs_;
     std::int32_t FreeSpace_ = 10000;
+    DirectoryListing listing_;
 };
 
 }  // namespace brimsel

@@ -108,34 +108,32 @@ void FileStore::ToolButton8Click() {
     request.initialFilter = 4;
     const auto path = dialogs_.OpenFile(request);
     if (!path || !IsExistingFile(*path)) return;
-    link_.ActivateComm();
     QueueFileUpload(*path);
 }
 
 void FileStore::QueueFileUpload(const std::string& path) {
-    // No upload can exceed 65535 bytes of header and data, and a ring block lies within the
-    // first 1024 + 65535 bytes unless it wraps, which needs the file to be shorter than that.
-    constexpr std::size_t kReadLimit = kRingStart + 0xFFFF + 1;
     std::string error;
-    auto content = ReadFilePrefix(path, kReadLimit, error);
+    auto content = ReadFilePrefix(path, kUploadReadLimit, error);
     if (!content) {
         dialogs_.ShowError(error);
         return;
     }
-    const bool truncated = content->fullSize > content->bytes.size();
+    QueueUpload(path, std::move(content->bytes));
+}
+
+QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::uint8_t> content) {
     UploadPlan plan;
-    if (!PlanUpload(path, std::move(content->bytes), plan)) {
+    if (!PlanUpload(path, std::move(content), plan)) {
         display_.SetStatusText(store_text::kBadFormat);
-        return;
+        return QueueOutcome::Refused(Refusal::BadInput, store_text::kBadFormat);
     }
-    const std::uint64_t data = plan.type == ftIntersection || !truncated
-                                   ? plan.data.size()
-                                   : content->fullSize;
-    if (static_cast<std::uint64_t>(FreeSpace_) < plan.header.size() + data + kUploadReserve) {
+    // Computed in full width: a file cut at the read limit still counts all it was given.
+    if (static_cast<std::uint64_t>(FreeSpace_) < plan.header.size() + plan.data.size() + kUploadReserve) {
         display_.SetStatusText(store_text::kTooBig);
-        return;
+        return QueueOutcome::Refused(Refusal::NoRoom, store_text::kTooBig);
     }
 
+    link_.ActivateComm();
     link_.ReserveQueue(link_.Queue().size() + 1 + (plan.data.size() + kChunkData - 1) / kChunkData);
     link_.QueueCommand(cmdCreateFile, plan.header.data(),
                        static_cast<std::uint8_t>(plan.header.size() + 1));
@@ -151,6 +149,7 @@ void FileStore::QueueFileUpload(const std::string& path) {
         done += k;
         offset += k;
     }
+    return {};
 }
 
 }  // namespace brimsel

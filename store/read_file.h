@@ -1,6 +1,10 @@
 #pragma once
 // Reads a file named by a UTF-8 path, up to a limit, and tells its full size; a failure
 // comes back as a text naming the path and the system's reason.
+//
+// Only a regular file is read. A FIFO, a directory or a device node is refused before
+// anything could wait on it: the file is opened without blocking and its type checked on
+// the open descriptor, so nothing that names a user's file can stall the program.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +17,14 @@ struct FileContent {
     std::uint64_t fullSize = 0;
 };
 
-// Nothing and `error` set when the file cannot be read.
+inline constexpr const char* kNotRegularFile = "not a regular file";
+
+// Nothing and `reason` set to the system's reason (or kNotRegularFile) when the file
+// cannot be read.
+std::optional<FileContent> ReadFileBytes(const std::string& utf8Path, std::size_t limit,
+                                         std::string& reason);
+
+// The same, with `error` the whole message the window shows: the path and the reason.
 std::optional<FileContent> ReadFilePrefix(const std::string& utf8Path, std::size_t limit,
                                           std::string& error);
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "session_fixture.h"
 
 namespace brimsel::testing {
@@ -21,7 +23,8 @@ TEST_F(ImageTransfer, BothPassesCarryTheSameChunksPaddedWithErasedFlash) {
         session.firmware.QueueFirmwareImage(ImageFile(size));
         const auto q = Queued();
         const std::size_t chunks = (size + 31) / 32;
-        ASSERT_EQ(q.size(), 2 * chunks) << size;
+        ASSERT_EQ(q.size(), 2 * chunks + 1) << size;
+        EXPECT_EQ(q.back().first, cmdDirectory);
         for (std::size_t pass = 0; pass < 2; ++pass) {
             for (std::size_t i = 0; i < chunks; ++i) {
                 const auto& [code, payload] = q[pass * chunks + i];
@@ -46,19 +49,38 @@ TEST_F(ImageTransfer, BothPassesCarryTheSameChunksPaddedWithErasedFlash) {
     }
 }
 
-TEST_F(ImageTransfer, OversizedAndEmptyImagesAreRefusedButTheListingStillComes) {
+TEST_F(ImageTransfer, OversizedAndEmptyImagesAreRefusedBeforeThePortOpens) {
     struct Case { std::size_t size; const char* status; };
     for (const Case c : {Case{65536, "Файл слишком большой!"}, Case{200000, "Файл слишком большой!"},
                          Case{0, "Файл пуст"}}) {
-        session.link.AbortQueue();
-        port.open = false;
         dialogs.chosenFile = ImageFile(c.size);
         session.firmware.ToolButton10Click();
         EXPECT_EQ(display.status, c.status) << c.size;
-        const auto q = Queued();
-        ASSERT_EQ(q.size(), 1u) << c.size;
-        EXPECT_EQ(q[0].first, cmdDirectory);
-        EXPECT_TRUE(port.open);
+        EXPECT_TRUE(session.link.Queue().empty()) << c.size;
+        EXPECT_EQ(port.opens, 0) << c.size;
+
+        const QueueOutcome outcome = session.firmware.QueueImage(Image(c.size));
+        EXPECT_EQ(outcome.refusal, Refusal::BadInput) << c.size;
+        EXPECT_EQ(outcome.reason, c.status) << c.size;
+        EXPECT_TRUE(session.link.Queue().empty()) << c.size;
+        EXPECT_EQ(port.opens, 0) << c.size;
+    }
+}
+
+TEST_F(ImageTransfer, AnImageThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
+    const auto dir = TempFile("x", Frame(1)).parent_path() / "dir.fwb";
+    std::filesystem::create_directory(dir);
+    const auto fifo = dir.parent_path() / "pipe.fwb";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& path : {dir, fifo}) {
+        dialogs.errors.clear();
+        dialogs.chosenFile = Utf8(path);
+        session.firmware.ToolButton10Click();
+        ASSERT_EQ(dialogs.errors.size(), 1u) << path;
+        EXPECT_NE(dialogs.errors[0].find(Utf8(path)), std::string::npos);
+        EXPECT_NE(dialogs.errors[0].find("not a regular file"), std::string::npos) << dialogs.errors[0];
+        EXPECT_TRUE(session.link.Queue().empty());
+        EXPECT_EQ(port.opens, 0);
     }
 }
 
@@ -106,8 +128,7 @@ TEST_F(ImageTransfer, UnreadableImageIsReportedAndNothingIsQueued) {
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_NE(dialogs.errors[0].find("/nonexistent/main.fwb"), std::string::npos);
     EXPECT_TRUE(session.link.Queue().empty());
-    EXPECT_TRUE(port.open);  // opened before the file was read; its watchdog ends it
-    EXPECT_TRUE(watchdog.enabled);
+    EXPECT_EQ(port.opens, 0);
 }
 
 TEST_F(ImageTransfer, UnopenablePortStillQueuesEverything) {

@@ -1,5 +1,7 @@
 #include <numeric>
 
+#include <sys/stat.h>
+
 #include "session_fixture.h"
 #include "store/cp1251.h"
 
@@ -169,12 +171,17 @@ TEST_F(FileUpload, SizeTestAtTheExactBoundary) {
     session.store.QueueFileUpload(Utf8(path));
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.status, "Файл слишком большой");
+    EXPECT_EQ(port.opens, 0);  // refused before the port was opened
+    const QueueOutcome outcome = session.store.QueueUpload(Utf8(path), Bytes(100));
+    EXPECT_EQ(outcome.refusal, Refusal::NoRoom);
+    EXPECT_EQ(outcome.reason, "Файл слишком большой");
+    EXPECT_EQ(port.opens, 0);
 
     SetFreeSpace(static_cast<std::uint16_t>(need));
     display.status.clear();
     session.store.QueueFileUpload(Utf8(path));
     EXPECT_EQ(session.link.Queue().size(), 5u);
-    EXPECT_EQ(display.status, "");
+    EXPECT_TRUE(port.open);
 }
 
 TEST_F(FileUpload, BeforeAnyListingTheLimitIs10000) {
@@ -197,6 +204,7 @@ TEST_F(FileUpload, ShortIntersectionFileIsRefused) {
         session.store.QueueFileUpload(Utf8(TempFile(name, Frame(1030, 0))));
         EXPECT_EQ(display.status, "Неверный формат файла") << name;
         EXPECT_TRUE(session.link.Queue().empty());
+        EXPECT_EQ(port.opens, 0);
     }
     session.store.QueueFileUpload(Utf8(TempFile("ok.x0", RingFile(1031, 2))));
     EXPECT_EQ(session.link.Queue().size(), 2u);
@@ -208,6 +216,20 @@ TEST_F(FileUpload, UnreadableFileNamesThePathAndTheReason) {
     EXPECT_NE(dialogs.errors[0].find("/nonexistent/dir/plan.ypl"), std::string::npos);
     EXPECT_NE(dialogs.errors[0].find("No such file"), std::string::npos);
     EXPECT_TRUE(session.link.Queue().empty());
+}
+
+TEST_F(FileUpload, AFileThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
+    const auto fifo = TempFile("x", Frame(1)).parent_path() / "pipe.ypl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& path : {fifo.parent_path(), fifo}) {
+        dialogs.errors.clear();
+        session.store.QueueFileUpload(Utf8(path));
+        ASSERT_EQ(dialogs.errors.size(), 1u) << path;
+        EXPECT_NE(dialogs.errors[0].find(Utf8(path)), std::string::npos);
+        EXPECT_NE(dialogs.errors[0].find("not a regular file"), std::string::npos) << dialogs.errors[0];
+        EXPECT_TRUE(session.link.Queue().empty());
+        EXPECT_EQ(port.opens, 0);
+    }
 }
 
 TEST_F(FileUpload, ButtonOffersSixFiltersOpensThePortAndQueues) {

@@ -1,0 +1,364 @@
+#include "cli/device_job.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "store/cp1251.h"
+#include "store/file_store.h"
+
+namespace brimsel::cli {
+namespace {
+
+constexpr const char* kVerifyErrorPrefix = "Ошибка верификации";
+constexpr std::uint64_t kChunk = 32;
+
+std::string PortFailure(const std::string& text, Device device) {
+    std::string why;
+    if (text == comms_text::kNotSerial) {
+        why = "it is not a serial port";
+    } else if (text == comms_text::kBadSettings) {
+        why = "it refuses the line settings (8 data bits, odd parity, 1 stop bit, " +
+              std::to_string(BaudRate(device)) + " baud)";
+    } else if (text == comms_text::kAlreadyOpen) {
+        why = "it is already open";
+    } else {
+        why = "it is absent, in use by another program, or not accessible to this user";
+    }
+    return "cannot open the port: " + why + " (" + (text.empty() ? link_text::kCannotOpen : text) +
+           "); `brimsel-cli ports` lists the ports found";
+}
+
+std::string Quoted(const std::string& cp1251) {
+    return "\"" + Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(cp1251.data()), cp1251.size()) + "\"";
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+// The link's reports: only the status line matters here; the queue counter and the
+// progress bar are read from the queue itself.
+class DeviceJob::Display : public ILinkDisplay {
+public:
+    void SetStatusText(const std::string& text) override { status = text; }
+    void SetQueueCounter(std::size_t) override {}
+    void SetProgressMax(std::size_t) override {}
+    void SetProgressPosition(std::size_t) override {}
+    std::string status;
+};
+
+// The listing keeps its data in the store; the grid only has to hold its shape.
+class DeviceJob::Grid : public IFileGrid {
+public:
+    int RowCount() const override { return rows; }
+    void SetRowCount(int r) override { rows = r; }
+    void SetCell(int, int, const std::string&) override {}
+    std::string Cell(int, int) const override { return {}; }
+    int CurrentRow() const override { return 0; }
+    int rows = 2;
+};
+
+// Nothing here asks the operator; an error a handler lets through ends the job.
+class DeviceJob::Dialogs : public IDialogs {
+public:
+    bool AskWarningYesNo(const std::string&, const std::string&) override { return false; }
+    std::optional<std::string> OpenFile(const OpenFileRequest&) override { return std::nullopt; }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+    std::vector<std::string> errors;
+};
+
+DeviceJob::DeviceJob(std::string port, std::string systemPort, Device device, const JobInput& input,
+                     IJobObserver& observer)
+    : port_(std::move(port)),
+      systemPort_(std::move(systemPort)),
+      device_(device),
+      input_(input),
+      observer_(observer),
+      display_(std::make_unique<Display>()),
+      grid_(std::make_unique<Grid>()),
+      dialogs_(std::make_unique<Dialogs>()) {
+    wiring_ = std::make_unique<DeviceWiring>(*display_, *grid_, *dialogs_, [this] { return systemPort_; });
+    wiring_->AfterEvent = [this] { Poll(); };
+    Plan();
+}
+
+DeviceJob::~DeviceJob() {
+    wiring_->AfterEvent = nullptr;
+    wiring_->Comm().ClosePort();
+}
+
+void DeviceJob::Plan() {
+    const std::string& c = input_.command;
+    if (c == "ls") stages_ = {Stage::Listing};
+    if (c == "put") {
+        // The listing first, as the window reads it at start-up: the upload is measured
+        // against the free memory the device reports.
+        stages_ = {Stage::Listing};
+        for (std::size_t i = 0; i < input_.uploads.size(); ++i) {
+            stages_.push_back(Stage::Upload);
+            total_ += input_.uploads[i].dataBytes;
+        }
+    }
+    if (c == "rm") stages_ = {Stage::Listing, Stage::Delete};
+    if (c == "erase") stages_ = {Stage::Erase};
+    if (c == "flash") {
+        stages_ = {Stage::Flash};
+        total_ = 2 * input_.image.size();  // programmed, then verified
+    }
+    stages_.push_back(Stage::Done);
+}
+
+const DirectoryListing& DeviceJob::Listing() const { return wiring_->Session().store.Listing(); }
+
+double DeviceJob::SecondsSince(std::chrono::steady_clock::time_point t) const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+void DeviceJob::Start() {
+    started_ = std::chrono::steady_clock::now();
+    wiring_->Comm().SetBaudRate(BaudRate(device_));
+    RunStage();
+}
+
+void DeviceJob::Interrupt() {
+    if (Finished()) return;
+    ++interrupts_;
+    if (interrupts_ == 1) {
+        wiring_->StopAfterCommandOnLine();
+    } else {
+        wiring_->Session().link.AbortQueue();
+    }
+    Poll();
+}
+
+bool DeviceJob::Idle() const {
+    return wiring_->Session().link.Queue().empty() && !wiring_->Comm().PortOpen();
+}
+
+bool DeviceJob::PortOpened() {
+    if (wiring_->Comm().PortOpen()) return true;
+    // What the opening left queued would wait for a later run that never comes.
+    wiring_->Session().link.AbortQueue();
+    Fail(kExitPort, "cannot open the port", PortFailure(wiring_->LastOpenError(), device_));
+    return false;
+}
+
+void DeviceJob::RunStage() {
+    stagePending_ = false;
+    if (Finished()) return;
+    if (interrupts_ > 0) {
+        Fail(kExitInterrupted, "interrupted", {});
+        return;
+    }
+    DeviceSession& session = wiring_->Session();
+    stageCommands_ = 0;
+    stageAnswered_ = 0;
+    stageBytes_ = nullptr;
+    switch (stages_[stage_]) {
+    case Stage::Listing:
+        observer_.Step(*this, "reading the listing");
+        session.link.ActivateComm();
+        if (!PortOpened()) return;
+        session.store.RequestDirectory();
+        break;
+    case Stage::Upload: {
+        const UploadFile& file = input_.uploads[upload_];
+        const QueueOutcome outcome = session.store.QueueUpload(file.devicePath, file.bytes);
+        if (!outcome.Queued()) {
+            if (outcome.refusal == Refusal::NoRoom) {
+                Fail(kExitDevice, "no room for " + file.shownPath,
+                     file.shownPath + ": does not fit into the device's free memory (" +
+                         std::to_string(session.store.FreeSpace()) + " bytes free; " + outcome.reason +
+                         "); delete files with rm or erase first");
+            } else {
+                Fail(kExitInput, "refused " + file.shownPath, file.shownPath + ": refused: " + outcome.reason +
+                                                                  " (an .x0/.x1 file must hold at least 1031 bytes)");
+            }
+            return;
+        }
+        if (!PortOpened()) return;
+        const std::uint64_t d = file.dataBytes;
+        stageCommands_ = (d + kChunk - 1) / kChunk;
+        stageBytes_ = [d](std::uint64_t answered) { return std::min(d, answered * kChunk); };
+        phase_ = "writing";
+        observer_.Step(*this, "writing " + file.shownPath + " (" + std::to_string(d) + " bytes)");
+        break;
+    }
+    case Stage::Delete: {
+        const DirectoryListing& listing = Listing();
+        const std::size_t n = listing.entries.size();
+        std::optional<std::size_t> index;
+        const std::string& operand = input_.rmOperand;
+        if (!input_.rmByName && AllDigits(operand)) {
+            const unsigned long number = operand.size() > 4 ? 0 : std::stoul(operand);
+            if (number < 1 || number > n) {
+                Fail(kExitDevice, "no file " + operand,
+                     "no file number " + operand + ": the device holds " + std::to_string(n) +
+                         " files (numbered from 1; see brimsel-cli ls)");
+                return;
+            }
+            index = number - 1;
+        } else {
+            // Names on the device are code page 1251; an upload pads a name of even length
+            // with one space, so the name as the user knows it matches too.
+            const std::string wanted = Utf8ToCp1251(operand);
+            std::vector<std::size_t> found;
+            for (const DirectoryEntry& e : listing.entries)
+                if (e.name == wanted) found.push_back(static_cast<std::size_t>(e.index));
+            if (found.empty())
+                for (const DirectoryEntry& e : listing.entries)
+                    if (e.name == wanted + " ") found.push_back(static_cast<std::size_t>(e.index));
+            if (found.size() != 1) {
+                Fail(kExitDevice, found.empty() ? "no such file" : "name is not unique",
+                     found.empty() ? "no file named \"" + operand + "\" on the device; see brimsel-cli ls"
+                                   : std::to_string(found.size()) + " files are named \"" + operand +
+                                         "\"; delete one by its number (brimsel-cli ls shows them)");
+                return;
+            }
+            index = found.front();
+        }
+        const DirectoryEntry& entry = listing.entries[*index];
+        phase_ = "deleting " + std::to_string(*index + 1) + " " + Quoted(entry.name);
+        result_.summary = "deleted " + std::to_string(*index + 1) + " " + Quoted(entry.name);
+        observer_.Step(*this, phase_);
+        session.store.QueueDelete(static_cast<std::uint8_t>(*index));
+        if (!PortOpened()) return;
+        break;
+    }
+    case Stage::Erase:
+        observer_.Step(*this, "erasing all files");
+        session.store.QueueEraseAll();
+        if (!PortOpened()) return;
+        break;
+    case Stage::Flash: {
+        const QueueOutcome outcome = session.firmware.QueueImage(input_.image);
+        if (!outcome.Queued()) {
+            Fail(kExitInput, "refused " + input_.imagePath,
+                 input_.imagePath + ": refused: " + outcome.reason +
+                     (input_.image.empty() ? " (the image is empty)" : " (an image must be smaller than 65536 bytes)"));
+            return;
+        }
+        if (!PortOpened()) return;
+        const std::uint64_t size = input_.image.size();
+        const std::uint64_t chunks = (size + kChunk - 1) / kChunk;
+        stageCommands_ = 2 * chunks;
+        stageBytes_ = [size, chunks](std::uint64_t answered) {
+            const std::uint64_t programmed = std::min(answered, chunks);
+            return std::min(size, programmed * kChunk) + std::min(size, (answered - programmed) * kChunk);
+        };
+        phase_ = "programming";
+        observer_.Step(*this, "programming " + std::to_string(size) + " bytes, then verifying");
+        break;
+    }
+    case Stage::Done:
+        Succeed();
+        return;
+    }
+    if (stageCommands_ != 0 && !dataBegun_) {
+        dataBegun_ = true;
+        dataStarted_ = std::chrono::steady_clock::now();
+    }
+}
+
+std::uint64_t DeviceJob::StageBytesDone() const {
+    return stageBytes_ ? stageBytes_(stageAnswered_) : 0;
+}
+
+JobProgress DeviceJob::Progress() const {
+    JobProgress p;
+    p.total = total_;
+    p.done = bytesBefore_ + StageBytesDone();
+    p.dataSeconds = dataBegun_ ? SecondsSince(dataStarted_) : 0;
+    p.phase = phase_;
+    return p;
+}
+
+void DeviceJob::Poll() {
+    if (Finished() || stagePending_) return;
+    const CommandQueue& queue = wiring_->Session().link.Queue();
+    if (stageCommands_ != 0 && wiring_->Comm().PortOpen()) {
+        // The stage's data commands stand ahead of the one request behind them (the
+        // create request first, then the listing the device's answer to it queues).
+        const std::uint64_t waiting = queue.empty() ? 0 : queue.size() - 1;
+        const std::uint64_t answered = stageCommands_ - std::min(stageCommands_, waiting);
+        stageAnswered_ = std::max(stageAnswered_, answered);
+        if (stages_[stage_] == Stage::Flash && stageAnswered_ * 2 >= stageCommands_ && phase_ == "programming") {
+            phase_ = "verifying";
+            observer_.Step(*this, phase_);
+        }
+    }
+    if (!Idle()) return;
+    StageEnded();
+}
+
+void DeviceJob::StageEnded() {
+    const std::string& status = display_->status;
+    if (!dialogs_->errors.empty()) {
+        Fail(kExitDevice, "error", dialogs_->errors.front());
+        return;
+    }
+    if (interrupts_ > 0) {
+        Fail(kExitInterrupted, "interrupted", {});
+        return;
+    }
+    if (wiring_->WatchdogExpired()) {
+        Fail(kExitNoAnswer, "no answer",
+             "no answer from the device for 20 seconds (" + std::string(link_text::kNoConnection) +
+                 "); check the cable, that the device is on, and --device (the line rate)");
+        return;
+    }
+    if (status.rfind(kVerifyErrorPrefix, 0) == 0) {
+        // "Ошибка верификации по адресу 140h!": the address is the last word.
+        const auto from = status.rfind(' ') + 1;
+        Fail(kExitDevice, "verification error at " + status.substr(from, status.size() - from - 1),
+             "the console reports: " + status + " (the image is not in the console as sent; run flash again)");
+        return;
+    }
+    // The stage went through: every command answered.
+    stageAnswered_ = stageCommands_;
+    bytesBefore_ += StageBytesDone();
+    if (stages_[stage_] == Stage::Upload) ++upload_;
+    stageCommands_ = 0;
+    stageBytes_ = nullptr;
+    ++stage_;
+    // The next operation starts from the event loop, not from inside the receive handler.
+    stagePending_ = true;
+    QTimer::singleShot(0, [this] { RunStage(); });
+}
+
+void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
+    if (Finished()) return;
+    if (exit == kExitInterrupted) {
+        // What was done before the stop.
+        const JobProgress p = Progress();
+        error.clear();
+        outcome = "interrupted";
+        if (p.total != 0) outcome += " after " + std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes";
+        if (input_.command == "flash" && p.done != 0)
+            outcome += "; the console holds an incomplete program: run flash again";
+        if (input_.command == "put" && upload_ < input_.uploads.size())
+            outcome += "; " + input_.uploads[upload_].shownPath + " may be stored incomplete: check with ls";
+    }
+    if (wiring_->Comm().PortOpen() || !wiring_->Session().link.Queue().empty())
+        wiring_->Session().link.AbortQueue();
+    result_.exit = exit;
+    result_.outcome = std::move(outcome);
+    result_.error = std::move(error);
+    result_.bytes = Progress().done;
+    result_.seconds = SecondsSince(started_);
+    observer_.Finished(*this);
+}
+
+void DeviceJob::Succeed() {
+    result_.exit = kExitOk;
+    result_.outcome = "done";
+    result_.bytes = Progress().done;
+    result_.seconds = SecondsSince(started_);
+    observer_.Finished(*this);
+}
+
+}  // namespace brimsel::cli

@@ -1,0 +1,131 @@
+#pragma once
+// One device's share of a command: its own wiring (serial adapter, watchdog, session), the
+// steps the command takes on it, and what became of them. Every step is one operation of
+// the core, started through the same entry points the window's handlers use, and ends
+// when the queue has run empty and the link has closed the port.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "link/link_display.h"
+#include "platform/device_wiring.h"
+#include "store/file_grid.h"
+
+namespace brimsel::cli {
+
+// A file to add, read once for all devices before any port opens.
+struct UploadFile {
+    std::string shownPath;    // as the user typed it
+    std::string devicePath;   // the full path, which names the file on the device
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t dataBytes = 0;  // what goes into the file on the device
+};
+
+struct JobInput {
+    std::string command;
+    std::vector<UploadFile> uploads;
+    std::string imagePath;
+    std::vector<std::uint8_t> image;
+    std::string rmOperand;
+    bool rmByName = false;
+};
+
+struct JobResult {
+    int exit = -1;            // -1 while running
+    std::string outcome;      // short, for the summary table: "done", "verification error at 140h"
+    std::string error;        // the one error line, empty on success
+    std::string summary;      // the line printed at the end on success
+    std::uint64_t bytes = 0;  // data bytes carried
+    double seconds = 0;
+};
+
+struct JobProgress {
+    std::uint64_t done = 0;
+    std::uint64_t total = 0;
+    double dataSeconds = 0;  // time since the first data went out
+    std::string phase;
+};
+
+class DeviceJob;
+
+class IJobObserver {
+public:
+    virtual ~IJobObserver() = default;
+    // A new step began ("reading the listing", "programming").
+    virtual void Step(const DeviceJob& job, const std::string& text) = 0;
+    virtual void Finished(const DeviceJob& job) = 0;
+};
+
+class DeviceJob {
+public:
+    DeviceJob(std::string port, std::string systemPort, Device device, const JobInput& input,
+              IJobObserver& observer);
+    ~DeviceJob();
+    DeviceJob(const DeviceJob&) = delete;
+    DeviceJob& operator=(const DeviceJob&) = delete;
+
+    void Start();
+    // First call: stop after the command on the line is answered. Second: drop it all now.
+    void Interrupt();
+
+    const std::string& Port() const noexcept { return port_; }
+    Device DeviceKind() const noexcept { return device_; }
+    bool Finished() const noexcept { return result_.exit >= 0; }
+    const JobResult& Result() const noexcept { return result_; }
+    JobProgress Progress() const;
+    const DirectoryListing& Listing() const;
+    DeviceWiring& Wiring() noexcept { return *wiring_; }
+
+private:
+    enum class Stage { Listing, Upload, Delete, Erase, Flash, Done };
+    class Display;
+    class Grid;
+    class Dialogs;
+
+    void Plan();
+    void RunStage();
+    void Poll();
+    void StageEnded();
+    bool Idle() const;
+    bool PortOpened();
+    void Fail(int exit, std::string outcome, std::string error);
+    void Succeed();
+    std::uint64_t StageBytesDone() const;
+    double SecondsSince(std::chrono::steady_clock::time_point t) const;
+
+    std::string port_;
+    std::string systemPort_;
+    Device device_;
+    const JobInput& input_;
+    IJobObserver& observer_;
+    std::unique_ptr<Display> display_;
+    std::unique_ptr<Grid> grid_;
+    std::unique_ptr<Dialogs> dialogs_;
+    std::unique_ptr<DeviceWiring> wiring_;
+
+    std::vector<Stage> stages_;
+    std::size_t stage_ = 0;
+    std::size_t upload_ = 0;
+    bool stagePending_ = false;
+    int interrupts_ = 0;
+
+    // Progress of the stage that carries data: its data commands, how many are answered
+    // (never counts down), and the bytes that makes.
+    std::uint64_t stageCommands_ = 0;
+    mutable std::uint64_t stageAnswered_ = 0;
+    std::function<std::uint64_t(std::uint64_t answered)> stageBytes_;
+    std::uint64_t bytesBefore_ = 0;  // of the uploads already through
+    std::uint64_t total_ = 0;
+    std::string phase_;
+
+    std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point dataStarted_;
+    bool dataBegun_ = false;
+    JobResult result_;
+};
+
+}  // namespace brimsel::cli

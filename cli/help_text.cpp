@@ -1,0 +1,62 @@
+// The text of --help and --version. The README's section on brimsel-cli repeats it.
+#include "cli/cli_options.h"
+
+#ifndef BRIMSEL_VERSION
+#define BRIMSEL_VERSION "0.1"
+#endif
+
+namespace brimsel::cli {
+
+std::string HelpText() {
+    return R"(usage: brimsel-cli [--port PORT] [--device console|timer19200|timer9600] COMMAND ...
+
+Works with the files of an ЛУМ-9 console or an Орбис-5 timer on a serial line, from a
+terminal or a script. Options may stand before or after the command.
+
+commands:
+  ls [--json]             the stored files and the free memory
+  put FILE [FILE...]      add files (typed by extension, ring block for .x0/.x1 files)
+  rm INDEX|NAME           delete one file, by its number in the listing or its exact name
+                          (rm --name NAME for a name made of digits)
+  erase --yes             erase all files (refuses without --yes)
+  flash IMAGE             write and verify the main program image (.fwb, < 65536 bytes)
+  ports [--json]          the serial ports found (the same probe as the settings dialog)
+                          with USB vendor:product id, serial number and description
+
+options:
+  --port PORT             the serial port: COM3, /dev/ttyUSB0, usb:SERIAL or usb:VID:PID;
+                          repeat it to work on several devices at once
+  --ports A,B,C           the same for a list of ports
+  --device KIND           console (1000000 baud), timer19200 or timer9600
+  --settings-dir DIR      read the stored settings from DIR, as brimsel --settings-dir does
+  --quiet, -q             no progress and no summary; errors only
+  --events                JSON lines on standard output: start, progress, done or failed
+  --trace FILE            every frame both ways, timed and decoded, into FILE
+  --help, -h              this text
+  --version               the program's version
+
+Without --port and --device the port and device stored by the brimsel window are used
+(they are only read, never changed). With several ports the command runs on every
+device in parallel, each on its own line, and ends with a summary table.
+
+exit codes (the worst of all devices):
+  0    success
+  1    the device reported an error (verification error, no room in its free memory,
+       no such file for rm)
+  2    usage error
+  3    the port cannot be opened
+  4    no answer from the device (20 seconds of silence)
+  5    the input file cannot be read or is refused (size limits, empty image, format)
+  130  interrupted by Ctrl+C: the command on the line is answered, the rest dropped
+
+examples:
+  brimsel-cli --port /dev/ttyUSB0 ls --json
+  brimsel-cli put plan.ypl crossing.x0
+  brimsel-cli --ports COM3,COM4,COM5 flash main.fwb
+  brimsel-cli --port usb:FT4Z1KQ --device timer19200 rm 2
+)";
+}
+
+std::string VersionText() { return std::string("brimsel-cli ") + BRIMSEL_VERSION + "\n"; }
+
+}  // namespace brimsel::cli

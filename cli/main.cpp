@@ -1,0 +1,320 @@
+// brimsel-cli: the device's files and main program from a terminal or a script, on one
+// device or on many at once. `brimsel-cli --help` tells the whole of it.
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define STDERR_FILENO 2
+#else
+#include <unistd.h>
+#endif
+
+#include "cli/cli_options.h"
+#include "cli/device_job.h"
+#include "cli/output.h"
+#include "firmware/firmware_writer.h"
+#include "platform/comm32.h"
+#include "platform/port_info.h"
+#include "platform/port_names.h"
+#include "platform/settings_store.h"
+#include "store/file_store.h"
+#include "store/read_file.h"
+
+using namespace brimsel;
+using namespace brimsel::cli;
+
+namespace {
+
+volatile std::sig_atomic_t interrupts = 0;
+
+extern "C" void OnInterrupt(int) { interrupts = interrupts + 1; }
+
+void Error(const std::string& text) {
+    const std::string line = "brimsel-cli: " + text + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+int UsageError(const std::string& text) {
+    Error(text);
+    std::fputs("Try 'brimsel-cli --help'.\n", stderr);
+    return kExitUsage;
+}
+
+std::string Hex4(std::uint16_t v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(v));
+    return text;
+}
+
+// The settings dialog's probe: every candidate that opens is a port.
+int ListPorts(bool json) {
+    const std::vector<PortDescription> known = DescribePorts();
+    std::vector<PortDescription> found;
+    TComm32 comm;
+    comm.SetParity(TParity::pOdd);
+    for (const QString& candidate : ProbeCandidates()) {
+        const std::string name = candidate.toStdString();
+        try {
+            comm.SetCommPort(name);
+            comm.OpenPort();
+            comm.ClosePort();
+        } catch (const std::exception&) {
+            comm.ClosePort();
+            continue;
+        }
+        PortDescription port = DescribePort(SystemPortName(name), known);
+        port.name = name;
+        found.push_back(std::move(port));
+    }
+    std::string out;
+    if (json) {
+        out = "{\"ports\":[";
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const PortDescription& p = found[i];
+            if (i != 0) out += ",";
+            out += "{\"name\":" + JsonString(p.name) + ",\"path\":" + JsonString(p.systemPath) +
+                   ",\"vendor_id\":" + (p.vendorId ? JsonString(Hex4(*p.vendorId)) : "null") +
+                   ",\"product_id\":" + (p.productId ? JsonString(Hex4(*p.productId)) : "null") +
+                   ",\"serial\":" + JsonString(p.serialNumber) + ",\"description\":" + JsonString(p.description) +
+                   ",\"manufacturer\":" + JsonString(p.manufacturer) + "}";
+        }
+        out += "]}\n";
+    } else if (found.empty()) {
+        std::fputs("no serial port found (probed COM1 to COM9 and the USB adapters)\n", stderr);
+    } else {
+        for (const PortDescription& p : found) {
+            std::string usb = p.vendorId && p.productId ? Hex4(*p.vendorId) + ":" + Hex4(*p.productId) : "-";
+            out += p.name + "  " + p.systemPath + "  usb " + usb + "  serial " +
+                   (p.serialNumber.empty() ? "-" : p.serialNumber) + "  " + p.description + "\n";
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return kExitOk;
+}
+
+std::string Utf8Path(const std::filesystem::path& p) {
+    const auto s = p.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+// Reads the command's input files before any port opens; false after saying why.
+bool ReadInput(const Options& o, JobInput& input) {
+    input.command = o.command;
+    std::string reason;
+    if (o.command == "put") {
+        for (const std::string& path : o.operands) {
+            auto content = ReadFileBytes(path, kUploadReadLimit, reason);
+            if (!content) {
+                Error(path + ": cannot read: " + reason);
+                return false;
+            }
+            UploadFile file;
+            file.shownPath = path;
+            // The window names a file by the full path its dialog returns; so does this.
+            std::error_code ec;
+            const auto absolute = std::filesystem::absolute(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+            file.devicePath = ec ? path : Utf8Path(absolute.lexically_normal());
+            UploadPlan plan;
+            file.dataBytes = PlanUpload(file.devicePath, content->bytes, plan) ? plan.data.size() : 0;
+            file.bytes = std::move(content->bytes);
+            input.uploads.push_back(std::move(file));
+        }
+    }
+    if (o.command == "flash") {
+        input.imagePath = o.operands[0];
+        auto content = ReadFileBytes(input.imagePath, kMaxImageSize + 1, reason);
+        if (!content) {
+            Error(input.imagePath + ": cannot read: " + reason);
+            return false;
+        }
+        input.image = std::move(content->bytes);
+    }
+    if (o.command == "rm") {
+        input.rmOperand = o.operands[0];
+        input.rmByName = o.byName;
+    }
+    return true;
+}
+
+// The port and device the window stored, for what the command line leaves open.
+bool ApplyStoredSettings(Options& o) {
+    const SettingsStore store;
+    if (o.ports.empty()) {
+        try {
+            if (store.ValueExists(QStringLiteral("ComPort"))) {
+                const std::string port = store.ReadString(QStringLiteral("ComPort")).toStdString();
+                if (!port.empty()) o.ports.push_back(port);
+            }
+        } catch (const ESettingsError& e) {
+            Error(std::string("stored port setting unusable: ") + e.what());
+        }
+        if (o.ports.empty()) {
+            UsageError("no port given and none stored by the brimsel window; give --port PORT "
+                       "(brimsel-cli ports lists them)");
+            return false;
+        }
+    }
+    if (!o.device) {
+        // As the window: 0 the console, 1 the timer at 19200; nothing stored leaves the
+        // line at 9600 baud.
+        o.device = Device::Timer9600;
+        try {
+            if (store.ValueExists(QStringLiteral("Device"))) {
+                const auto stored = store.ReadInteger(QStringLiteral("Device"));
+                if (stored == 0) o.device = Device::Console;
+                if (stored == 1) o.device = Device::Timer19200;
+            }
+        } catch (const ESettingsError& e) {
+            Error(std::string("stored device setting unusable: ") + e.what());
+        }
+    }
+    return true;
+}
+
+// Forwards to the reporter and ends the event loop after the last device.
+class Completion : public IJobObserver {
+public:
+    Completion(Reporter& reporter, std::vector<std::unique_ptr<DeviceJob>>& jobs)
+        : reporter_(reporter), jobs_(jobs) {}
+    void Step(const DeviceJob& job, const std::string& text) override { reporter_.Step(job, text); }
+    void Finished(const DeviceJob& job) override {
+        reporter_.Finished(job);
+        if (std::all_of(jobs_.begin(), jobs_.end(), [](const auto& j) { return j->Finished(); }))
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    }
+
+private:
+    Reporter& reporter_;
+    std::vector<std::unique_ptr<DeviceJob>>& jobs_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const auto startedAt = Reporter::Clock::now();
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromLatin1(SettingsStore::kOrganisation));
+    QCoreApplication::setApplicationName(QString::fromLatin1(SettingsStore::kApplication));
+
+    std::vector<std::string> arguments;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
+    Parsed parsed = ParseCommandLine(arguments);
+    Options& o = parsed.options;
+    if (o.help) {
+        std::fputs(HelpText().c_str(), stdout);
+        return kExitOk;
+    }
+    if (o.version) {
+        std::fputs(VersionText().c_str(), stdout);
+        return kExitOk;
+    }
+    if (!parsed.error.empty()) return UsageError(parsed.error);
+#ifndef _WIN32
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+
+    if (o.settingsDir) SettingsStore::UseDirectory(QString::fromStdString(*o.settingsDir));
+    if (o.command == "ports") return ListPorts(o.json);
+    if (!ApplyStoredSettings(o)) return kExitUsage;
+
+    // usb:SERIAL and usb:VID:PID become the path of the one port they name.
+    std::vector<std::string> systemPorts;
+    std::vector<PortDescription> known;
+    bool described = false;
+    for (const std::string& port : o.ports) {
+        if (!IsUsbSelector(port)) {
+            systemPorts.push_back(port);
+            continue;
+        }
+        if (!described) known = DescribePorts();
+        described = true;
+        std::string error;
+        const auto path = ResolveUsbSelector(port, known, error);
+        if (!path) {
+            Error(port + ": " + error);
+            return kExitPort;
+        }
+        systemPorts.push_back(*path);
+    }
+
+    JobInput input;
+    if (!ReadInput(o, input)) return kExitInput;
+
+    Reporter::Mode mode;
+    mode.terminal = ::isatty(STDERR_FILENO) == 1;
+    mode.quiet = o.quiet;
+    mode.events = o.events;
+    Reporter reporter(mode, startedAt);
+    std::vector<std::unique_ptr<DeviceJob>> jobs;
+    Completion completion(reporter, jobs);
+    for (std::size_t i = 0; i < o.ports.size(); ++i)
+        jobs.push_back(std::make_unique<DeviceJob>(o.ports[i], systemPorts[i], *o.device, input, completion));
+    std::vector<DeviceJob*> view;
+    for (auto& job : jobs) view.push_back(job.get());
+    reporter.SetJobs(view);
+
+    std::unique_ptr<WireTrace> trace;
+    if (o.traceFile) {
+        std::FILE* file = std::fopen(o.traceFile->c_str(), "w");
+        if (file == nullptr) {
+            Error(*o.traceFile + ": cannot write the trace: " + std::strerror(errno));
+            return kExitUsage;
+        }
+        trace = std::make_unique<WireTrace>(file, startedAt, jobs.size() > 1);
+        for (auto& job : jobs) trace->Attach(*job);
+    }
+
+    std::signal(SIGINT, OnInterrupt);
+    int handledInterrupts = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (interrupts != handledInterrupts) {
+            handledInterrupts = interrupts;
+            reporter.Note(handledInterrupts == 1
+                              ? "interrupted: stopping after the command on the line is answered "
+                                "(Ctrl+C again stops at once)"
+                              : "interrupted again: stopping now");
+            for (auto& job : jobs) job->Interrupt();
+        }
+        reporter.Tick();
+    });
+    tick.start(100);  // the progress is redrawn at most ten times a second
+
+    for (auto& job : jobs) {
+        reporter.Started(*job);
+        job->Start();
+    }
+    if (!std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j->Finished(); })) application.exec();
+    tick.stop();
+
+    if (o.command == "ls" && !o.events) {
+        std::string out;
+        for (const auto& job : jobs) {
+            if (job->Result().exit != kExitOk) continue;
+            if (o.json) {
+                out += ListingJson(job->Port(), job->Listing()) + "\n";
+            } else {
+                if (jobs.size() > 1) out += job->Port() + ":\n";
+                out += ListingText(job->Listing());
+            }
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
+    reporter.Table();
+    int worst = kExitOk;
+    for (const auto& job : jobs) worst = std::max(worst, job->Result().exit);
+    return worst;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// What became of an operation handed its data: queued behind whatever waits, or refused
+// before anything happened. A refusal opens no port and queues nothing; its reason is the
+// text the status line shows.
+#include <string>
+
+namespace brimsel {
+
+enum class Refusal {
+    None,      // queued
+    NoRoom,    // the device's free memory cannot take it
+    BadInput,  // the data itself is not acceptable (size limit, empty, wrong format)
+};
+
+struct QueueOutcome {
+    Refusal refusal = Refusal::None;
+    std::string reason;
+
+    bool Queued() const noexcept { return refusal == Refusal::None; }
+    static QueueOutcome Refused(Refusal kind, std::string text) { return {kind, std::move(text)}; }
+};
+
+}  // namespace brimsel
