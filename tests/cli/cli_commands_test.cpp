@@ -1,0 +1,269 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "cli_fixture.h"
+#include "store/cp1251.h"
+#include "store/file_store.h"
+
+namespace brimsel::testing {
+namespace {
+
+using Cli = CliTest;
+
+// Every command's main path and its exit code on each class of failure. "PORT" stands for
+// the simulated console's path, "FILE" for a file of `fileSize` bytes named `fileName`.
+TEST_F(Cli, EachCommandEndsWithItsExitCode) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* fileName;
+        std::size_t fileSize;
+        int exit;
+        const char* says;       // on standard error
+        int filesAfter;         // on the device afterwards; -1: not looked at
+        std::uint32_t capacity = 65535;
+        std::optional<std::uint16_t> verifyError = std::nullopt;
+        bool silent = false;
+    };
+    const Case cases[] = {
+        {"ls", {"ls", "--port", "PORT"}, nullptr, 0, 0, "5 files, 64272 bytes free", 5},
+        {"put", {"put", "FILE", "--port", "PORT"}, "plan.ypl", 70, 0, "70 bytes in", 6},
+        {"put, two files", {"put", "FILE", "FILE", "--port", "PORT"}, "m.vmd", 40, 0, "80 bytes in", 7},
+        {"put, no room", {"--port", "PORT", "put", "FILE"}, "big.bin", 100, 1, "does not fit into the device's free memory (37 bytes free; Файл слишком большой)", 5, 1300},
+        {"put, unreadable", {"--port", "PORT", "put", "/nonexistent/x.ypl"}, nullptr, 0, 5, "/nonexistent/x.ypl: cannot read: No such file or directory", 5},
+        {"put, short ring file", {"put", "FILE", "--port", "PORT"}, "short.x0", 100, 5, "refused: Неверный формат файла", 5},
+        {"rm by number", {"rm", "2", "--port", "PORT"}, nullptr, 0, 0, "deleted 2 \"CROSS01.X0\"; 4 files", 4},
+        {"rm by name", {"rm", "NOTES.TXT", "--port", "PORT"}, nullptr, 0, 0, "deleted 4 \"NOTES.TXT\"", 4},
+        {"rm, no such name", {"rm", "NOPE.TXT", "--port", "PORT"}, nullptr, 0, 1, "no file named \"NOPE.TXT\"", 5},
+        {"rm, no such number", {"rm", "6", "--port", "PORT"}, nullptr, 0, 1, "no file number 6: the device holds 5 files", 5},
+        {"erase without --yes", {"erase", "--port", "PORT"}, nullptr, 0, 2, "add --yes to confirm", 5},
+        {"erase", {"erase", "--yes", "--port", "PORT"}, nullptr, 0, 0, "0 files, 65535 bytes free", 0},
+        {"flash", {"flash", "FILE", "--port", "PORT"}, "main.fwb", 1000, 0, "2000 bytes in", 5},
+        {"flash, verification error", {"flash", "FILE", "--port", "PORT"}, "main.fwb", 1000, 1, "Ошибка верификации по адресу 20h!", 5, 65535, 0x20},
+        {"flash, empty image", {"flash", "FILE", "--port", "PORT"}, "empty.fwb", 0, 5, "refused: Файл пуст", 5},
+        {"flash, image too big", {"flash", "FILE", "--port", "PORT"}, "big.fwb", 65536, 5, "refused: Файл слишком большой!", 5},
+        {"flash, not a file", {"flash", "/tmp", "--port", "PORT"}, nullptr, 0, 5, "/tmp: cannot read: not a regular file", 5},
+        {"port absent", {"ls", "--port", "/nonexistent/ttyX"}, nullptr, 0, 3, "/nonexistent/ttyX: cannot open the port: it is absent", 5},
+        {"not a serial port", {"ls", "--port", "/dev/null"}, nullptr, 0, 3, "/dev/null: cannot open the port: it is not a serial port", 5},
+        {"no such USB device", {"ls", "--port", "usb:NOSUCHSERIAL"}, nullptr, 0, 3, "no serial port with USB serial number NOSUCHSERIAL", 5},
+        {"usage", {"ls", "--port", "PORT", "--bogus"}, nullptr, 0, 2, "unknown option --bogus", 5},
+        {"no answer", {"ls", "--port", "PORT"}, nullptr, 0, 4, "no answer from the device for 20 seconds", -1, 65535, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (auto& d : devices) d->Stop();
+        devices.clear();
+        auto o = Options();
+        o.samples = true;
+        o.capacity = c.capacity;
+        if (c.verifyError) o.verifyErrorAddresses = {*c.verifyError};
+        if (c.silent) o.silenceAfter = 0;
+        const std::string port = StartDevice(o);
+        const std::string file = c.fileName ? WriteFile(c.fileName, Pattern(c.fileSize)) : std::string();
+
+        std::vector<std::string> args = {"--device", "console", "--settings-dir", Scratch().string()};
+        for (const std::string& a : c.args) args.push_back(a == "PORT" ? port : a == "FILE" ? file : a);
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exit, c.exit) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        if (c.exit != 0 && c.exit != 2) {
+            // One line names the failure.
+            EXPECT_NE(run.err.find("brimsel-cli: "), std::string::npos) << run.err;
+        }
+        if (c.filesAfter >= 0) {
+            EXPECT_EQ(devices[0]->Files().size(), static_cast<std::size_t>(c.filesAfter));
+        }
+        if (c.exit == 0 && std::string(c.args[0]) == "flash") {
+            const auto image = devices[0]->Image();
+            const auto sent = Pattern(c.fileSize);
+            EXPECT_TRUE(std::equal(sent.begin(), sent.end(), image.begin()));
+        }
+    }
+}
+
+TEST_F(Cli, ListingAsJsonParsesBackToWhatTheDeviceHolds) {
+    auto o = Options();
+    o.samples = true;
+    const std::string port = StartDevice(o);
+    const CliRun run = RunCli({"ls", "--json", "--port", port, "--device", "console", "--settings-dir", Scratch().string()});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    const QJsonObject listing = doc.object();
+    EXPECT_EQ(listing["port"].toString().toStdString(), port);
+    EXPECT_EQ(listing["free"].toInt(), devices[0]->FreeSpace());
+    const auto files = devices[0]->Files();
+    const QJsonArray entries = listing["files"].toArray();
+    ASSERT_EQ(entries.size(), static_cast<qsizetype>(files.size()));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const QJsonObject e = entries[static_cast<qsizetype>(i)].toObject();
+        EXPECT_EQ(e["index"].toInt(), static_cast<int>(i + 1));
+        EXPECT_EQ(e["name"].toString().toStdString(), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()));
+        EXPECT_EQ(e["type"].toInt(), files[i].type);
+        EXPECT_EQ(e["type_text"].toString().toStdString(), FileTypeName(files[i].type));
+        EXPECT_EQ(e["size"].toInt(), static_cast<int>(files[i].data.size()));
+    }
+}
+
+TEST_F(Cli, CyrillicNamesGoOutInCodePage1251AndComeBackAsTyped) {
+    const std::string port = StartDevice();
+    const std::string file = WriteFile("План.ypl", Pattern(30));
+    const std::vector<std::string> common = {"--port", port, "--device", "console", "--settings-dir", Scratch().string()};
+    auto with = [&](std::vector<std::string> words) {
+        words.insert(words.end(), common.begin(), common.end());
+        return words;
+    };
+    ASSERT_EQ(RunCli(with({"put", file})).exit, 0);
+    ASSERT_EQ(devices[0]->Files().size(), 1u);
+    const auto stored = devices[0]->Files()[0].name;
+    // The whole path, padded to an odd length, in code page 1251.
+    std::string expected = Utf8ToCp1251(file);
+    if (expected.size() % 2 == 0) expected += ' ';
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), expected);
+
+    const CliRun rm = RunCli(with({"rm", file}));  // without the padding space
+    EXPECT_EQ(rm.exit, 0) << rm.err;
+    EXPECT_TRUE(devices[0]->Files().empty());
+}
+
+TEST_F(Cli, StoredSettingsAreTheDefaultsAndAreNeverWritten) {
+    const std::string port = StartDevice();
+    const auto dir = Scratch() / "settings";
+    std::filesystem::create_directories(dir / "Tarvelon");
+    const auto ini = dir / "Tarvelon" / "Brimsel.ini";
+    const std::string content = "[General]\nComPort=" + port + "\nDevice=0\n";
+    std::ofstream(ini) << content;
+    const auto before = std::filesystem::last_write_time(ini);
+
+    const CliRun run = RunCli({"ls", "--settings-dir", dir.string()});
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_NE(run.err.find(port + ": 0 files"), std::string::npos) << run.err;
+    std::ifstream in(ini);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, content);
+    EXPECT_EQ(std::filesystem::last_write_time(ini), before);
+
+    // Nothing stored: the user is told what to give.
+    const CliRun none = RunCli({"ls", "--settings-dir", (Scratch() / "empty").string()});
+    EXPECT_EQ(none.exit, 2);
+    EXPECT_NE(none.err.find("no port given and none stored"), std::string::npos) << none.err;
+}
+
+TEST_F(Cli, ThreeConsolesAtOnceOneFailsVerification) {
+    auto bad = Options();
+    bad.verifyErrorAddresses = {0x140};
+    const std::string a = StartDevice();
+    const std::string b = StartDevice(bad);
+    const std::string c = StartDevice();
+    const auto image = Pattern(4000, 7);
+    const std::string file = WriteFile("main.fwb", image);
+    const CliRun run = RunCli({"--port", a, "--ports", b + "," + c, "--device", "console", "flash", file,
+                            "--settings-dir", Scratch().string()});
+    EXPECT_EQ(run.exit, 1) << run.err;
+    for (const std::size_t good : {0u, 2u}) {
+        const auto programmed = devices[good]->Image();
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), programmed.begin())) << good;
+    }
+    EXPECT_NE(run.err.find("brimsel-cli: " + b + ": the console reports: Ошибка верификации по адресу 140h!"),
+              std::string::npos)
+        << run.err;
+    // The summary table names every port with its outcome.
+    const auto table = run.err.substr(run.err.find("PORT "));
+    EXPECT_NE(table.find(b + "  verification error at 140h     1"), std::string::npos) << table;
+    for (const std::string& port : {a, c}) EXPECT_NE(table.find(port + "  done"), std::string::npos) << table;
+}
+
+TEST_F(Cli, EventsAreOneJsonObjectALineForEveryDevice) {
+    const std::string a = StartDevice();
+    const std::string b = StartDevice();
+    const std::string file = WriteFile("main.fwb", Pattern(3000));
+    const CliRun run = RunCli({"flash", file, "--ports", a + "," + b, "--device", "console", "--events", "--quiet",
+                            "--settings-dir", Scratch().string()});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(run.err, "");  // --quiet
+    std::map<std::string, std::vector<QJsonObject>> byPort;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        QJsonParseError error{};
+        const QJsonObject event = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+        byPort[event["port"].toString().toStdString()].push_back(event);
+    }
+    for (const std::string& port : {a, b}) {
+        const auto& events = byPort[port];
+        ASSERT_GE(events.size(), 2u) << port;
+        EXPECT_EQ(events.front()["event"].toString(), "start");
+        EXPECT_EQ(events.front()["total"].toInt(), 6000);
+        EXPECT_EQ(events.back()["event"].toString(), "done");
+        EXPECT_EQ(events.back()["exit"].toInt(), 0);
+        EXPECT_EQ(events.back()["bytes"].toInt(), 6000);
+        for (const auto& e : events) {
+            if (e["event"].toString() == "progress") {
+                EXPECT_LE(e["bytes"].toInt(), 6000);
+            }
+        }
+    }
+}
+
+TEST_F(Cli, FailureEventNamesTheReason) {
+    const CliRun run = RunCli({"ls", "--port", "/nonexistent/ttyQ", "--events", "--settings-dir", Scratch().string()});
+    EXPECT_EQ(run.exit, 3);
+    const QJsonObject failed =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run.out.substr(run.out.find("\n") + 1))).object();
+    EXPECT_EQ(failed["event"].toString(), "failed");
+    EXPECT_EQ(failed["exit"].toInt(), 3);
+    EXPECT_TRUE(failed["reason"].toString().startsWith("cannot open the port")) << run.out;
+}
+
+TEST_F(Cli, InterruptStopsAfterTheCommandOnTheLineIsAnswered) {
+    auto o = Options();
+    o.pace = true;  // the transfer takes seconds, so the interrupt falls in the middle
+    const std::string port = StartDevice(o);
+    const std::string file = WriteFile("main.fwb", Pattern(65535));
+    QProcess process;
+    Launch(process, {"flash", file, "--port", port, "--device", "console", "--settings-dir", Scratch().string()});
+    ASSERT_TRUE(devices[0]->WaitForCommands(200, std::chrono::seconds(60)));
+    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
+    const CliRun run = Wait(process);
+    EXPECT_EQ(run.exit, 130) << run.err;
+    EXPECT_NE(run.err.find(port + ": interrupted after "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("run flash again"), std::string::npos) << run.err;
+
+    // The last command that went out was answered; nothing followed it.
+    const auto trace = Trace(0);
+    const auto lastRequest = std::find_if(trace.rbegin(), trace.rend(),
+                                          [](const std::string& l) { return l.rfind("<- ", 0) == 0; });
+    ASSERT_NE(lastRequest, trace.rend());
+    const bool answered = std::any_of(trace.rbegin(), lastRequest, [](const std::string& l) {
+        return l.rfind("-> ", 0) == 0 && l != "-> 5C 59 53 57 01 00 9F";  // an answer, not a ready frame
+    });
+    EXPECT_TRUE(answered);
+    const auto commands = devices[0]->Stats().device.commands;
+    EXPECT_LT(commands, 4097u);
+    // The port is closed: a later run opens it at once and finds the line quiet.
+    EXPECT_EQ(RunCli({"ls", "--port", port, "--device", "console", "--settings-dir", Scratch().string()}).exit, 0);
+}
+
+TEST_F(Cli, HelpListsEveryCommandAndExitCode) {
+    const CliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.exit, 0);
+    for (const char* word : {"ls [--json]", "put FILE [FILE...]", "rm INDEX|NAME", "erase --yes", "flash IMAGE",
+                             "ports", "--events", "--trace FILE", "usb:SERIAL", "130"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    const CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.exit, 0);
+    EXPECT_EQ(version.out.rfind("brimsel-cli ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace brimsel::testing

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "cli/cli_options.h"
+
+namespace brimsel::cli {
+namespace {
+
+TEST(CliOptions, OptionsStandBeforeOrAfterTheCommand) {
+    struct Case {
+        std::vector<std::string> line;
+        std::vector<std::string> ports;
+        std::string command;
+        std::vector<std::string> operands;
+    };
+    const Case cases[] = {
+        {{"--port", "COM3", "ls"}, {"COM3"}, "ls", {}},
+        {{"ls", "--port", "COM3"}, {"COM3"}, "ls", {}},
+        {{"put", "a.ypl", "--port=COM3", "b.x0"}, {"COM3"}, "put", {"a.ypl", "b.x0"}},
+        {{"--ports", "A,B", "flash", "m.fwb", "--port", "C"}, {"A", "B", "C"}, "flash", {"m.fwb"}},
+        {{"rm", "--", "-odd-name"}, {}, "rm", {"-odd-name"}},
+        {{"--port", "usb:0403:6001", "rm", "3"}, {"usb:0403:6001"}, "rm", {"3"}},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = ParseCommandLine(c.line);
+        ASSERT_EQ(p.error, "") << c.line[0];
+        EXPECT_EQ(p.options.ports, c.ports);
+        EXPECT_EQ(p.options.command, c.command);
+        EXPECT_EQ(p.options.operands, c.operands);
+    }
+    const Parsed named = ParseCommandLine({"rm", "--name", "42", "--device", "timer19200", "-q", "--events"});
+    ASSERT_EQ(named.error, "");
+    EXPECT_TRUE(named.options.byName);
+    EXPECT_EQ(named.options.operands, std::vector<std::string>{"42"});
+    EXPECT_EQ(named.options.device, Device::Timer19200);
+    EXPECT_TRUE(named.options.quiet);
+    EXPECT_TRUE(named.options.events);
+}
+
+TEST(CliOptions, MistakesAreNamed) {
+    struct Case {
+        std::vector<std::string> line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{}, "no command"},
+        {{"list"}, "unknown command \"list\""},
+        {{"ls", "--colour"}, "unknown option --colour"},
+        {{"ls", "--port"}, "--port needs a value"},
+        {{"ls", "extra"}, "ls takes no arguments"},
+        {{"put"}, "put needs at least one FILE"},
+        {{"flash", "a.fwb", "b.fwb"}, "flash takes exactly one IMAGE"},
+        {{"rm"}, "rm takes exactly one"},
+        {{"erase"}, "add --yes"},
+        {{"ls", "--device", "modem"}, "unknown device \"modem\""},
+        {{"ls", "--ports", "A,,B"}, "empty port name"},
+        {{"ls", "--port", "A", "--ports", "B,A"}, "port A is given twice"},
+        {{"put", "a", "--json"}, "--json goes with ls or ports"},
+        {{"ls", "--quiet=yes"}, "--quiet takes no value"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = ParseCommandLine(c.line);
+        EXPECT_NE(p.error.find(c.says), std::string::npos) << "got: " << p.error;
+    }
+}
+
+TEST(CliOptions, HelpAndVersionNeedNoCommand) {
+    EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
+    EXPECT_EQ(ParseCommandLine({"--help"}).error, "");
+    EXPECT_EQ(ParseCommandLine({"ls", "--version"}).error, "");
+    // Every exit code is documented in the help.
+    const std::string help = HelpText();
+    for (const char* code : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 ", "  5 ", "  130 "})
+        EXPECT_NE(help.find(code), std::string::npos) << code;
+}
+
+}  // namespace
+}  // namespace brimsel::cli

@@ -1,0 +1,110 @@
+// The command line sends what the window sends: the same file through the window's
+// handlers and through brimsel-cli, each against a console of its own, and the two
+// consoles must have received the same frames in the same order.
+#include "cli_fixture.h"
+#include "event_wait.h"
+#include "fakes.h"
+#include "platform/device_wiring.h"
+
+namespace brimsel::testing {
+namespace {
+
+class SameBytes : public CliTest {
+protected:
+    // The window's side, as Form1 drives the core: its start-up listing when asked, then
+    // one of its handlers with the file chosen in the dialog.
+    void AsTheWindow(const std::string& port, const std::string& file, bool listFirst,
+                     void (*handler)(DeviceSession&)) {
+        FakeDisplay display;
+        FakeGrid grid;
+        FakeDialogs dialogs;
+        dialogs.chosenFile = file;
+        DeviceWiring wiring(display, grid, dialogs, [&] { return port; });
+        wiring.Comm().SetBaudRate(1000000);
+        DeviceSession& session = wiring.Session();
+        const auto settled = [&] { return session.link.Queue().empty() && !wiring.Comm().PortOpen(); };
+        if (listFirst) {
+            session.link.ActivateComm();
+            session.store.RequestDirectory();
+            ASSERT_TRUE(RunEventsUntil(settled, 60000));
+        }
+        handler(session);
+        ASSERT_TRUE(RunEventsUntil(settled, 120000));
+        EXPECT_EQ(display.status, "Операция успешно завершена.");
+        EXPECT_TRUE(dialogs.errors.empty());
+    }
+    void Compare(const std::vector<std::string>& command, const std::string& file, bool listFirst,
+                 void (*handler)(DeviceSession&)) {
+        auto o = Options();
+        o.samples = true;
+        const std::string windowPort = StartDevice(o);
+        const std::string cliPort = StartDevice(o);
+        AsTheWindow(windowPort, file, listFirst, handler);
+
+        std::vector<std::string> args = command;
+        args.insert(args.end(), {file, "--port", cliPort, "--device", "console", "--settings-dir", Scratch().string()});
+        const CliRun run = RunCli(args);
+        ASSERT_EQ(run.exit, 0) << run.err;
+
+        const auto window = Requests(0);
+        const auto cli = Requests(1);
+        ASSERT_FALSE(window.empty());
+        EXPECT_EQ(cli, window);
+        EXPECT_EQ(devices[1]->Files(), devices[0]->Files());
+        EXPECT_EQ(devices[1]->Image(), devices[0]->Image());
+    }
+};
+
+TEST_F(SameBytes, PutSendsWhatTheAddFileButtonSends) {
+    for (const char* name : {"plan.ypl", "Перекресток.x0"}) {
+        SCOPED_TRACE(name);
+        auto content = Pattern(1500, 3);
+        content[1029] = 200;  // ring block length of the .x0 file
+        content[1030] = 0;
+        Compare({"put"}, WriteFile(name, content), true, [](DeviceSession& s) { s.store.ToolButton8Click(); });
+        for (auto& d : devices) d->Stop();
+        devices.clear();
+        traces.clear();
+        traceLocks.clear();
+    }
+}
+
+TEST_F(SameBytes, FlashSendsWhatTheWriteProgramButtonSends) {
+    Compare({"flash"}, WriteFile("main.fwb", Pattern(4001, 5)), false,
+            [](DeviceSession& s) { s.firmware.ToolButton10Click(); });
+}
+
+TEST_F(SameBytes, TheTraceShowsTheFramesAsTheDeviceDoes) {
+    auto o = Options();
+    o.samples = true;
+    const std::string port = StartDevice(o);
+    const std::string trace = (Scratch() / "wire.txt").string();
+    const CliRun run = RunCli({"ls", "--trace", trace, "--port", port, "--device", "console", "--settings-dir",
+                            Scratch().string()});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    // Each line: seconds, then the line the simulated device writes for the same frame.
+    std::vector<std::string> sent;
+    std::vector<std::string> described;
+    std::ifstream in(trace);
+    double last = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        const double t = std::stod(line.substr(0, space));
+        EXPECT_GE(t, last);
+        last = t;
+        const std::string rest = line.substr(space + 1);
+        if (rest.rfind("<- ", 0) == 0) sent.push_back(rest);
+        described.push_back(rest);
+    }
+    EXPECT_EQ(sent, Requests(0));
+    const auto device = Trace(0);
+    for (const char* text : {"   directory request", "   file count 5", "   free memory request",
+                             "   entry 4: type 0x5A17, 128 bytes, name \"Перекресток.x1\""}) {
+        EXPECT_NE(std::find(described.begin(), described.end(), text), described.end()) << text;
+        EXPECT_NE(std::find(device.begin(), device.end(), text), device.end()) << text;
+    }
+}
+
+}  // namespace
+}  // namespace brimsel::testing
