@@ -39,7 +39,7 @@ Without --port and --device the port and device stored by the brimsel window are
 (they are only read, never changed). With several ports the command runs on every
 device in parallel, each on its own line, and ends with a summary table.
 
-exit codes (the worst of all devices):
+exit codes (with several devices, the highest of them):
   0    success
   1    the device reported an error (verification error, no room in its free memory,
        no such file for rm)

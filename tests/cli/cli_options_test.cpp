@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
 #include "cli/cli_options.h"
 
 namespace brimsel::cli {
@@ -71,6 +75,15 @@ TEST(CliOptions, HelpAndVersionNeedNoCommand) {
     const std::string help = HelpText();
     for (const char* code : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 ", "  5 ", "  130 "})
         EXPECT_NE(help.find(code), std::string::npos) << code;
+}
+
+TEST(CliOptions, TheReadmeShowsTheHelpAsItIs) {
+    std::ifstream in(BRIMSEL_SOURCE_DIR "/README.md");
+    const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string indented = "    $ brimsel-cli --help\n";
+    std::istringstream lines(HelpText());
+    for (std::string line; std::getline(lines, line);) indented += (line.empty() ? "" : "    " + line) + "\n";
+    EXPECT_NE(readme.find(indented), std::string::npos) << "README.md must show:\n" << indented;
 }
 
 }  // namespace
