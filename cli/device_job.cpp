@@ -44,11 +44,16 @@ bool AllDigits(const std::string& text) {
 // progress bar are read from the queue itself.
 class DeviceJob::Display : public ILinkDisplay {
 public:
-    void SetStatusText(const std::string& text) override { status = text; }
+    void SetStatusText(const std::string& text) override {
+        status = text;
+        // The queue ran empty by answers, not by an abort.
+        if (text == link_text::kDone) completed = true;
+    }
     void SetQueueCounter(std::size_t) override {}
     void SetProgressMax(std::size_t) override {}
     void SetProgressPosition(std::size_t) override {}
     std::string status;
+    bool completed = false;
 };
 
 // The listing keeps its data in the store; the grid only has to hold its shape.
@@ -158,6 +163,7 @@ void DeviceJob::RunStage() {
     stageCommands_ = 0;
     stageAnswered_ = 0;
     stageBytes_ = nullptr;
+    display_->completed = false;
     switch (stages_[stage_]) {
     case Stage::Listing:
         observer_.Step(*this, "reading the listing");
@@ -316,6 +322,12 @@ void DeviceJob::StageEnded() {
         const auto from = status.rfind(' ') + 1;
         Fail(kExitDevice, "verification error at " + status.substr(from, status.size() - from - 1),
              "the console reports: " + status + " (the image is not in the console as sent; run flash again)");
+        return;
+    }
+    if (!display_->completed) {
+        // Dropped without an error of the device's: the line was lost.
+        Fail(kExitNoAnswer, "line lost",
+             "the line was lost before the operation ended (" + status + "); check the cable and the adapter");
         return;
     }
     // The stage went through: every command answered.

@@ -33,6 +33,7 @@ TEST_F(Cli, EachCommandEndsWithItsExitCode) {
         std::uint32_t capacity = 65535;
         std::optional<std::uint16_t> verifyError = std::nullopt;
         bool silent = false;
+        std::optional<std::uint64_t> hangupAfter = std::nullopt;
     };
     const Case cases[] = {
         {"ls", {"ls", "--port", "PORT"}, nullptr, 0, 0, "5 files, 64272 bytes free", 5},
@@ -57,6 +58,7 @@ TEST_F(Cli, EachCommandEndsWithItsExitCode) {
         {"no such USB device", {"ls", "--port", "usb:NOSUCHSERIAL"}, nullptr, 0, 3, "no serial port with USB serial number NOSUCHSERIAL", 5},
         {"usage", {"ls", "--port", "PORT", "--bogus"}, nullptr, 0, 2, "unknown option --bogus", 5},
         {"no answer", {"ls", "--port", "PORT"}, nullptr, 0, 4, "no answer from the device for 20 seconds", -1, 65535, std::nullopt, true},
+        {"line hung up midway", {"flash", "FILE", "--port", "PORT"}, "main.fwb", 1000, 4, "brimsel-cli: ", -1, 65535, std::nullopt, false, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -67,6 +69,7 @@ TEST_F(Cli, EachCommandEndsWithItsExitCode) {
         o.capacity = c.capacity;
         if (c.verifyError) o.verifyErrorAddresses = {*c.verifyError};
         if (c.silent) o.silenceAfter = 0;
+        o.hangupAfter = c.hangupAfter;
         const std::string port = StartDevice(o);
         const std::string file = c.fileName ? WriteFile(c.fileName, Pattern(c.fileSize)) : std::string();
 
@@ -252,6 +255,23 @@ TEST_F(Cli, InterruptStopsAfterTheCommandOnTheLineIsAnswered) {
     EXPECT_LT(commands, 4097u);
     // The port is closed: a later run opens it at once and finds the line quiet.
     EXPECT_EQ(RunCli({"ls", "--port", port, "--device", "console", "--settings-dir", Scratch().string()}).exit, 0);
+}
+
+TEST_F(Cli, PortsListsWhatOpensAsTextOrJson) {
+    const CliRun json = RunCli({"ports", "--json"});
+    EXPECT_EQ(json.exit, 0) << json.err;
+    QJsonParseError error{};
+    const QJsonObject listed = QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+    for (const auto& port : listed["ports"].toArray()) {
+        const QJsonObject p = port.toObject();
+        for (const char* key : {"name", "path", "vendor_id", "product_id", "serial", "description"})
+            EXPECT_TRUE(p.contains(QLatin1String(key))) << key;
+    }
+    const CliRun text = RunCli({"ports"});
+    EXPECT_EQ(text.exit, 0) << text.err;
+    const auto count = static_cast<std::size_t>(std::count(text.out.begin(), text.out.end(), '\n'));
+    EXPECT_EQ(count, static_cast<std::size_t>(listed["ports"].toArray().size()));
 }
 
 TEST_F(Cli, HelpListsEveryCommandAndExitCode) {

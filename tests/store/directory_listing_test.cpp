@@ -126,3 +126,36 @@ TEST_F(DirectoryListing, AnswerToAnotherHeadChangesNothing) {
 
 }  // namespace
 }  // namespace brimsel::testing
+
+namespace brimsel::testing {
+namespace {
+
+TEST_F(DirectoryListing, TheListingIsKeptAsDataBesideTheGrid) {
+    const auto& listing = session.store.Listing();
+    Feed(MakeFrame(cmdDirectory, {2}));
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_FALSE(listing.entries[0].received);
+    EXPECT_FALSE(listing.freeMemory);
+    Feed(Entry(0, 0x5A17, 300, {0xCF, 0xEB, 0x2E, 0x78, 0x30}));  // "Пл.x0" in code page 1251
+    Feed(Entry(1, 0x0000, 0, {}));
+    Feed(MakeFrame(cmdFreeSpace, {0xD2, 0x04}));
+    const DirectoryEntry first = listing.entries[0];
+    EXPECT_TRUE(first.received);
+    EXPECT_EQ(first.index, 0);
+    EXPECT_EQ(first.name, std::string("\xCF\xEB.x0"));  // the device's bytes, unconverted
+    EXPECT_EQ(first.type, 0x5A17);
+    EXPECT_EQ(first.size, 300);
+    EXPECT_TRUE(listing.entries[1].received);
+    EXPECT_EQ(listing.entries[1].name, "");
+    EXPECT_EQ(listing.freeMemory, std::optional<std::uint16_t>(1234));
+
+    // The next count starts the listing afresh.
+    session.store.RequestDirectory();
+    Feed(MakeFrame(cmdDirectory, {1}));
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_FALSE(listing.entries[0].received);
+    EXPECT_FALSE(listing.freeMemory);
+}
+
+}  // namespace
+}  // namespace brimsel::testing
