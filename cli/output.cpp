@@ -138,12 +138,9 @@ void Reporter::Started(const DeviceJob& job) {
 void Reporter::Step(const DeviceJob& job, const std::string& text) {
     const auto at = std::find(jobs_.begin(), jobs_.end(), &job);
     if (at != jobs_.end()) phases_[static_cast<std::size_t>(at - jobs_.begin())] = text;
-    if (mode_.quiet) return;
-    if (mode_.terminal) {
-        Draw();
-    } else {
-        Write(stderr, job.Port() + ": " + text + "\n");
-    }
+    // On a terminal the next tick shows the step in the device's line.
+    if (mode_.quiet || mode_.terminal) return;
+    Write(stderr, job.Port() + ": " + text + "\n");
 }
 
 void Reporter::Note(const std::string& text) {
