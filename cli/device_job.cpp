@@ -140,6 +140,11 @@ void DeviceJob::Interrupt() {
     Poll();
 }
 
+void DeviceJob::StepTo(const std::string& text) {
+    lastStep_ = text;
+    observer_.Step(*this, text);
+}
+
 bool DeviceJob::Idle() const {
     return wiring_->Session().link.Queue().empty() && !wiring_->Comm().PortOpen();
 }
@@ -166,7 +171,7 @@ void DeviceJob::RunStage() {
     display_->completed = false;
     switch (stages_[stage_]) {
     case Stage::Listing:
-        observer_.Step(*this, "reading the listing");
+        StepTo("reading the listing");
         session.link.ActivateComm();
         if (!PortOpened()) return;
         session.store.RequestDirectory();
@@ -191,7 +196,7 @@ void DeviceJob::RunStage() {
         stageCommands_ = (d + kChunk - 1) / kChunk;
         stageBytes_ = [d](std::uint64_t answered) { return std::min(d, answered * kChunk); };
         phase_ = "writing";
-        observer_.Step(*this, "writing " + file.shownPath + " (" + std::to_string(d) + " bytes)");
+        StepTo("writing " + file.shownPath + " (" + std::to_string(d) + " bytes)");
         break;
     }
     case Stage::Delete: {
@@ -230,13 +235,13 @@ void DeviceJob::RunStage() {
         const DirectoryEntry& entry = listing.entries[*index];
         phase_ = "deleting " + std::to_string(*index + 1) + " " + Quoted(entry.name);
         result_.summary = "deleted " + std::to_string(*index + 1) + " " + Quoted(entry.name);
-        observer_.Step(*this, phase_);
+        StepTo(phase_);
         session.store.QueueDelete(static_cast<std::uint8_t>(*index));
         if (!PortOpened()) return;
         break;
     }
     case Stage::Erase:
-        observer_.Step(*this, "erasing all files");
+        StepTo("erasing all files");
         session.store.QueueEraseAll();
         if (!PortOpened()) return;
         break;
@@ -257,7 +262,7 @@ void DeviceJob::RunStage() {
             return std::min(size, programmed * kChunk) + std::min(size, (answered - programmed) * kChunk);
         };
         phase_ = "programming";
-        observer_.Step(*this, "programming " + std::to_string(size) + " bytes, then verifying");
+        StepTo("programming " + std::to_string(size) + " bytes, then verifying");
         break;
     }
     case Stage::Done:
@@ -294,7 +299,7 @@ void DeviceJob::Poll() {
         stageAnswered_ = std::max(stageAnswered_, answered);
         if (stages_[stage_] == Stage::Flash && stageAnswered_ * 2 >= stageCommands_ && phase_ == "programming") {
             phase_ = "verifying";
-            observer_.Step(*this, phase_);
+            StepTo(phase_);
         }
     }
     if (!Idle()) return;
@@ -349,7 +354,11 @@ void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
         const JobProgress p = Progress();
         error.clear();
         outcome = "interrupted";
-        if (p.total != 0) outcome += " after " + std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes";
+        if (p.total != 0) {
+            outcome += " after " + std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes";
+        } else if (!lastStep_.empty()) {
+            outcome += " while " + lastStep_;
+        }
         if (input_.command == "flash" && p.done != 0)
             outcome += "; the console holds an incomplete program: run flash again";
         if (input_.command == "put" && upload_ < input_.uploads.size())

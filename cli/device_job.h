@@ -88,6 +88,7 @@ private:
 
     void Plan();
     void RunStage();
+    void StepTo(const std::string& text);
     void Poll();
     void StageEnded();
     bool Idle() const;
@@ -121,6 +122,7 @@ private:
     std::uint64_t bytesBefore_ = 0;  // of the uploads already through
     std::uint64_t total_ = 0;
     std::string phase_;
+    std::string lastStep_;
 
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point dataStarted_;
