@@ -1,6 +1,7 @@
 #include "shell/settings_dialog.h"
 
 #include <QCollator>
+#include <QDir>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "platform/settings_store.h"
@@ -60,7 +62,8 @@ TForm2::TForm2(TForm1& form1)
 }
 
 TForm2::~TForm2() {
-    SaveSettings();
+    // The main window saved them as it closed; this covers a run that ends otherwise.
+    SaveSettings(true);
     form1_.AttachSettingsDialog(nullptr);
 }
 
@@ -91,9 +94,15 @@ QStringList TForm2::DefaultProbeCandidates() {
 }
 
 void TForm2::LoadSettings() {
+    unloadedPortText_ = ComboBox1->currentText();
     const SettingsStore store;
     // A store that cannot be read holds nothing, as far as this run is concerned.
     if (!store.Readable()) return;
+    // A damaged line costs only itself: every value that can still be read is used.
+    if (store.Damaged())
+        form1_.Dialogs.ShowError(QStringLiteral("Файл настроек повреждён: %1\nПрочитаны уцелевшие значения.")
+                                     .arg(QDir::toNativeSeparators(store.Location()))
+                                     .toStdString());
 
     const QString comPort = QString::fromLatin1(settings_value::kComPort);
     const QString device = QString::fromLatin1(settings_value::kDevice);
@@ -102,8 +111,8 @@ void TForm2::LoadSettings() {
     if (store.ValueExists(comPort)) {
         try {
             ComboBox1->setEditText(store.ReadString(comPort));
+            unloadedPortText_.reset();
         } catch (const ESettingsError& error) {
-            unreadPortText_ = ComboBox1->currentText();
             form1_.Dialogs.ShowError(error.what());
         }
     }
@@ -120,13 +129,13 @@ void TForm2::LoadSettings() {
     }
 }
 
-bool TForm2::SaveSettings() {
+bool TForm2::SaveSettings(bool quietly) {
     try {
         SettingsStore store;
         const QString text = ComboBox1->currentText();
-        if (!(unreadPortText_ && *unreadPortText_ == text)) {
+        if (!(unloadedPortText_ && *unloadedPortText_ == text)) {
             store.WriteString(QString::fromLatin1(settings_value::kComPort), text);
-            unreadPortText_.reset();
+            unloadedPortText_.reset();
         }
         // The 9600 timer has no stored number: while it is chosen the stored one stays.
         const QString device = QString::fromLatin1(settings_value::kDevice);
@@ -134,7 +143,10 @@ bool TForm2::SaveSettings() {
         if (form1_.ToolButton13->isChecked()) store.WriteInteger(device, 1);
         return true;
     } catch (const std::exception& error) {
-        form1_.Dialogs.ShowError(error.what());
+        if (quietly)
+            std::fprintf(stderr, "brimsel: %s\n", error.what());
+        else
+            form1_.Dialogs.ShowError(error.what());
         return false;
     }
 }
