@@ -29,6 +29,7 @@
 
 #include "bare_port.h"
 #include "fakes.h"
+#include "firmware/firmware_writer.h"
 #include "shell/device_session.h"
 #include "tools/sim/pty_simulator.h"
 
@@ -80,7 +81,7 @@ Timing Bare(const std::vector<std::uint8_t>& image) {
                                 [&] { return session.link.Queue().empty() && !line.PortOpen(); }, 300000);
     Timing t;
     t.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    t.ok = done && display.status == "Операция успешно завершена.";
+    t.ok = done && display.status == firmware_text::kProgrammingDone;
     t.lineSeconds = LineSeconds(*consoles[0]);
     return t;
 }

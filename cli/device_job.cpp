@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "firmware/firmware_writer.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
 
@@ -44,10 +45,11 @@ bool AllDigits(const std::string& text) {
 // progress bar are read from the queue itself.
 class DeviceJob::Display : public ILinkDisplay {
 public:
-    void SetStatusText(const std::string& text) override {
+    void SetStatusText(std::string_view text) override {
         status = text;
-        // The queue ran empty by answers, not by an abort.
-        if (text == link_text::kDone) completed = true;
+        // The queue ran empty by answers, not by an abort: the link's text, or the one a
+        // write of the main program ends with.
+        if (text == link_text::kDone || text == firmware_text::kProgrammingDone) completed = true;
     }
     void SetQueueCounter(std::size_t) override {}
     void SetProgressMax(std::size_t) override {}
@@ -63,7 +65,6 @@ public:
     void SetRowCount(int r) override { rows = r; }
     void SetCell(int, int, const std::string&) override {}
     std::string Cell(int, int) const override { return {}; }
-    int CurrentRow() const override { return 0; }
     int rows = 2;
 };
 
@@ -149,12 +150,8 @@ bool DeviceJob::Idle() const {
     return wiring_->Session().link.Queue().empty() && !wiring_->Comm().PortOpen();
 }
 
-bool DeviceJob::PortOpened() {
-    if (wiring_->Comm().PortOpen()) return true;
-    // What the opening left queued would wait for a later run that never comes.
-    wiring_->Session().link.AbortQueue();
+void DeviceJob::FailOpening() {
     Fail(kExitPort, "cannot open the port", PortFailure(wiring_->LastOpenError(), device_));
-    return false;
 }
 
 void DeviceJob::RunStage() {
@@ -172,15 +169,19 @@ void DeviceJob::RunStage() {
     switch (stages_[stage_]) {
     case Stage::Listing:
         StepTo("reading the listing");
-        session.link.ActivateComm();
-        if (!PortOpened()) return;
+        if (!session.link.ActivateComm()) {
+            FailOpening();
+            return;
+        }
         session.store.RequestDirectory();
         break;
     case Stage::Upload: {
         const UploadFile& file = input_.uploads[upload_];
         const QueueOutcome outcome = session.store.QueueUpload(file.devicePath, file.bytes);
         if (!outcome.Queued()) {
-            if (outcome.refusal == Refusal::NoRoom) {
+            if (outcome.refusal == Refusal::NoPort) {
+                FailOpening();
+            } else if (outcome.refusal == Refusal::NoRoom) {
                 Fail(kExitDevice, "no room for " + file.shownPath,
                      file.shownPath + ": does not fit into the device's free memory (" +
                          std::to_string(session.store.FreeSpace()) + " bytes free; " + outcome.reason +
@@ -191,7 +192,6 @@ void DeviceJob::RunStage() {
             }
             return;
         }
-        if (!PortOpened()) return;
         const std::uint64_t d = file.dataBytes;
         stageCommands_ = (d + kChunk - 1) / kChunk;
         stageBytes_ = [d](std::uint64_t answered) { return std::min(d, answered * kChunk); };
@@ -236,24 +236,31 @@ void DeviceJob::RunStage() {
         phase_ = "deleting " + std::to_string(*index + 1) + " " + Quoted(entry.name);
         result_.summary = "deleted " + std::to_string(*index + 1) + " " + Quoted(entry.name);
         StepTo(phase_);
-        session.store.QueueDelete(static_cast<std::uint8_t>(*index));
-        if (!PortOpened()) return;
+        if (!session.store.QueueDelete(static_cast<std::uint8_t>(*index))) {
+            FailOpening();
+            return;
+        }
         break;
     }
     case Stage::Erase:
         StepTo("erasing all files");
-        session.store.QueueEraseAll();
-        if (!PortOpened()) return;
+        if (!session.store.QueueEraseAll()) {
+            FailOpening();
+            return;
+        }
         break;
     case Stage::Flash: {
         const QueueOutcome outcome = session.firmware.QueueImage(input_.image);
+        if (outcome.refusal == Refusal::NoPort) {
+            FailOpening();
+            return;
+        }
         if (!outcome.Queued()) {
             Fail(kExitInput, "refused " + input_.imagePath,
                  input_.imagePath + ": refused: " + outcome.reason +
                      (input_.image.empty() ? " (the image is empty)" : " (an image must be smaller than 65536 bytes)"));
             return;
         }
-        if (!PortOpened()) return;
         const std::uint64_t size = input_.image.size();
         const std::uint64_t chunks = (size + kChunk - 1) / kChunk;
         stageCommands_ = 2 * chunks;

@@ -92,7 +92,7 @@ private:
     void Poll();
     void StageEnded();
     bool Idle() const;
-    bool PortOpened();
+    void FailOpening();
     void Fail(int exit, std::string outcome, std::string error);
     void Succeed();
     std::uint64_t StageBytesDone() const;

@@ -28,6 +28,11 @@ struct TProgramAnswer {
 static_assert(sizeof(TProgramChunk) == 35);
 
 inline constexpr std::size_t kMaxImageSize = 65535;
+
+namespace firmware_text {
+// What ends a write whose every chunk was verified, once the listing behind it is read.
+inline constexpr const char* kProgrammingDone = "Программирование успешно завершено";
+}  // namespace firmware_text
 inline constexpr std::uint8_t kImagePadding = 0xFF;  // erased flash
 
 class FirmwareWriter {
@@ -40,7 +45,8 @@ public:
     void QueueFirmwareImage(const std::string& fileName);
     // Checks the image first: one of more than kMaxImageSize bytes, or an empty one, is
     // refused (and said on the status line) without opening the port or queueing anything.
-    // Otherwise opens the port (ActivateComm), queues both passes and the directory request.
+    // Otherwise opens the port (ActivateComm), queues both passes and the directory request;
+    // when the port cannot be opened, nothing is queued (Refusal::NoPort).
     // Of a longer file the first kMaxImageSize + 1 bytes suffice.
     QueueOutcome QueueImage(const std::vector<std::uint8_t>& image);
 

@@ -52,7 +52,7 @@ QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) 
         display_.SetStatusText(firmware_text::kEmpty);
         return QueueOutcome::Refused(Refusal::BadInput, firmware_text::kEmpty);
     }
-    link_.ActivateComm();
+    if (!link_.ActivateComm()) return QueueOutcome::Refused(Refusal::NoPort, link_text::kCannotOpen);
     const std::size_t size = image.size();
     const std::size_t chunks = (size + 31) / 32;
     link_.ReserveQueue(link_.Queue().size() + 2 * chunks + 1);

@@ -30,11 +30,17 @@ DeviceWiring::DeviceWiring(ILinkDisplay& display, IFileGrid& grid, IDialogs& dia
     watchdog_.SetEnabled(false);
     comm_.OnReceiveData = [this](const std::uint8_t* data, std::uint16_t n) { Received(data, n); };
     watchdog_.OnTimer = [this] { Expired(); };
+    comm_.OnLineLost = [this] {
+        line_.onLine.clear();
+        Guarded([&] { session_.link.OnLineLost(); });
+        if (AfterEvent) AfterEvent();
+    };
 }
 
 DeviceWiring::~DeviceWiring() {
     // A chunk or an expiry that arrives while the members go away has nobody to serve it.
     comm_.OnReceiveData = nullptr;
+    comm_.OnLineLost = nullptr;
     watchdog_.OnTimer = nullptr;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // One device on one serial line, wired as a program drives it: the serial adapter
 // (TComm32) and the watchdog timer owned here, the DeviceSession between them, received
-// chunks and the watchdog's expiry routed to the link. The owner passes in where the link
+// chunks, a lost line and the watchdog's expiry routed to the link. The owner passes in where the link
 // reports (display), where the listing goes (grid), the dialogs and the port-name setting.
 //
 // Between the link and the adapter sits a thin pass-through port. It keeps the reason of
@@ -49,7 +49,7 @@ public:
 
     // Every byte written to and read from the line, as it passes; empty: none.
     void SetLineTap(LineTap tap) { line_.tap = std::move(tap); }
-    // Called after each received chunk and each watchdog expiry has been handled.
+    // Called after each received chunk, lost line and watchdog expiry has been handled.
     std::function<void()> AfterEvent;
 
 private:

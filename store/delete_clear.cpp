@@ -1,4 +1,6 @@
 // Erasing all files (after a warning) and deleting one file by a double click on its row.
+// The row is the one under the pointer, never merely the selected one: a double click
+// beside a file must not delete another.
 #include "file_store.h"
 
 namespace brimsel {
@@ -9,24 +11,25 @@ void FileStore::ToolButton6Click() {
     QueueEraseAll();
 }
 
-void FileStore::QueueEraseAll() {
-    link_.ActivateComm();
+bool FileStore::QueueEraseAll() {
+    if (!link_.ActivateComm()) return false;
     link_.QueueCommand(cmdClearAll, nullptr, 1);
     link_.ResetProgress();
+    return true;
 }
 
-void FileStore::StringGrid1DblClick() {
-    const int row = grid_.CurrentRow();
+void FileStore::DeleteFile(int row) {
     const int rows = grid_.RowCount();
-    // The heading and the free-memory row name no file.
-    if (row <= 0 || row >= rows - 1) return;
+    // The heading, the free-memory row and rows whose entry has not come name no file.
+    if (row <= 0 || row >= rows - 1 || grid_.Cell(0, row).empty()) return;
     QueueDelete(static_cast<std::uint8_t>(row - 1));
 }
 
-void FileStore::QueueDelete(std::uint8_t index) {
-    link_.ActivateComm();
+bool FileStore::QueueDelete(std::uint8_t index) {
+    if (!link_.ActivateComm()) return false;
     link_.QueueCommand(cmdDeleteFile, &index, 2);
     RequestDirectory();
+    return true;
 }
 
 }  // namespace brimsel

@@ -86,18 +86,19 @@ public:
     // longer file the first kUploadReadLimit bytes suffice. Checks the data first: refused
     // (and said on the status line) when it is not of the form its extension promises or
     // does not fit into FreeSpace, without opening the port. Otherwise opens the port
-    // (ActivateComm) and queues.
+    // (ActivateComm) and queues, or queues nothing when it cannot be opened (NoPort).
     QueueOutcome QueueUpload(const std::string& path, std::vector<std::uint8_t> content);
 
     // delete and erase
     void ToolButton6Click();
-    void StringGrid1DblClick();
-    // Opens the port and queues the erasure of all files; the device's answer brings a
-    // fresh listing.
-    void QueueEraseAll();
-    // Opens the port and queues the deletion of the file with this entry index, then a
-    // fresh listing.
-    void QueueDelete(std::uint8_t index);
+    // Deletes the file listed in grid row `row` (heading = row 0); a row that lists no file,
+    // or no row at all (-1), does nothing.
+    void DeleteFile(int row);
+    // Queue the erasure of all files (the device's answer brings a fresh listing), or the
+    // deletion of the file with this entry index and a fresh listing behind it. False, and
+    // nothing queued, when the port cannot be opened.
+    bool QueueEraseAll();
+    bool QueueDelete(std::uint8_t index);
 
 private:
     DeviceLink& link_;

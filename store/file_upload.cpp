@@ -133,7 +133,7 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
         return QueueOutcome::Refused(Refusal::NoRoom, store_text::kTooBig);
     }
 
-    link_.ActivateComm();
+    if (!link_.ActivateComm()) return QueueOutcome::Refused(Refusal::NoPort, link_text::kCannotOpen);
     link_.ReserveQueue(link_.Queue().size() + 1 + (plan.data.size() + kChunkData - 1) / kChunkData);
     link_.QueueCommand(cmdCreateFile, plan.header.data(),
                        static_cast<std::uint8_t>(plan.header.size() + 1));

@@ -1,7 +1,7 @@
 #pragma once
 // What became of an operation handed its data: queued behind whatever waits, or refused
-// before anything happened. A refusal opens no port and queues nothing; its reason is the
-// text the status line shows.
+// before anything happened. A refusal queues nothing, and one for the data opens no port;
+// its reason is the text the status line shows.
 #include <string>
 
 namespace brimsel {
@@ -10,6 +10,7 @@ enum class Refusal {
     None,      // queued
     NoRoom,    // the device's free memory cannot take it
     BadInput,  // the data itself is not acceptable (size limit, empty, wrong format)
+    NoPort,    // the data was fine but the port could not be opened
 };
 
 struct QueueOutcome {

@@ -14,7 +14,7 @@ protected:
     // The window's side, as Form1 drives the core: its start-up listing when asked, then
     // one of its handlers with the file chosen in the dialog.
     void AsTheWindow(const std::string& port, const std::string& file, bool listFirst,
-                     void (*handler)(DeviceSession&)) {
+                     void (*handler)(DeviceSession&), const char* endsWith) {
         FakeDisplay display;
         FakeGrid grid;
         FakeDialogs dialogs;
@@ -30,16 +30,16 @@ protected:
         }
         handler(session);
         ASSERT_TRUE(RunEventsUntil(settled, 120000));
-        EXPECT_EQ(display.status, "Операция успешно завершена.");
+        EXPECT_EQ(display.status, endsWith);
         EXPECT_TRUE(dialogs.errors.empty());
     }
     void Compare(const std::vector<std::string>& command, const std::string& file, bool listFirst,
-                 void (*handler)(DeviceSession&)) {
+                 void (*handler)(DeviceSession&), const char* endsWith) {
         auto o = Options();
         o.samples = true;
         const std::string windowPort = StartDevice(o);
         const std::string cliPort = StartDevice(o);
-        AsTheWindow(windowPort, file, listFirst, handler);
+        AsTheWindow(windowPort, file, listFirst, handler, endsWith);
 
         std::vector<std::string> args = command;
         args.insert(args.end(), {file, "--port", cliPort, "--device", "console", "--settings-dir", Scratch().string()});
@@ -61,7 +61,8 @@ TEST_F(SameBytes, PutSendsWhatTheAddFileButtonSends) {
         auto content = Pattern(1500, 3);
         content[1029] = 200;  // ring block length of the .x0 file
         content[1030] = 0;
-        Compare({"put"}, WriteFile(name, content), true, [](DeviceSession& s) { s.store.ToolButton8Click(); });
+        Compare({"put"}, WriteFile(name, content), true, [](DeviceSession& s) { s.store.ToolButton8Click(); },
+                link_text::kDone);
         for (auto& d : devices) d->Stop();
         devices.clear();
         traces.clear();
@@ -71,7 +72,7 @@ TEST_F(SameBytes, PutSendsWhatTheAddFileButtonSends) {
 
 TEST_F(SameBytes, FlashSendsWhatTheWriteProgramButtonSends) {
     Compare({"flash"}, WriteFile("main.fwb", Pattern(4001, 5)), false,
-            [](DeviceSession& s) { s.firmware.ToolButton10Click(); });
+            [](DeviceSession& s) { s.firmware.ToolButton10Click(); }, firmware_text::kProgrammingDone);
 }
 
 TEST_F(SameBytes, TheTraceShowsTheFramesAsTheDeviceDoes) {

@@ -28,6 +28,7 @@ protected:
             session.link.Comm321ReceiveData(data, n);
         };
         timer.OnTimer = [this] { session.link.Timer1Timer(); };
+        comm.OnLineLost = [this] { session.link.OnLineLost(); };
         comm.SetBaudRate(1000000);
     }
     ~EndToEnd() override {
@@ -60,8 +61,7 @@ protected:
 
     // Start-up and the refresh button do exactly this.
     void Refresh() {
-        session.link.ActivateComm();
-        session.store.RequestDirectory();
+        if (session.link.ActivateComm()) session.store.RequestDirectory();
     }
 
     std::vector<std::vector<std::string>> Rows() const {
