@@ -40,12 +40,26 @@ protected:
 };
 
 TEST_F(FileUpload, WorkedExampleComesOutByteForByte) {
-    // A file literally named C:\P\a.ypl in a scratch folder, opened by that relative name.
-    const auto file = TempFile("C:\\P\\a.ypl", Bytes(70));
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(file.parent_path());
-    session.store.QueueFileUpload("C:\\P\\a.ypl");
-    std::filesystem::current_path(cwd);
+    const std::string example = "C:\\P\\a.ypl";
+    if (std::filesystem::path(example).is_absolute()) {
+        // Windows: the name is a real place on drive C. A folder found there is someone
+        // else's and is left alone; one this test makes goes again at the end.
+        const std::filesystem::path folder = "C:\\P";
+        if (std::filesystem::exists(folder)) GTEST_SKIP() << "C:\\P exists already";
+        std::error_code made;
+        if (!std::filesystem::create_directory(folder, made)) GTEST_SKIP() << "C:\\P cannot be made: " << made.message();
+        WriteFile(example, Bytes(70));
+        session.store.QueueFileUpload(example);
+        std::filesystem::remove_all(folder);
+    } else {
+        // Elsewhere: a file literally named C:\P\a.ypl in a scratch folder, opened by that
+        // relative name.
+        const auto file = TempFile(example, Bytes(70));
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(file.parent_path());
+        session.store.QueueFileUpload(example);
+        std::filesystem::current_path(cwd);
+    }
 
     Frame header = {0x01, 0x00, 0x58, 0x00, 0x0B};
     for (char c : std::string("C:\\P\\a.ypl ")) header.push_back(static_cast<std::uint8_t>(c));
@@ -108,12 +122,18 @@ TEST_F(FileUpload, DataIsCutIntoPiecesOfAtMost32) {
     struct Case { std::size_t d; std::vector<std::uint8_t> pieces; };
     for (const Case& c : {Case{0, {}}, Case{32, {32}}, Case{33, {32, 1}}, Case{64, {32, 32}}}) {
         session.link.AbortQueue();
-        const auto path = TempFile("f" + std::to_string(c.d) + ".bin", Bytes(c.d));
+        // A name in Cyrillic letters, as Windows keeps it: read through the wide path.
+        const auto path = TempFile("данные-" + std::to_string(c.d) + ".bin", Bytes(c.d));
         session.store.QueueFileUpload(Utf8(path));
+        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front();
         const auto q = Queued();
         ASSERT_EQ(q.size(), c.pieces.size() + 1) << c.d;
         const Frame& header = q[0].second;
         const std::size_t h = header.size();
+        EXPECT_NE(std::string(header.begin() + 5, header.begin() + 5 + header[4])
+                      .find(Utf8ToCp1251("данные-" + std::to_string(c.d) + ".bin")),
+                  std::string::npos)
+            << "the name goes out in code page 1251";
         EXPECT_EQ(header[2] | header[3] << 8, h + c.d);
         EXPECT_EQ(header[h - 2] | header[h - 1] << 8, c.d);
         std::size_t offset = h;
@@ -211,7 +231,7 @@ TEST_F(FileUpload, UnreadableFileNamesThePathAndTheReason) {
 }
 
 TEST_F(FileUpload, ButtonOffersSixFiltersOpensThePortAndQueues) {
-    dialogs.chosenFile = Utf8(TempFile("m.vmd", Bytes(5)));
+    dialogs.chosenFile = Utf8(TempFile("модуль.vmd", Bytes(5)));
     session.store.ToolButton8Click();
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     const auto& request = dialogs.fileRequests[0];
@@ -227,7 +247,7 @@ TEST_F(FileUpload, ButtonOffersSixFiltersOpensThePortAndQueues) {
 TEST_F(FileUpload, CancelledOrMissingChoiceDoesNothing) {
     for (const std::optional<std::string>& choice :
          {std::optional<std::string>{}, std::optional<std::string>{"/nonexistent/x.vmd"},
-          std::optional<std::string>{std::filesystem::temp_directory_path().string()}}) {
+          std::optional<std::string>{Utf8(std::filesystem::temp_directory_path())}}) {
         dialogs.chosenFile = choice;
         session.store.ToolButton8Click();
         EXPECT_FALSE(port.open);
