@@ -7,5 +7,7 @@ target_sources(brimsel_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/qt_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings_store.h
   ${CMAKE_CURRENT_LIST_DIR}/settings_store.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/settings_values.h
+  ${CMAKE_CURRENT_LIST_DIR}/settings_values.cpp
 )
 target_link_libraries(brimsel_platform PUBLIC Qt6::Widgets)

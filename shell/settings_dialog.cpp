@@ -1,18 +1,18 @@
 #include "shell/settings_dialog.h"
 
-#include <QCollator>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSerialPortInfo>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
 #include <exception>
 
+#include "platform/serial_system.h"
 #include "platform/settings_store.h"
 #include "shell/look.h"
 #include "shell/main_window.h"
@@ -23,10 +23,28 @@ namespace {
 constexpr int kFirstComPort = 1;
 constexpr int kLastComPort = 9;
 
+// Port names in the order a person counts them: by the text before the trailing number,
+// then by that number (COM2 before COM10). Qt's collator knows no numbers without ICU.
+bool NaturalOrder(const QString& a, const QString& b) {
+    const auto split = [](const QString& name) {
+        qsizetype digits = name.size();
+        while (digits > 0 && name[digits - 1].isDigit()) --digits;
+        return std::pair(name.left(digits), name.mid(digits));
+    };
+    const auto [textA, numberA] = split(a);
+    const auto [textB, numberB] = split(b);
+    if (const int order = textA.compare(textB, Qt::CaseInsensitive); order != 0) return order < 0;
+    const QString paddedA = QString(std::max(numberA.size(), numberB.size()) - numberA.size(), u'0') + numberA;
+    const QString paddedB = QString(std::max(numberA.size(), numberB.size()) - numberB.size(), u'0') + numberB;
+    if (paddedA != paddedB) return paddedA < paddedB;
+    return a < b;
+}
+
 }  // namespace
 
 TForm2::TForm2(TForm1& form1)
     : QDialog(nullptr, look::FixedWindowFlags(Qt::Dialog)), form1_(form1), probeCandidates_(&DefaultProbeCandidates) {
+    connect(&probe_, &PortScan::Opened, this, &TForm2::AddProbedPort);
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Настройки"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -70,24 +88,18 @@ void TForm2::SetProbeCandidates(std::function<QStringList()> candidates) {
     probeCandidates_ = std::move(candidates);
 }
 
-QStringList TForm2::DefaultProbeCandidates() {
+void TForm2::SetProbeOpener(PortScan::Opener opener) { probeOpener_ = std::move(opener); }
+
+QStringList TForm2::DefaultProbeCandidates() { return ProbeCandidates(HostSerialSystem().ReportedPorts()); }
+
+QStringList TForm2::ProbeCandidates(QStringList reported) {
     QStringList names;
     for (int n = kFirstComPort; n <= kLastComPort; ++n) names << QStringLiteral("COM%1").arg(n);
-#ifdef Q_OS_LINUX
-    // A technician's adapter is where the on-board names do not reach.
-    QStringList adapters;
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
-        const QString path = port.systemLocation();
-        if (path.startsWith(QLatin1String("/dev/ttyUSB")) || path.startsWith(QLatin1String("/dev/ttyACM"))) {
-            adapters << path;
-        }
-    }
-    QCollator numeric;
-    numeric.setNumericMode(true);
-    std::sort(adapters.begin(), adapters.end(), numeric);
-    names << adapters;
-#endif
-    return names;
+    // A technician's USB adapter usually sits where the first nine names do not reach.
+    reported.removeIf([&](const QString& name) { return names.contains(name, Qt::CaseInsensitive); });
+    reported.removeDuplicates();
+    std::sort(reported.begin(), reported.end(), NaturalOrder);
+    return names + reported;
 }
 
 void TForm2::LoadSettings() {
@@ -154,19 +166,21 @@ void TForm2::FormShow() {
 
     const QString text = ComboBox1->currentText();
     ComboBox1->clear();
-    port.SetParity(TParity::pOdd);
-    for (const QString& name : probeCandidates_()) {
-        try {
-            port.SetCommPort(name.toStdString());
-            port.OpenPort();
-            ComboBox1->addItem(name);
-            port.ClosePort();
-        } catch (...) {
-            port.ClosePort();
-        }
-        ComboBox1->setEditText(text);
-    }
     ComboBox1->setEditText(text);
+    port.SetParity(TParity::pOdd);
+    probe_.Start(probeCandidates_, probeOpener_ ? probeOpener_ : PortScan::SerialOpener(port.BaudRate()));
+}
+
+void TForm2::AddProbedPort(const QString& name) {
+    // The first item of an editable combo box would replace the text.
+    QLineEdit* edit = ComboBox1->lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    ComboBox1->addItem(name);
+    if (edit->text() != text) {
+        edit->setText(text);
+        edit->setCursorPosition(cursor);
+    }
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -178,6 +192,13 @@ void TForm2::showEvent(QShowEvent* event) {
     look::CentreOnScreen(*this);
     ComboBox1->setFocus();
     FormShow();
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+    // A probe still running could hold, for a moment, the very port the main window is
+    // about to open; the list it would fill is gone from sight anyway.
+    if (!event->spontaneous()) probe_.Stop();
+    QDialog::hideEvent(event);
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {

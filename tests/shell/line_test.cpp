@@ -138,6 +138,7 @@ TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     std::vector<QStringList> lists;
     modal.dialogAnswer = [&](QDialog& dialog) {
         dialog.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form2->Probing(); }, kWaitMs));
         QStringList items;
         for (int i = 0; i < form2->ComboBox1->count(); ++i) items << form2->ComboBox1->itemText(i);
         lists.push_back(items);
