@@ -26,7 +26,7 @@ void FirmwareWriter::ToolButton10Click() {
     request.defaultExtension = "fwb";
     const auto fileName = dialogs_.OpenFile(request);
     if (!fileName) return;
-    link_.ActivateComm();
+    if (!link_.ActivateComm()) return;
     try {
         QueueFirmwareImage(*fileName);
     } catch (const std::exception& e) {

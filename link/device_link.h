@@ -15,6 +15,7 @@
 // The port stays open while the device keeps talking. Every received chunk restarts the
 // 20-second watchdog; silence aborts the whole queue with "Нет связи с устройством!".
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,7 +39,10 @@ inline constexpr const char* kNoConnection = "Нет связи с устрой�
 
 class DeviceLink {
 public:
+    using Clock = std::chrono::steady_clock;
     static constexpr std::size_t kReceiveBufferSize = 4096;
+    // Bits a byte takes on the line: start, 8 data, parity, stop.
+    static constexpr int kBitsPerByte = 11;
 
     // `portName` yields the port name setting anew for every opening.
     DeviceLink(ISerialPort& port, IWatchdogTimer& watchdog, ILinkDisplay& display,
@@ -62,7 +66,9 @@ public:
     void ReserveQueue(std::size_t n) { CommandQueue_.reserve(n); }
 
     // --- receive assembler ---
-    void Comm321ReceiveData(const std::uint8_t* buffer, std::size_t bufferLength);
+    // `now` is when the chunk came in; it dates the commands sent in answer to it.
+    void Comm321ReceiveData(const std::uint8_t* buffer, std::size_t bufferLength,
+                            Clock::time_point now = Clock::now());
     void ParseReceived();
     void CompactReceiveBuffer() noexcept;
     std::int32_t ScanPos() const noexcept { return ScanPos_; }
@@ -73,15 +79,25 @@ public:
     void DispatchFrame(const std::uint8_t* body);
 
     // --- port connection ---
-    void ActivateComm();
+    // True when the port is open afterwards. An operation whose opening failed queues
+    // nothing: its commands would otherwise run at some later opening, unasked.
+    bool ActivateComm();
     void CloseLink();
     void RestartWatchdog();
     void Timer1Timer();
+    // The adapter reports the line gone (cable pulled, adapter unplugged): the operation
+    // ends at once, as the watchdog would end it.
+    void OnLineLost();
+
+    // The text that ends the operation when the queue next runs empty, in place of
+    // "Операция успешно завершена."; dropped when the queue is aborted.
+    void SetCompletionText(std::string text) { completionText_ = std::move(text); }
 
     ISerialPort& Port() noexcept { return port_; }
 
 private:
     bool HeadMatches(const std::uint8_t* body) const noexcept;
+    bool HeadInFlight() const noexcept;
     void ShowQueueCounter();
 
     ISerialPort& port_;
@@ -92,6 +108,15 @@ private:
     ILinkHandlers* handlers_ = &defaultHandlers_;
 
     CommandQueue CommandQueue_;
+    // When the head last went out and how long its bytes take on the line. A ready frame
+    // handled before that time has passed was sent by the device before it could have
+    // read the head, so it must not send the head again.
+    bool headSent_ = false;
+    Clock::time_point headSentAt_{};
+    Clock::duration headLineTime_{};
+    Clock::time_point chunkTime_{};
+    bool framesSeen_ = false;  // a valid frame came in the chunk being handled
+    std::string completionText_;
     std::array<std::uint8_t, kReceiveBufferSize> ReceiveBuffer_{};
     std::int32_t ScanPos_ = 0;
     std::int32_t FillLevel_ = 0;

@@ -43,7 +43,10 @@ bool DeviceLink::HeadMatches(const std::uint8_t* body) const noexcept {
     const TQueuedCommand& head = CommandQueue_.head();
     const std::uint8_t code = body[1];
     if (head.Code != code) return false;
-    if (code >= cmdProgram && code <= cmdEepromVerify) return head.Payload[0] == body[2];
+    // Chunk answers carry the low byte of their address and entry answers their index, so
+    // a repeated answer for the command before cannot complete this one.
+    if ((code >= cmdProgram && code <= cmdEepromVerify) || code == cmdDirectoryEntry)
+        return head.Payload[0] == body[2];
     return true;
 }
 
@@ -55,7 +58,8 @@ void DeviceLink::DispatchFrame(const std::uint8_t* body) {
     const Bytes payload = whole.subspan(2);
 
     if (code == cmdReady) {
-        SendHead();
+        // A ready that crossed the head on the line asks for nothing new.
+        if (!HeadInFlight()) SendHead();
         return;
     }
     if (code > cmdWriteFileData || (code > cmdEepromVerify && code < cmdDirectory)) return;

@@ -5,7 +5,7 @@
 
 namespace brimsel {
 
-void DeviceLink::ActivateComm() {
+bool DeviceLink::ActivateComm() {
     if (!port_.PortOpen()) {
         port_.SetCommPort(portName_ ? portName_() : std::string());
         port_.SetParity(TParity::pOdd);
@@ -16,12 +16,12 @@ void DeviceLink::ActivateComm() {
             FillLevel_ = 0;
             port_.SetLineSignal(SETDTR);
         } catch (const std::exception&) {
-            // The caller queues its commands all the same; they wait for a later opening.
             display_.SetStatusText(link_text::kCannotOpen);
-            return;
+            return false;
         }
     }
     RestartWatchdog();
+    return true;
 }
 
 void DeviceLink::CloseLink() {
@@ -39,6 +39,12 @@ void DeviceLink::Timer1Timer() {
     AbortQueue();
     display_.SetStatusText(link_text::kNoConnection);
     watchdog_.SetEnabled(false);
+}
+
+void DeviceLink::OnLineLost() {
+    // Nothing to end when no operation holds the port.
+    if (!port_.PortOpen() && CommandQueue_.empty()) return;
+    Timer1Timer();
 }
 
 }  // namespace brimsel

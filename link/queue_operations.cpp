@@ -31,12 +31,23 @@ void DeviceLink::SendHead() {
     std::uint8_t frame[kMaxSendFrame];
     const std::size_t size = BuildFrame(&CommandQueue_.head().Length, frame);
     port_.SendBytes(frame, static_cast<std::uint16_t>(size));
+    const std::int64_t rate = port_.BaudRate() > 0 ? port_.BaudRate() : 1;
+    headSent_ = true;
+    headSentAt_ = chunkTime_;
+    headLineTime_ = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds(static_cast<std::int64_t>(size) * kBitsPerByte * 1'000'000'000 / rate));
+}
+
+bool DeviceLink::HeadInFlight() const noexcept {
+    return headSent_ && chunkTime_ < headSentAt_ + headLineTime_;
 }
 
 void DeviceLink::CompleteHead() {
     CommandQueue_.pop_front();
+    headSent_ = false;
     if (CommandQueue_.empty()) {
-        display_.SetStatusText(link_text::kDone);
+        display_.SetStatusText(completionText_.empty() ? std::string(link_text::kDone) : completionText_);
+        completionText_.clear();
         CloseLink();
     }
     display_.SetProgressPosition(CommandQueue_.size());
@@ -45,6 +56,8 @@ void DeviceLink::CompleteHead() {
 
 void DeviceLink::AbortQueue() {
     CommandQueue_.clear();
+    headSent_ = false;
+    completionText_.clear();
     display_.SetProgressPosition(0);
     ShowQueueCounter();
     CloseLink();

@@ -8,7 +8,10 @@
 
 namespace brimsel {
 
-void DeviceLink::Comm321ReceiveData(const std::uint8_t* buffer, std::size_t bufferLength) {
+void DeviceLink::Comm321ReceiveData(const std::uint8_t* buffer, std::size_t bufferLength,
+                                    Clock::time_point now) {
+    chunkTime_ = now;
+    framesSeen_ = false;
     // Between chunks at most one incomplete frame (260 bytes) is held, so any chunk fits
     // after at most one parse; a chunk larger than the free room goes in pieces.
     while (bufferLength > 0) {
@@ -20,7 +23,9 @@ void DeviceLink::Comm321ReceiveData(const std::uint8_t* buffer, std::size_t buff
         bufferLength -= piece;
         ParseReceived();
     }
-    RestartWatchdog();
+    // Only a frame proves the device is there: a line at the wrong rate delivers a steady
+    // stream of bytes that never form one.
+    if (framesSeen_) RestartWatchdog();
 }
 
 void DeviceLink::ParseReceived() {
@@ -48,6 +53,7 @@ void DeviceLink::ParseReceived() {
             ++ScanPos_;
             continue;
         }
+        framesSeen_ = true;
         DispatchFrame(frame + 4);
         ScanPos_ += frameLength;
         CompactReceiveBuffer();

@@ -287,8 +287,7 @@ void TForm1::FormShow() {
     FormResize();
     // The window must come up whatever the port does; ActivateComm reports its own outcome.
     try {
-        session.link.ActivateComm();
-        session.store.RequestDirectory();
+        if (session.link.ActivateComm()) session.store.RequestDirectory();
     } catch (...) {
     }
 }
@@ -306,8 +305,7 @@ void TForm1::FormResize() {
 
 void TForm1::ToolButton4Click() {
     Guarded([this] {
-        session.link.ActivateComm();
-        session.store.RequestDirectory();
+        if (session.link.ActivateComm()) session.store.RequestDirectory();
     });
 }
 

@@ -6,7 +6,7 @@ namespace brimsel {
 void FileStore::ToolButton6Click() {
     if (!dialogs_.AskWarningYesNo(store_text::kWarningCaption, store_text::kClearAllQuestion))
         return;
-    link_.ActivateComm();
+    if (!link_.ActivateComm()) return;
     link_.QueueCommand(cmdClearAll, nullptr, 1);
     link_.ResetProgress();
 }
@@ -16,7 +16,7 @@ void FileStore::StringGrid1DblClick() {
     const int rows = grid_.RowCount();
     // The heading and the free-memory row name no file.
     if (row <= 0 || row >= rows - 1) return;
-    link_.ActivateComm();
+    if (!link_.ActivateComm()) return;
     const std::uint8_t index = static_cast<std::uint8_t>(row - 1);
     link_.QueueCommand(cmdDeleteFile, &index, 2);
     RequestDirectory();

@@ -108,7 +108,7 @@ void FileStore::ToolButton8Click() {
     request.initialFilter = 4;
     const auto path = dialogs_.OpenFile(request);
     if (!path || !IsExistingFile(*path)) return;
-    link_.ActivateComm();
+    if (!link_.ActivateComm()) return;
     QueueFileUpload(*path);
 }
 

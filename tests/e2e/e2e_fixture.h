@@ -60,8 +60,7 @@ protected:
 
     // Start-up and the refresh button do exactly this.
     void Refresh() {
-        session.link.ActivateComm();
-        session.store.RequestDirectory();
+        if (session.link.ActivateComm()) session.store.RequestDirectory();
     }
 
     std::vector<std::vector<std::string>> Rows() const {

@@ -34,6 +34,8 @@ TEST_F(Dispatcher, ActsOnEachAnswerByTheTable) {
          MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}), {"ShowDirectoryEntry"}, 1, 2},
         {"free space matches", {{cmdFreeSpace, {}}, {cmdDirectory, {}}},
          MakeFrame(cmdFreeSpace, {0x10, 0x27}), {"ShowFreeSpace"}, 1, 2},
+        {"repeated answer for the entry before: head stays", {{cmdDirectoryEntry, {1}}, {cmdFreeSpace, {}}},
+         MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}), {}, 2, 0},
         {"entry answer while the head is free space", {{cmdFreeSpace, {}}},
          MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}), {}, 1, 0},
         {"clear all re-reads the directory before removal", {{cmdClearAll, {}}},

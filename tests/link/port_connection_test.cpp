@@ -55,29 +55,66 @@ TEST_F(PortConnection, FailedOpeningShowsItsTextAndStartsNoWatchdog) {
     }
 }
 
-TEST_F(PortConnection, CommandsQueuedWhileClosedWaitForTheNextOpening) {
+TEST_F(PortConnection, ActivateTellsWhetherThePortIsOpen) {
     port.failOpen = true;
-    link.ActivateComm();
-    Queue(cmdDirectory);
-    link.ActivateComm();
-    Queue(cmdDirectory);
-    EXPECT_EQ(display.counter, "2");
+    EXPECT_FALSE(link.ActivateComm());
+    EXPECT_EQ(display.status, "Невозможно открыть порт!");
     port.failOpen = false;
-    link.ActivateComm();
-    Feed(ReadyFrame());
-    ASSERT_EQ(port.sent.size(), 1u);
-    EXPECT_EQ(port.sent[0], MakeFrame(cmdDirectory));
+    EXPECT_TRUE(link.ActivateComm());
+    EXPECT_TRUE(link.ActivateComm()) << "already open";
 }
 
-TEST_F(PortConnection, EachChunkRestartsTheWatchdogWhileOpen) {
+TEST_F(PortConnection, OnlyAValidFrameRestartsTheWatchdog) {
     Open();
-    const int starts = watchdog.starts;
     Queue(cmdDirectory);
-    for (int i = 1; i <= 3; ++i) {
-        Feed(ReadyFrame());
-        EXPECT_EQ(watchdog.starts, starts + i);
-        EXPECT_TRUE(watchdog.enabled);
+    const Frame ready = ReadyFrame();
+    Frame damaged = ready;
+    damaged.back() ^= 0x01;
+    const Frame noise = {0x00, 0xFF, 0x5C, 0x59, 0x13, 0x88, 0x5C, 0x12, 0x40, 0x41};
+    struct Case {
+        const char* name;
+        Frame chunk;
+        bool restarts;
+    };
+    const Case cases[] = {
+        {"ready frame", ready, true},
+        {"noise of a line at the wrong rate", noise, false},
+        {"frame with a bad checksum", damaged, false},
+        {"noise around a frame", [&] {
+             Frame f = noise;
+             f.insert(f.end(), ready.begin(), ready.end());
+             f.insert(f.end(), noise.begin(), noise.end());
+             return f;
+         }(), true},
+        {"an answer that matches nothing", MakeFrame(cmdClearAll), true},
+    };
+    for (const Case& c : cases) {
+        const int starts = watchdog.starts;
+        watchdog.enabled = false;
+        Feed(c.chunk);
+        EXPECT_EQ(watchdog.starts, starts + (c.restarts ? 1 : 0)) << c.name;
+        EXPECT_EQ(watchdog.enabled, c.restarts) << c.name;
     }
+}
+
+TEST_F(PortConnection, ALostLineEndsTheOperationAtOnce) {
+    Open();
+    for (int i = 0; i < 3; ++i) Queue(cmdDirectory);
+    link.OnLineLost();
+    EXPECT_TRUE(link.Queue().empty());
+    EXPECT_EQ(display.counter, "0");
+    EXPECT_EQ(display.status, "Нет связи с устройством!");
+    EXPECT_FALSE(port.open);
+    EXPECT_FALSE(watchdog.enabled);
+    // The next operation opens the port afresh.
+    EXPECT_TRUE(link.ActivateComm());
+    EXPECT_EQ(port.opens, 2);
+}
+
+TEST_F(PortConnection, ALostLineWithNothingRunningLeavesTheStatusAlone) {
+    display.SetStatusText("Операция успешно завершена.");
+    link.OnLineLost();
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
 }
 
 TEST_F(PortConnection, ExpiryAbortsEverythingAndReportsTheLostConnection) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "fakes.h"
 
 namespace brimsel::testing {
@@ -31,7 +33,14 @@ class LinkFixture : public ::testing::Test {
 protected:
     LinkFixture() { link.SetHandlers(&handlers); }
 
-    void Feed(const Frame& bytes) { link.Comm321ReceiveData(bytes.data(), bytes.size()); }
+    // Each chunk comes a second after the one before, so a ready always finds the head's
+    // bytes long gone; FeedAt dates a chunk exactly.
+    void Feed(const Frame& bytes) { FeedAt(bytes, now + std::chrono::seconds(1)); }
+    void FeedAt(const Frame& bytes, DeviceLink::Clock::time_point at) {
+        now = at;
+        link.Comm321ReceiveData(bytes.data(), bytes.size(), at);
+    }
+    DeviceLink::Clock::time_point now{};
     void Queue(std::uint8_t code, std::vector<std::uint8_t> payload = {}) {
         ASSERT_TRUE(link.QueueCommand(code, payload.data(),
                                       static_cast<std::uint8_t>(payload.size() + 1)));

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -15,7 +17,14 @@ namespace brimsel::testing {
 // The whole core as the window holds it, over fakes.
 class SessionFixture : public ::testing::Test {
 protected:
-    void Feed(const Frame& bytes) { session.link.Comm321ReceiveData(bytes.data(), bytes.size()); }
+    // Each chunk comes a second after the one before, so a ready always finds the head's
+    // bytes long gone; FeedAt dates a chunk exactly.
+    void Feed(const Frame& bytes) { FeedAt(bytes, now + std::chrono::seconds(1)); }
+    void FeedAt(const Frame& bytes, DeviceLink::Clock::time_point at) {
+        now = at;
+        session.link.Comm321ReceiveData(bytes.data(), bytes.size(), at);
+    }
+    DeviceLink::Clock::time_point now{};
     void Open() {
         session.link.ActivateComm();
         ASSERT_TRUE(port.open);

@@ -1,0 +1,100 @@
+// A ready frame that crossed the head on the line was sent before the device could have
+// read the head; answering it again would put a second copy of every later command on
+// the line. Only a ready that comes after the head's own line time repeats it.
+#include "link_fixture.h"
+
+namespace brimsel::testing {
+namespace {
+
+using std::chrono::microseconds;
+
+class RepeatedReady : public LinkFixture {
+protected:
+    void SetUp() override { Open(); }
+    DeviceLink::Clock::time_point start{std::chrono::seconds(100)};
+};
+
+struct Case {
+    const char* name;
+    std::int32_t rate;
+    std::size_t payload;         // payload bytes of the head: frame = payload + 7
+    microseconds secondReadyAt;  // after the ready that sent the head
+    bool resent;
+};
+
+TEST_F(RepeatedReady, IsAnsweredOnlyAfterTheHeadsLineTime) {
+    const Case cases[] = {
+        // 7 bytes at 9600 baud: 8.02 ms on the line.
+        {"9600, right behind", 9600, 0, microseconds(1), false},
+        {"9600, within the command's time", 9600, 0, microseconds(8000), false},
+        {"9600, after it", 9600, 0, microseconds(8100), true},
+        // 42 bytes at 1000000 baud: 462 us.
+        {"console, within a chunk's time", 1000000, 35, microseconds(400), false},
+        {"console, after it", 1000000, 35, microseconds(470), true},
+        {"console, long after", 1000000, 35, microseconds(20000), true},
+    };
+    for (const Case& c : cases) {
+        link.AbortQueue();
+        Open();
+        port.sent.clear();
+        port.baud = c.rate;
+        Queue(cmdProgram, std::vector<std::uint8_t>(c.payload, 0x11));
+        FeedAt(ReadyFrame(), start);
+        FeedAt(ReadyFrame(), start + c.secondReadyAt);
+        EXPECT_EQ(port.sent.size(), c.resent ? 2u : 1u) << c.name;
+        start += std::chrono::seconds(1);
+    }
+}
+
+TEST_F(RepeatedReady, ReadiesWaitingInTheSameChunkSendNothingMore) {
+    port.baud = 1000000;
+    Queue(cmdDirectory);
+    Frame chunk = ReadyFrame();
+    chunk.insert(chunk.end(), ReadyFrame().begin(), ReadyFrame().end());
+    chunk.insert(chunk.end(), ReadyFrame().begin(), ReadyFrame().end());
+    FeedAt(chunk, start);
+    EXPECT_EQ(port.sent.size(), 1u);
+}
+
+TEST_F(RepeatedReady, TheNextHeadGoesOutAtOnceAndARepeatRestartsTheWindow) {
+    port.baud = 9600;
+    Queue(cmdDeleteFile, {0});
+    Queue(cmdDirectory);
+    FeedAt(ReadyFrame(), start);
+    // Answer and a fresh ready together: the new head is not held back by the old one's time.
+    Frame chunk = MakeFrame(cmdDeleteFile);
+    chunk.insert(chunk.end(), ReadyFrame().begin(), ReadyFrame().end());
+    FeedAt(chunk, start + microseconds(100));
+    ASSERT_EQ(port.sent.size(), 2u);
+    EXPECT_EQ(port.sent[1], MakeFrame(cmdDirectory));
+    // The device asks again much later: the head is repeated, then held for its own time.
+    FeedAt(ReadyFrame(), start + microseconds(100000));
+    FeedAt(ReadyFrame(), start + microseconds(101000));
+    EXPECT_EQ(port.sent.size(), 3u);
+    FeedAt(ReadyFrame(), start + microseconds(110000));
+    EXPECT_EQ(port.sent.size(), 4u);
+}
+
+TEST_F(RepeatedReady, AnExtraReadyNoLongerDoublesEveryLaterCommand) {
+    // The device answers each command and asks for the next; once, its ready timed out
+    // while the command was on its way, so two readies come together.
+    port.baud = 1000000;
+    for (std::uint8_t i = 0; i < 5; ++i) Queue(cmdDeleteFile, {i});
+    auto t = start;
+    FeedAt(ReadyFrame(), t);
+    Frame twoReadies = ReadyFrame();
+    twoReadies.insert(twoReadies.end(), ReadyFrame().begin(), ReadyFrame().end());
+    t += microseconds(50);
+    FeedAt(twoReadies, t);
+    for (int i = 0; i < 5 && !link.Queue().empty(); ++i) {
+        Frame answer = MakeFrame(cmdDeleteFile);
+        answer.insert(answer.end(), ReadyFrame().begin(), ReadyFrame().end());
+        t += microseconds(600);
+        FeedAt(answer, t);
+    }
+    EXPECT_TRUE(link.Queue().empty());
+    EXPECT_EQ(port.sent.size(), 5u) << "each command once";
+}
+
+}  // namespace
+}  // namespace brimsel::testing
