@@ -58,6 +58,11 @@ void PortScan::Stop() {
     for (const auto& thread : threads_) thread->requestInterruption();
 }
 
+bool PortScan::Idle() const {
+    return std::all_of(threads_.begin(), threads_.end(),
+                       [](const std::unique_ptr<QThread>& thread) { return thread->isFinished(); });
+}
+
 void PortScan::ForgetFinishedThreads() {
     threads_.erase(std::remove_if(threads_.begin(), threads_.end(),
                                   [](const std::unique_ptr<QThread>& thread) { return thread->isFinished(); }),

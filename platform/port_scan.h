@@ -35,6 +35,8 @@ public:
     void Stop();
     // Between Start and Finished (or Stop).
     bool Running() const { return running_; }
+    // Every thread started here has ended, a stopped scan's too: no port is held by a scan.
+    bool Idle() const;
 
     // Opens a port the way the link does (TComm32, odd parity, `baudRate`) and closes it.
     static Opener SerialOpener(std::int32_t baudRate);
