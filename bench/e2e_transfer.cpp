@@ -130,7 +130,7 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder) {
     device.Stop();
     std::filesystem::remove(path);
 
-    r.ok = done && display.status == "Операция успешно завершена.";
+    r.ok = done && display.status == "Программирование успешно завершено";
     if (!r.ok) {
         std::fprintf(stderr, "transfer ended with \"%s\"", display.status.c_str());
         for (const auto& e : dialogs.errors) std::fprintf(stderr, "; error box: %s", e.c_str());

@@ -1,7 +1,9 @@
 // Turns the console's answers to program and verify chunks (and its unasked EEPROM
 // reports) into status texts. The dispatcher has already removed a matching head, so an
 // empty queue here means the answered command was the last one.
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "firmware_writer.h"
 
@@ -9,44 +11,59 @@ namespace brimsel {
 
 namespace {
 
+constexpr const char* kProgrammingDone = "Программирование успешно завершено";
+
 unsigned AddressOf(Bytes body) { return body[2] | (body[3] << 8); }
 
-std::string WithAddress(const char* format, Bytes body) {
+// Formats into a buffer of the caller's, so a report costs no allocation.
+struct AddressText {
+    AddressText(const char* format, Bytes body) {
+        const int n = std::snprintf(text, sizeof text, format, AddressOf(body));
+        length = n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1);
+    }
+    operator std::string_view() const { return {text, length}; }
     char text[128];
-    std::snprintf(text, sizeof text, format, AddressOf(body));
-    return text;
-}
+    std::size_t length;
+};
 
 }  // namespace
 
 void FirmwareWriter::ReportProgram(Bytes body) {
-    display_.SetStatusText(WithAddress("Идет программирование по адресу %Xh", body));
+    display_.SetStatusText(AddressText("Идет программирование по адресу %Xh", body));
 }
 
 void FirmwareWriter::ReportVerify(Bytes body) {
     if (body[4] != 0) {
-        display_.SetStatusText(WithAddress("Ошибка верификации по адресу %Xh!", body));
+        display_.SetStatusText(AddressText("Ошибка верификации по адресу %Xh!", body));
         link_.AbortQueue();
         return;
     }
-    display_.SetStatusText(link_.Queue().empty()
-                               ? std::string("Программирование успешно завершено")
-                               : WithAddress("Идет верификация по адресу %Xh", body));
+    const CommandQueue& queue = link_.Queue();
+    if (queue.empty()) {
+        display_.SetStatusText(kProgrammingDone);
+        return;
+    }
+    display_.SetStatusText(AddressText("Идет верификация по адресу %Xh", body));
+    // The last chunk checked out; the listing queued behind it must not end the write
+    // with the generic text.
+    if (queue.head().Code != cmdVerify) link_.SetCompletionText(kProgrammingDone);
 }
 
 void FirmwareWriter::ReportEepromProgram(Bytes body) {
-    display_.SetStatusText(WithAddress("Идет программирование EEPROM по адресу %Xh", body));
+    display_.SetStatusText(AddressText("Идет программирование EEPROM по адресу %Xh", body));
 }
 
 void FirmwareWriter::ReportEepromVerify(Bytes body) {
     if (body[4] != 0) {
-        display_.SetStatusText(WithAddress("Ошибка верификации EEPROM по адресу %Xh!", body));
+        display_.SetStatusText(AddressText("Ошибка верификации EEPROM по адресу %Xh!", body));
         link_.AbortQueue();
         return;
     }
-    display_.SetStatusText(link_.Queue().empty()
-                               ? std::string("Программирование EEPROM успешно завершено")
-                               : WithAddress("Идет верификация EEPROM по адресу %Xh", body));
+    if (link_.Queue().empty()) {
+        display_.SetStatusText("Программирование EEPROM успешно завершено");
+        return;
+    }
+    display_.SetStatusText(AddressText("Идет верификация EEPROM по адресу %Xh", body));
 }
 
 }  // namespace brimsel

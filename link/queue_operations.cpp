@@ -46,7 +46,7 @@ void DeviceLink::CompleteHead() {
     CommandQueue_.pop_front();
     headSent_ = false;
     if (CommandQueue_.empty()) {
-        display_.SetStatusText(completionText_.empty() ? std::string(link_text::kDone) : completionText_);
+        display_.SetStatusText(completionText_.empty() ? std::string_view(link_text::kDone) : completionText_);
         completionText_.clear();
         CloseLink();
     }

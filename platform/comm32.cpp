@@ -171,10 +171,17 @@ void TComm32::HandlePortError(QSerialPort::SerialPortError error) {
         return;
     }
     if (!system_.DeviceVanished(port_, error) && ++errorsInARow_ < kErrorsBeforeGivingUp) return;
-    // Releasing the device stops Qt's notifier from firing again; the link is told
-    // nothing and learns of it from the silence.
+    // Releasing the device stops Qt's notifier from firing again. The owner hears of it
+    // once Qt is done with this signal, unless the port was closed or reopened by then.
     lost_ = true;
     port_.close();
+    const std::uint32_t opening = opening_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, opening] {
+            if (opening == opening_ && lost_ && OnLineLost) OnLineLost();
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace brimsel

@@ -7,11 +7,10 @@
 //
 // A device that vanishes while open (USB adapter pulled, far end of a pty closed) makes
 // Qt report a read error on every event-loop turn. The component releases the device at
-// the first such error, silently, and then behaves like a port whose device stopped
-// talking: PortOpen() stays true, nothing is received, SendBytes returns false. The
-// link's watchdog turns that silence into "Нет связи с устройством!" and closes the
-// port; the next OpenPort opens the device afresh (a re-plugged adapter gets its old
-// name back because the component no longer holds it).
+// the first such error and raises OnLineLost; until the owner closes it, it behaves like
+// a port whose device stopped talking: PortOpen() stays true, nothing is received,
+// SendBytes returns false. The next OpenPort opens the device afresh (a re-plugged
+// adapter gets its old name back because the component no longer holds it).
 #include <QObject>
 #include <QSerialPort>
 
@@ -51,6 +50,10 @@ public:
     // bytes are valid only during the call. The handler may call ClosePort; no further
     // chunk of that opening follows.
     std::function<void(const std::uint8_t* buffer, std::uint16_t length)> OnReceiveData;
+
+    // Raised on the UI thread, once, when the device of the open port has gone; not
+    // raised for a port closed or reopened before the news is handled.
+    std::function<void()> OnLineLost;
 
     // The QSerialPort is this object's child, so tests can watch its signals.
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <utility>
 
 #include "platform/modal_seam.h"
 #include "shell/look.h"
@@ -64,7 +65,7 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent, look::FixedWindowFlags(Qt::Window)),
       StringGrid1(new TStringGrid(this)),
       Dialogs(this),
-      session(Comm321, Timer1, *this, *StringGrid1, Dialogs, [this] { return PortNameSetting(); }) {
+      session(Comm321, Timer1, presenter, presenter, Dialogs, [this] { return PortNameSetting(); }) {
     RegisterIcons();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(FromUtf8(form1_text::kTitle));
@@ -80,6 +81,7 @@ TForm1::TForm1(QWidget* parent)
     Timer1.SetInterval(kWatchdogIntervalMs);
     Timer1.SetEnabled(false);
 
+    presenter.Attach({statusPanel_, Label4, ProgressBar1, StringGrid1});
     WireSignals();
     // The window's size was just set, which lays it out, as it will again when shown.
     PlaceDockedControls();
@@ -89,6 +91,7 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() {
     // A chunk or an expiry that arrives while the members go away has nobody to serve it.
     Comm321.OnReceiveData = nullptr;
+    Comm321.OnLineLost = nullptr;
     Timer1.OnTimer = nullptr;
 }
 
@@ -183,7 +186,6 @@ void TForm1::BuildBottomRow() {
     ProgressBar1->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
                                                " QProgressBar::chunk { background-color: palette(highlight); }"));
     ProgressBar1->setToolTip(windowHint);
-    ShowProgress();
 
     Label4 = new QLabel(QStringLiteral("0"), this);
     Label4->setObjectName(QStringLiteral("Label4"));
@@ -202,6 +204,9 @@ void TForm1::BuildBottomRow() {
     statusPanel_->setObjectName(QStringLiteral("StatusPanel"));
     statusPanel_->setToolTip(windowHint);
     statusPanel_->setMinimumWidth(0);
+    // The panel spans the bar whatever it says, so a new text never sets off a relayout
+    // (and a second painting) of the status bar.
+    statusPanel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(statusPanel_, 1);
 }
 
@@ -219,6 +224,7 @@ void TForm1::WireSignals() {
         Guarded([&] { session.link.Comm321ReceiveData(buffer, length); });
     };
     Timer1.OnTimer = [this] { Guarded([&] { session.link.Timer1Timer(); }); };
+    Comm321.OnLineLost = [this] { Guarded([&] { session.link.OnLineLost(); }); };
 }
 
 template <class Handler>
@@ -230,36 +236,21 @@ void TForm1::Guarded(Handler&& handler) {
     }
 }
 
+template <class Handler>
+void TForm1::UserAction(Handler&& handler) {
+    Guarded(std::forward<Handler>(handler));
+    // The technician waits for the answer to a click; the device does not.
+    presenter.Flush();
+}
+
 std::string TForm1::PortNameSetting() const { return Form2 ? Form2->PortName().toStdString() : std::string(); }
 
-void TForm1::SetStatusText(const std::string& text) {
-    statusPanel_->setText(QString::fromUtf8(text.data(), qsizetype(text.size())));
+void TForm1::SetStatusText(std::string_view text) {
+    presenter.SetStatusText(text);
+    presenter.Flush();
 }
 
 QString TForm1::StatusText() const { return statusPanel_->text(); }
-
-void TForm1::SetQueueCounter(std::size_t length) {
-    Label4->setText(QString::number(qulonglong(length)));
-    Label4->adjustSize();
-}
-
-void TForm1::SetProgressMax(std::size_t value) {
-    progressMax_ = value;
-    progressPosition_ = std::min(progressPosition_, progressMax_);
-    ShowProgress();
-}
-
-void TForm1::SetProgressPosition(std::size_t value) {
-    progressPosition_ = std::min(value, progressMax_);
-    ShowProgress();
-}
-
-void TForm1::ShowProgress() {
-    // A range of 0..0 would make Qt draw a busy bar; an empty bar is what it means here.
-    const int maximum = int(std::min<std::size_t>(progressMax_, INT_MAX));
-    ProgressBar1->setRange(0, std::max(maximum, 1));
-    ProgressBar1->setValue(int(std::min<std::size_t>(progressPosition_, INT_MAX)));
-}
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -290,6 +281,7 @@ void TForm1::FormShow() {
         if (session.link.ActivateComm()) session.store.RequestDirectory();
     } catch (...) {
     }
+    presenter.Flush();
 }
 
 void TForm1::FormResize() {
@@ -304,7 +296,7 @@ void TForm1::FormResize() {
 }
 
 void TForm1::ToolButton4Click() {
-    Guarded([this] {
+    UserAction([this] {
         if (session.link.ActivateComm()) session.store.RequestDirectory();
     });
 }
@@ -343,19 +335,19 @@ void TForm1::ToolButton12Click(QObject* Sender) {
 }
 
 void TForm1::ToolButton8Click() {
-    Guarded([this] { session.store.ToolButton8Click(); });
+    UserAction([this] { session.store.ToolButton8Click(); });
 }
 
 void TForm1::ToolButton6Click() {
-    Guarded([this] { session.store.ToolButton6Click(); });
+    UserAction([this] { session.store.ToolButton6Click(); });
 }
 
 void TForm1::ToolButton10Click() {
-    Guarded([this] { session.firmware.ToolButton10Click(); });
+    UserAction([this] { session.firmware.ToolButton10Click(); });
 }
 
-void TForm1::StringGrid1DblClick() {
-    Guarded([this] { session.store.StringGrid1DblClick(); });
+void TForm1::StringGrid1DblClick(int row) {
+    UserAction([this, row] { session.store.DeleteFile(row); });
 }
 
 }  // namespace brimsel

@@ -13,6 +13,7 @@
 #include "platform/qt_dialogs.h"
 #include "platform/qt_watchdog_timer.h"
 #include "shell/device_session.h"
+#include "shell/display_presenter.h"
 #include "shell/string_grid.h"
 
 class QLabel;
@@ -34,7 +35,7 @@ inline constexpr const char* kGridHint = "Удаление-двойной кли
 inline constexpr const char* kSettingsSaved = "Измененные настройки сохранены";
 }  // namespace form1_text
 
-class TForm1 : public QWidget, public ILinkDisplay {
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 735;
@@ -48,11 +49,8 @@ public:
     void AttachSettingsDialog(TForm2* form2) { Form2 = form2; }
     std::string PortNameSetting() const;
 
-    // ILinkDisplay
-    void SetStatusText(const std::string& text) override;
-    void SetQueueCounter(std::size_t length) override;
-    void SetProgressMax(std::size_t value) override;
-    void SetProgressPosition(std::size_t value) override;
+    // A message of the window's own, shown at once.
+    void SetStatusText(std::string_view text);
     QString StatusText() const;
 
     // The device choice with `Sender` as the clicked button (ToolButton12, 13 or 14); any
@@ -69,7 +67,7 @@ public slots:
     void ToolButton8Click();
     void ToolButton6Click();
     void ToolButton10Click();
-    void StringGrid1DblClick();
+    void StringGrid1DblClick(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -100,6 +98,8 @@ public:
     QtDialogs Dialogs;  // OpenDialog1, OpenDialog2 and the error box
     TComm32 Comm321;
     QtWatchdogTimer Timer1;
+    // What the device work shows goes through here to the widgets.
+    DisplayPresenter presenter;
     DeviceSession session;
     TForm2* Form2 = nullptr;
 
@@ -109,15 +109,15 @@ private:
     // Toolbar and status bar keep to their edges, as docked controls do.
     void PlaceDockedControls();
     void WireSignals();
-    void ShowProgress();
     // Runs a handler; a failure it lets through reaches the operator in the error box,
     // which is where the application's default handler put it.
     template <class Handler>
     void Guarded(Handler&& handler);
+    // A handler of the technician's: guarded, and its outcome shown at once.
+    template <class Handler>
+    void UserAction(Handler&& handler);
 
     QLabel* statusPanel_ = nullptr;  // the status bar's one panel
-    std::size_t progressMax_ = 100;
-    std::size_t progressPosition_ = 0;
     bool shown_ = false;
 };
 

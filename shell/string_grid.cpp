@@ -189,8 +189,10 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
         QTableWidget::mouseDoubleClickEvent(event);
         return;
     }
-    if (!InFixedColumn(event->position().toPoint())) QTableWidget::mouseDoubleClickEvent(event);
-    emit DblClick();
+    const QPoint pos = event->position().toPoint();
+    if (!InFixedColumn(pos)) QTableWidget::mouseDoubleClickEvent(event);
+    const int tableRow = rowAt(pos.y());
+    emit DblClick(tableRow < 0 ? -1 : tableRow + 1);
 }
 
 }  // namespace brimsel

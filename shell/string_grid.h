@@ -31,14 +31,15 @@ public:
     std::string Cell(int column, int row) const override;
     // The row of the selected cell. Selection skips the fixed column, so a click there
     // leaves it, as it did in the original grid.
-    int CurrentRow() const override;
+    int CurrentRow() const;
 
     QString CellText(int column, int row) const;
     void SetCellText(int column, int row, const QString& text);
 
 signals:
-    // A left double click anywhere among the cells, fixed column included.
-    void DblClick();
+    // A left double click anywhere in the grid, fixed column included: the grid row under
+    // the pointer (heading counted as row 0), or -1 below the last row.
+    void DblClick(int row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

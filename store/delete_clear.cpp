@@ -1,4 +1,6 @@
 // Erasing all files (after a warning) and deleting one file by a double click on its row.
+// The row is the one under the pointer, never merely the selected one: a double click
+// beside a file must not delete another.
 #include "file_store.h"
 
 namespace brimsel {
@@ -11,11 +13,10 @@ void FileStore::ToolButton6Click() {
     link_.ResetProgress();
 }
 
-void FileStore::StringGrid1DblClick() {
-    const int row = grid_.CurrentRow();
+void FileStore::DeleteFile(int row) {
     const int rows = grid_.RowCount();
-    // The heading and the free-memory row name no file.
-    if (row <= 0 || row >= rows - 1) return;
+    // The heading, the free-memory row and rows whose entry has not come name no file.
+    if (row <= 0 || row >= rows - 1 || grid_.Cell(0, row).empty()) return;
     if (!link_.ActivateComm()) return;
     const std::uint8_t index = static_cast<std::uint8_t>(row - 1);
     link_.QueueCommand(cmdDeleteFile, &index, 2);

@@ -13,8 +13,6 @@ public:
     // Text is UTF-8.
     virtual void SetCell(int column, int row, const std::string& text) = 0;
     virtual std::string Cell(int column, int row) const = 0;
-    // The row of the selected cell.
-    virtual int CurrentRow() const = 0;
 };
 
 }  // namespace brimsel

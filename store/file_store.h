@@ -62,7 +62,9 @@ public:
 
     // delete and erase
     void ToolButton6Click();
-    void StringGrid1DblClick();
+    // Deletes the file listed in grid row `row` (heading = row 0); a row that lists no file,
+    // or no row at all (-1), does nothing.
+    void DeleteFile(int row);
 
 private:
     DeviceLink& link_;

@@ -28,6 +28,7 @@ protected:
             session.link.Comm321ReceiveData(data, n);
         };
         timer.OnTimer = [this] { session.link.Timer1Timer(); };
+        comm.OnLineLost = [this] { session.link.OnLineLost(); };
         comm.SetBaudRate(1000000);
     }
     ~EndToEnd() override {

@@ -21,6 +21,10 @@ const std::vector<Fault>& LineFaults() {
         {"tiny chunks", [](sim::SimOptions& o) { o.chunks = true; }},
         {"corrupted checksums", [](sim::SimOptions& o) { o.corruptRate = 0.03; }},
         {"every 7th answer dropped", [](sim::SimOptions& o) { o.dropEvery = 7; }},
+        {"every ready twice, repeats executed", [](sim::SimOptions& o) {
+             o.doubleReady = true;
+             o.executeRepeats = true;
+         }},
         {"all at once", [](sim::SimOptions& o) {
              o.noiseRate = 0.2;
              o.chunks = true;
@@ -60,7 +64,9 @@ TEST_P(FaultDrill, EndsAsOverACleanLine) {
             break;
     }
     ASSERT_TRUE(Settled(120000)) << fault.name;
-    EXPECT_EQ(display.status, "Операция успешно завершена.") << fault.name;
+    EXPECT_EQ(display.status, operation == Operation::Firmware ? "Программирование успешно завершено"
+                                                                : "Операция успешно завершена.")
+        << fault.name;
 
     auto files = before;
     if (operation == Operation::Upload) {
@@ -102,15 +108,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DeadLine : public EndToEnd, public ::testing::WithParamInterface<std::tuple<Operation, bool>> {};
 
-// Silence or a hang-up in the middle: the watchdog ends it all, and once the device is
-// back the next operation works.
-TEST_P(DeadLine, WatchdogEndsItAndTheNextOperationWorks) {
+// Silence or a hang-up in the middle ends it all, and once the device is back the next
+// operation works.
+TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
     const auto [operation, hangup] = GetParam();
     auto o = Options();
     o.samples = true;
     if (hangup) o.hangupAfter = 6; else o.silenceAfter = 6;
     StartDevice(o);
-    timer.SetInterval(400);
+    // A hang-up is seen on the line itself; only silence needs the watchdog, which
+    // otherwise stays out of the way for the whole wait.
+    timer.SetInterval(hangup ? 3600 * 1000 : 400);
     if (operation == Operation::Upload) {
         dialogs.chosenFile = WriteFile("cut.vmd", Pattern(2000));
         session.store.ToolButton8Click();

@@ -79,8 +79,7 @@ TEST_F(Files, DeletingOneRenumbersTheRows) {
     ASSERT_TRUE(Settled());
     auto files = sim->Files();
     ASSERT_GE(files.size(), 3u);
-    grid.current = 2;
-    session.store.StringGrid1DblClick();
+    session.store.DeleteFile(2);
     ASSERT_TRUE(Settled());
     files.erase(files.begin() + 1);
     EXPECT_EQ(sim->Files(), files);

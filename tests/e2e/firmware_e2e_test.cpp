@@ -14,7 +14,7 @@ TEST_F(Firmware, FullImageIsProgrammedVerifiedAndTheListReadAgain) {
     session.firmware.ToolButton10Click();
     EXPECT_EQ(display.counter, "4097");
     ASSERT_TRUE(Settled(120000));
-    EXPECT_EQ(display.status, "Операция успешно завершена.");
+    EXPECT_EQ(display.status, "Программирование успешно завершено");
     const auto programmed = sim->Image();
     ASSERT_GE(programmed.size(), image.size());
     EXPECT_TRUE(std::equal(image.begin(), image.end(), programmed.begin()));

@@ -66,17 +66,19 @@ TEST_F(Listing, HangUpInTheMiddleEndsByTheWatchdogWithoutACrash) {
     EXPECT_EQ(grid.Cell(0, 1), "1");
 }
 
-TEST_F(Listing, UnopenablePortLeavesTheRequestQueuedForTheNextOpening) {
+TEST_F(Listing, UnopenablePortQueuesNothingAndTheNextOpeningListsOnce) {
     portName = "/nonexistent/tty";
     Refresh();
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
-    EXPECT_EQ(display.counter, "1");
+    EXPECT_EQ(display.counter, "0");
     auto o = Options();
     o.samples = true;
     StartDevice(o);
-    Refresh();  // two listings queued now; both are served
+    Refresh();
     ASSERT_TRUE(Settled());
     EXPECT_EQ(Rows(), ExpectedRows(sim->Files(), sim->FreeSpace()));
+    // One directory request, one per entry, one for the free memory.
+    EXPECT_EQ(sim->CommandsReceived(), sim->Files().size() + 2);
 }
 
 }  // namespace

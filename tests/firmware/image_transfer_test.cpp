@@ -111,12 +111,12 @@ TEST_F(ImageTransfer, UnreadableImageIsReportedAndNothingIsQueued) {
     EXPECT_TRUE(watchdog.enabled);
 }
 
-TEST_F(ImageTransfer, UnopenablePortStillQueuesEverything) {
+TEST_F(ImageTransfer, UnopenablePortQueuesNothing) {
     port.failOpen = true;
     dialogs.chosenFile = ImageFile(64);
     session.firmware.ToolButton10Click();
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
-    EXPECT_EQ(session.link.Queue().size(), 5u);
+    EXPECT_TRUE(session.link.Queue().empty());
 }
 
 }  // namespace

@@ -49,6 +49,39 @@ TEST_F(ProgrammingReports, LastAnswerReplacesTheDoneText) {
     EXPECT_FALSE(port.open);
 }
 
+TEST_F(ProgrammingReports, AWriteEndsWithItsOwnTextOnceItsListingIsRead) {
+    Open();
+    QueueChunk(cmdVerify, 0x20);
+    session.store.RequestDirectory();
+    Feed(Answer(cmdVerify, 0x20));
+    EXPECT_EQ(display.status, "Идет верификация по адресу 20h");
+    Feed(MakeFrame(cmdDirectory, {0}));
+    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    EXPECT_TRUE(session.link.Queue().empty());
+    EXPECT_EQ(display.status, "Программирование успешно завершено");
+
+    // The text belongs to that write alone: the next listing ends as usual.
+    Open();
+    session.store.RequestDirectory();
+    Feed(MakeFrame(cmdDirectory, {0}));
+    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+}
+
+TEST_F(ProgrammingReports, AWriteCutOffBeforeItsListingEndsEndsWithTheCause) {
+    Open();
+    QueueChunk(cmdVerify, 0x20);
+    session.store.RequestDirectory();
+    Feed(Answer(cmdVerify, 0x20));
+    session.link.Timer1Timer();
+    EXPECT_EQ(display.status, "Нет связи с устройством!");
+    Open();
+    session.store.RequestDirectory();
+    Feed(MakeFrame(cmdDirectory, {0}));
+    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+}
+
 TEST_F(ProgrammingReports, AnswerForAnotherLowByteIsReportedAndLeavesTheHead) {
     Open();
     QueueChunk(cmdProgram, 0x0020);

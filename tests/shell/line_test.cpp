@@ -17,6 +17,7 @@
 
 #include "fakes.h"
 #include "pseudo_terminal.h"
+#include "event_wait.h"
 #include "shell_fixture.h"
 
 namespace brimsel::testing {
@@ -56,6 +57,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return state() != before; }, kWaitMs));
     }
 
+    // What the device work wrote has reached the widgets.
+    void ShownUp() {
+        ASSERT_TRUE(RunEventsUntil([this] { return !form1->presenter.Pending(); }, kWaitMs));
+    }
+
     Line line;
 };
 
@@ -68,11 +74,13 @@ TEST_F(LineTest, FirstShowingReadsTheDirectoryFromTheDevice) {
     EXPECT_EQ(form1->Label4->text(), QStringLiteral("1"));
 
     Serve(cmdDirectory, MakeFrame(cmdDirectory, {1}));
+    ShownUp();
     EXPECT_EQ(form1->StringGrid1->RowCount(), 3);
     // "Годовой план" in code page 1251.
     Serve(cmdDirectoryEntry, MakeFrame(cmdDirectoryEntry, {0, 0, 0x01, 0x00, 0x10, 0x00, 12, 0xC3, 0xEE, 0xE4, 0xEE,
                                                            0xE2, 0xEE, 0xE9, ' ', 0xEF, 0xEB, 0xE0, 0xED}));
     Serve(cmdFreeSpace, MakeFrame(cmdFreeSpace, {0x10, 0x27}));
+    ShownUp();
 
     EXPECT_EQ(form1->StringGrid1->CellText(1, 1), Text("Годовой план"));
     EXPECT_EQ(form1->StringGrid1->CellText(3, 1), Text("16 б."));

@@ -7,7 +7,11 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <map>
+
+#include "event_wait.h"
 #include "fakes.h"
+#include "pseudo_terminal.h"
 #include "shell_fixture.h"
 
 namespace brimsel::testing {
@@ -122,18 +126,18 @@ TEST_F(MainWindowTest, StartsWithNoDeviceAnEmptyGridAndNothingQueued) {
     EXPECT_FALSE(form1->Timer1.Enabled());
 }
 
-TEST_F(MainWindowTest, FirstShowingWithAPortThatWillNotOpenStillQueuesTheListing) {
+TEST_F(MainWindowTest, FirstShowingWithAPortThatWillNotOpenQueuesNothing) {
     Start();  // nothing stored: the port box reads "ComboBox1"
     form1->show();
     EXPECT_EQ(form1->StatusText(), Text("Невозможно открыть порт!"));
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("1"));
+    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0"));
     EXPECT_FALSE(form1->Timer1.Enabled());
 
-    // Each refresh that cannot open the port adds one more request.
+    // A refresh that cannot open the port leaves nothing behind to run at a later opening.
     form1->ToolButton4->click();
     form1->ToolButton4->click();
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("3"));
-    EXPECT_EQ(form1->session.link.Queue().size(), 3u);
+    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0"));
+    EXPECT_TRUE(form1->session.link.Queue().empty());
 }
 
 TEST_F(MainWindowTest, SettingsButtonReportsASaveOnlyWhenClosedWithOk) {
@@ -185,6 +189,8 @@ TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
     feed(DirectoryEntry(0, 0x5A17, 1234, {0xCF, 0xE5, 0xF0, 0xE5, 0xEA, 0xF0, 0xB8, 0xF1, 0xF2, 0xEE, 0xEA, '.', 'x', '0'}));
     feed(DirectoryEntry(1, 0x8000, 0, {0xCF, 0xEB, 0xE0, 0xED}));
     feed(FreeMemory(500));
+    // The last answer ended the operation; its final state is up after one more turn.
+    ASSERT_TRUE(RunEventsUntil([&] { return !form1->presenter.Pending(); }, 5000));
 
     const TStringGrid& grid = *form1->StringGrid1;
     ASSERT_EQ(grid.RowCount(), 4);
@@ -207,49 +213,131 @@ TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
 TEST_F(MainWindowTest, QueueCounterAndProgressBarFollowTheQueue) {
     Start();
     for (int i = 0; i < 4; ++i) form1->session.store.RequestDirectory();
+    form1->presenter.Flush();
     EXPECT_EQ(form1->Label4->text(), QStringLiteral("4"));
     EXPECT_EQ(form1->ProgressBar1->maximum(), 4);
     EXPECT_EQ(form1->ProgressBar1->value(), 4);
 
     const Frame answer = DirectoryCount(0);  // each answer queues one free-memory request
     form1->session.link.Comm321ReceiveData(answer.data(), answer.size());
+    form1->presenter.Flush();
     EXPECT_EQ(form1->Label4->text(), QStringLiteral("4"));
     EXPECT_EQ(form1->ProgressBar1->maximum(), 5);
     EXPECT_EQ(form1->ProgressBar1->value(), 4);
 
     // An empty queue shows an empty bar, not Qt's busy animation.
     form1->session.link.AbortQueue();
-    form1->SetProgressMax(0);
+    form1->presenter.SetProgressMax(0);
+    form1->presenter.Flush();
     EXPECT_GT(form1->ProgressBar1->maximum(), form1->ProgressBar1->minimum());
     EXPECT_EQ(form1->ProgressBar1->value(), 0);
     EXPECT_EQ(form1->Label4->text(), QStringLiteral("0"));
 }
 
-TEST_F(MainWindowTest, DoubleClickDeletesTheFileOfTheSelectedRow) {
+// Counts the paintings of the widgets it watches.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(std::initializer_list<QWidget*> widgets) {
+        for (QWidget* w : widgets) {
+            w->installEventFilter(this);
+            counts[w] = 0;
+        }
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++counts[watched];
+        return false;
+    }
+    std::map<QObject*, int> counts;
+};
+
+TEST_F(MainWindowTest, ABurstOfDisplayChangesPaintsOnce) {
     Start();
-    form1->StringGrid1->SetRowCount(5);  // files in rows 1 to 3, free memory in row 4
-    const struct {
-        int row;                 // the row clicked
-        int column;
-        std::size_t queued;      // requests a double click leaves
-        int index;               // index in the delete request, if any
-    } cases[] = {
-        {2, 1, 2, 1},   // row 2: entry index 1, then a new listing
-        {4, 1, 0, -1},  // the free-memory row
-        {3, 3, 2, 2},
-        {2, 0, 2, 2},   // the fixed column cannot be selected: row 3 stays selected
-    };
     form1->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
+    ASSERT_TRUE(RunEventsUntil([&] { return !form1->presenter.Pending(); }, 5000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    PaintCounter paints{form1->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel")), form1->Label4,
+                        form1->ProgressBar1};
+    const std::size_t appliedBefore = form1->presenter.Applied();
+
+    // What a chunk of answers does within one turn of the event loop.
+    DisplayPresenter& display = form1->presenter;
+    display.SetProgressMax(300);
+    for (int i = 300; i > 100; --i) {
+        display.SetStatusText("Идет программирование по адресу " + std::to_string(i) + "h");
+        display.SetQueueCounter(std::size_t(i));
+        display.SetProgressPosition(std::size_t(i));
+    }
+    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0")) << "nothing applied inside the turn";
+    ASSERT_TRUE(RunEventsUntil([&] {
+        for (const auto& [widget, count] : paints.counts)
+            if (count == 0) return false;
+        return true;
+    }, 5000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+    EXPECT_EQ(form1->presenter.Applied(), appliedBefore + 1);
+    for (const auto& [widget, count] : paints.counts) EXPECT_EQ(count, 1) << widget->objectName().toStdString();
+    EXPECT_EQ(form1->Label4->text(), QStringLiteral("101"));
+    EXPECT_EQ(form1->StatusText(), Text("Идет программирование по адресу 101h"));
+    EXPECT_EQ(form1->ProgressBar1->value(), 101);
+}
+
+TEST_F(MainWindowTest, ProgressBarRepaintsForEveryStepOfALongQueue) {
+    Start();
+    form1->show();
+    DisplayPresenter& display = form1->presenter;
+    display.SetProgressMax(4097);
+    display.SetProgressPosition(4097);
+    display.Flush();
+    ASSERT_TRUE(RunEventsUntil([&] { return !display.Pending(); }, 5000));
+    QCoreApplication::processEvents();
+    PaintCounter paints{form1->ProgressBar1};
+    // One step of 4097 is less than a pixel; the bar must follow all the same.
+    display.SetProgressPosition(4096);
+    display.Flush();
+    ASSERT_TRUE(RunEventsUntil([&] { return paints.counts[form1->ProgressBar1] > 0; }, 5000));
+    EXPECT_EQ(form1->ProgressBar1->value(), 4096);
+}
+
+TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
+    PseudoTerminal line;
+    Start();
+    form2->ComboBox1->setEditText(QString::fromStdString(line.Path()));
+    form1->show();
+    // Four files listed, the entry of the fourth not come yet: rows 1-3 files, 4 empty,
+    // 5 free memory.
+    const auto feed = [&](const Frame& frame) { form1->session.link.Comm321ReceiveData(frame.data(), frame.size()); };
+    feed(DirectoryCount(4));
+    for (std::uint8_t i = 0; i < 3; ++i) feed(DirectoryEntry(i, 0x8000, 10, {'F', std::uint8_t('0' + i)}));
     form1->session.link.AbortQueue();
+    form1->presenter.Flush();
+    TStringGrid& grid = *form1->StringGrid1;
+    ASSERT_EQ(grid.RowCount(), 6);
+
+    const struct {
+        const char* where;
+        int selectRow;   // the row clicked first (selected), grid rows
+        QPoint pointer;  // where the double click lands
+        int index;       // entry index deleted, -1 for none
+    } cases[] = {
+        {"selected row itself", 2, grid.visualRect(grid.model()->index(1, 1)).center(), 1},
+        {"number cell of another row", 2, grid.visualRect(grid.model()->index(2, 0)).center(), 2},
+        {"name cell of another row", 1, grid.visualRect(grid.model()->index(0, 2)).center(), 0},
+        {"row whose entry has not come", 2, grid.visualRect(grid.model()->index(3, 1)).center(), -1},
+        {"free-memory row", 2, grid.visualRect(grid.model()->index(4, 1)).center(), -1},
+        {"empty area below the rows", 2, QPoint(100, grid.viewport()->height() - 5), -1},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.row * 10 + c.column);
-        TStringGrid& grid = *form1->StringGrid1;
-        const QRect cell = grid.visualRect(grid.model()->index(c.row - 1, c.column));
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+        SCOPED_TRACE(c.where);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(c.selectRow - 1, 1)).center());
+        ASSERT_EQ(grid.CurrentRow(), c.selectRow);
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, c.pointer);
         const auto& queue = form1->session.link.Queue();
-        ASSERT_EQ(queue.size(), c.queued);
-        if (c.queued > 0) {
+        if (c.index < 0) {
+            EXPECT_TRUE(queue.empty());
+        } else {
+            ASSERT_EQ(queue.size(), 2u);
             EXPECT_EQ(queue[0].Code, cmdDeleteFile);
             EXPECT_EQ(int(queue[0].Payload[0]), c.index);
             EXPECT_EQ(queue[1].Code, cmdDirectory);

@@ -5,25 +5,27 @@ namespace {
 
 class DeleteClear : public SessionFixture {
 protected:
-    void ListFiles(std::uint8_t n) {
+    // Lists n files; the entries of the last `missing` of them never come.
+    void ListFiles(std::uint8_t n, std::uint8_t missing = 0) {
         Open();
         session.store.RequestDirectory();
         Feed(MakeFrame(cmdDirectory, {n}));
-        session.link.AbortQueue();  // the entries do not matter here
+        for (std::uint8_t i = 0; i + missing < n; ++i)
+            Feed(MakeFrame(cmdDirectoryEntry, {i, 0, 0, 0x80, 5, 0, 1, 'F'}));
+        session.link.AbortQueue();
         port.open = false;
     }
 };
 
-TEST_F(DeleteClear, DoubleClickDeletesTheFileOfTheCurrentRow) {
-    ListFiles(3);  // rows: 0 heading, 1..3 files, 4 free memory
+TEST_F(DeleteClear, DoubleClickDeletesTheFileOfTheRowUnderThePointer) {
+    ListFiles(4, 1);  // rows: 0 heading, 1..3 files, 4 not listed yet, 5 free memory
     struct Case { int row; bool sends; std::uint8_t index; };
     for (const Case c : {Case{1, true, 0}, Case{3, true, 2}, Case{2, true, 1}, Case{0, false, 0},
-                         Case{4, false, 0}, Case{-1, false, 0}, Case{9, false, 0}}) {
+                         Case{4, false, 0}, Case{5, false, 0}, Case{-1, false, 0}, Case{9, false, 0}}) {
         session.link.AbortQueue();
         port.open = false;
         const int opens = port.opens;
-        grid.current = c.row;
-        session.store.StringGrid1DblClick();
+        session.store.DeleteFile(c.row);
         const auto q = Queued();
         if (!c.sends) {
             EXPECT_TRUE(q.empty()) << c.row;
@@ -40,18 +42,14 @@ TEST_F(DeleteClear, DoubleClickDeletesTheFileOfTheCurrentRow) {
 
 TEST_F(DeleteClear, NoFilesMeansNoDoubleClickSendsAnything) {
     ListFiles(0);
-    for (int row : {0, 1}) {
-        grid.current = row;
-        session.store.StringGrid1DblClick();
-    }
+    for (int row : {0, 1}) session.store.DeleteFile(row);
     EXPECT_TRUE(Queued().empty());
 }
 
 TEST_F(DeleteClear, TwoDoubleClicksBeforeTheNewListingUseTheOldRows) {
     ListFiles(2);
-    grid.current = 2;
-    session.store.StringGrid1DblClick();
-    session.store.StringGrid1DblClick();
+    session.store.DeleteFile(2);
+    session.store.DeleteFile(2);
     const auto q = Queued();
     ASSERT_EQ(q.size(), 4u);
     EXPECT_EQ(q[0].second, Frame{1});
@@ -85,13 +83,16 @@ TEST_F(DeleteClear, EraseAllAsksFirst) {
     EXPECT_TRUE(port.open);
 }
 
-TEST_F(DeleteClear, RequestsWaitInTheQueueWhenThePortWillNotOpen) {
+TEST_F(DeleteClear, NothingIsQueuedWhenThePortWillNotOpen) {
     ListFiles(1);
     port.failOpen = true;
-    grid.current = 1;
-    session.store.StringGrid1DblClick();
+    session.store.DeleteFile(1);
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
-    EXPECT_EQ(Queued().size(), 2u);
+    EXPECT_TRUE(Queued().empty());
+    session.store.ToolButton6Click();
+    EXPECT_EQ(display.status, "Невозможно открыть порт!");
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(display.counter, "0");
 }
 
 }  // namespace

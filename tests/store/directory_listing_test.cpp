@@ -65,10 +65,10 @@ TEST_F(DirectoryListing, EntriesFillTheRowOfTheirOwnIndex) {
     struct Case { std::uint8_t index; std::uint16_t type; std::uint16_t size; Frame name; std::vector<std::string> row; };
     const std::vector<Case> cases = {
         {0, ftProgram, 1234, {'A', '.', 'V', 'M', 'D'}, {"1", "A.VMD", "Программа", "1234 б."}},
-        {2, ftYearPlan, 0, {}, {"3", "", "Годовой план орбиса-5 \"ВЕЛНОРА\"", "0 б."}},
         // Cyrillic in code page 1251: "План" then 0xB9 (№)
         {1, ftIntersection, 65535, {0xCF, 0xEB, 0xE0, 0xED, 0xB9},
          {"2", "План№", "Организация перекрестка ВИРТ-6", "65535 б."}},
+        {2, ftYearPlan, 0, {}, {"3", "", "Годовой план орбиса-5 \"ВЕЛНОРА\"", "0 б."}},
     };
     for (const auto& c : cases) {
         Feed(Entry(c.index, c.type, c.size, c.name));
@@ -94,11 +94,18 @@ TEST_F(DirectoryListing, IndexBeyondTheCountIsIgnoredAndTheGridNeverGrows) {
     EXPECT_EQ(grid.outOfRange, 0);
 }
 
-TEST_F(DirectoryListing, LaterAnswerForTheSameIndexOverwrites) {
+TEST_F(DirectoryListing, ARepeatedAnswerForAnEarlierEntryTakesNoRequest) {
     Feed(MakeFrame(cmdDirectory, {2}));
-    Feed(Entry(0, ftProgram, 5, {'O', 'L', 'D'}));
-    Feed(Entry(0, ftProgram, 6, {'N', 'E', 'W'}));
-    EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "NEW", "Программа", "6 б."}));
+    Feed(Entry(0, ftProgram, 5, {'O', 'N', 'E'}));
+    Feed(Entry(0, ftProgram, 5, {'O', 'N', 'E'}));  // the same answer again
+    EXPECT_EQ(Row(2), (std::vector<std::string>{"", "", "", ""}));
+    ASSERT_EQ(Queued().size(), 2u) << "entry 1 and the free memory still to come";
+    EXPECT_EQ(Queued()[0].second, Frame{1});
+    Feed(Entry(1, ftProgram, 6, {'T', 'W', 'O'}));
+    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "ONE", "Программа", "5 б."}));
+    EXPECT_EQ(Row(2), (std::vector<std::string>{"2", "TWO", "Программа", "6 б."}));
+    EXPECT_EQ(grid.Cell(1, 3), "Свободно - 16 байт");
 }
 
 TEST_F(DirectoryListing, FreeSpaceStartsAt10000AndFollowsOnlyAcceptedAnswers) {

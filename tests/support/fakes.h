@@ -87,9 +87,9 @@ public:
 
 class FakeDisplay : public ILinkDisplay {
 public:
-    void SetStatusText(const std::string& text) override {
+    void SetStatusText(std::string_view text) override {
         status = text;
-        statusHistory.push_back(text);
+        statusHistory.emplace_back(text);
     }
     void SetQueueCounter(std::size_t n) override { counter = std::to_string(n); }
     void SetProgressMax(std::size_t v) override { progressMax = v; }
@@ -119,10 +119,8 @@ public:
         auto it = cells.find({column, row});
         return it == cells.end() ? std::string() : it->second;
     }
-    int CurrentRow() const override { return current; }
 
     int rows = 2;
-    int current = 1;
     int writes = 0;
     int outOfRange = 0;
     std::map<std::pair<int, int>, std::string> cells;

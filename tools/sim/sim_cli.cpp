@@ -47,6 +47,10 @@ std::string UsageText() {
            "  --chunks             send output in random 1..8-byte pieces\n"
            "  --corrupt RATE       chance (0..1) that a frame's checksum is damaged\n"
            "  --drop-every N       lose every Nth answer\n"
+           "  --repeat-every N     send every Nth answer twice\n"
+           "  --double-ready       send every ready frame twice\n"
+           "  --wrong-rate         garble every byte sent, as a line at another rate does\n"
+           "  --execute-repeats    execute a repeated create or delete again\n"
            "  --silence-after N    stop sending anything after N commands\n"
            "  --hangup-after N     hang up the line after N commands\n"
            "  --verify-error ADDR  verify answers for the chunk at ADDR report an error (repeatable)\n"
@@ -73,13 +77,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                      : option == "--trace"          ? &o.trace
                      : option == "--stats"          ? &o.stats
                      : option == "--eeprom-reports" ? &o.eepromReports
+                     : option == "--double-ready"   ? &o.doubleReady
+                     : option == "--wrong-rate"     ? &o.wrongRate
+                     : option == "--execute-repeats" ? &o.executeRepeats
                                                     : nullptr;
         if (flag != nullptr) {
             *flag = true;
             continue;
         }
         static const char* const valued[] = {"--device",     "--link",          "--store",         "--capacity",
-                                              "--ready-interval", "--noise",     "--corrupt",       "--drop-every",
+                                              "--ready-interval", "--noise",     "--corrupt",       "--drop-every",     "--repeat-every",
                                               "--silence-after",  "--hangup-after", "--verify-error", "--seed"};
         if (std::find(std::begin(valued), std::end(valued), option) == std::end(valued)) {
             result.error = "unknown option " + option;
@@ -111,6 +118,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             good = ParseRate(text, o.noiseRate);
         } else if (option == "--corrupt") {
             good = ParseRate(text, o.corruptRate);
+        } else if (option == "--repeat-every") {
+            good = ParseUnsigned(text, o.repeatEvery) && o.repeatEvery != 0;
         } else if (option == "--drop-every") {
             good = ParseUnsigned(text, o.dropEvery) && o.dropEvery != 0;
         } else if (option == "--silence-after" || option == "--hangup-after") {

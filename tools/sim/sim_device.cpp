@@ -112,7 +112,7 @@ void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>
         return;
     }
     std::vector<std::uint8_t> answer;
-    const bool repeat = (code == cmdDeleteFile || code == cmdCreateFile) &&
+    const bool repeat = !options_.executeRepeats && (code == cmdDeleteFile || code == cmdCreateFile) &&
                         lastCommand_.size() == frameLength &&
                         std::equal(lastCommand_.begin(), lastCommand_.end(), frame);
     if (repeat) {
@@ -132,6 +132,10 @@ void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>
     } else {
         Emit(code, answer.data(), answer.size(), out);
         ++counters_.answers;
+        if (options_.repeatEvery != 0 && counters_.answers % options_.repeatEvery == 0) {
+            Trace("   answer sent twice (repeat fault)");
+            Emit(code, answer.data(), answer.size(), out);
+        }
         if (options_.eepromReports && code == cmdProgram) QueueEepromProgramReport(U16(frame + 6));
         if (options_.eepromReports && code == cmdVerify)
             QueueEepromVerifyReport(U16(frame + 6), answer[2]);
@@ -293,6 +297,10 @@ void SimDevice::ReadyFrame(std::vector<std::uint8_t>& out) {
     SendPendingReports(out);
     Emit(cmdReady, nullptr, 0, out);
     ++counters_.readyFrames;
+    if (options_.doubleReady) {
+        Emit(cmdReady, nullptr, 0, out);
+        ++counters_.readyFrames;
+    }
 }
 
 void SimDevice::QueueEepromProgramReport(std::uint16_t address) {
@@ -348,6 +356,11 @@ void SimDevice::Emit(std::uint8_t code, const std::uint8_t* payload, std::size_t
     if (corrupt) {
         frame[length - 1] ^= static_cast<std::uint8_t>(1 + random_() % 255);
         ++counters_.corruptedFrames;
+    }
+    if (options_.wrongRate) {
+        // Received at another rate, every byte turns into a different one; the program
+        // sees a steady stream in which no frame ever forms.
+        for (std::size_t i = 0; i < length; ++i) frame[i] ^= 0xA5;
     }
     out.insert(out.end(), frame, frame + length);
     ++counters_.framesSent;

@@ -37,6 +37,14 @@ struct SimOptions {
     std::optional<std::uint64_t> silenceAfter;  // no output at all after this many commands
     std::optional<std::uint64_t> hangupAfter;   // the master is closed after this many commands
     std::vector<std::uint16_t> verifyErrorAddresses;  // verify answers for these chunks fail
+    std::uint32_t repeatEvery = 0;        // every Nth answer goes out twice; 0: none
+    bool doubleReady = false;             // every ready frame goes out twice, as from a device
+                                          // whose repeat time runs out while a command is on
+                                          // its way
+    bool executeRepeats = false;          // a repeated create or delete is executed again,
+                                          // as a device that keeps no memory of commands does
+    bool wrongRate = false;               // every byte sent arrives garbled, as on a line
+                                          // set to another rate than the device's
     bool eepromReports = false;           // each program/verify answer is followed by an
                                           // unasked EEPROM report (codes 3 and 4)
     bool pace = false;                    // output and input take real line time

@@ -1,0 +1,136 @@
+#include "shell/display_presenter.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+#include <algorithm>
+#include <climits>
+
+#include "shell/string_grid.h"
+
+namespace brimsel {
+
+namespace {
+// Long enough for every status text without reallocating on the device's path.
+constexpr std::size_t kStatusCapacity = 256;
+}  // namespace
+
+DisplayPresenter::DisplayPresenter() {
+    status_.reserve(kStatusCapacity);
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &DisplayPresenter::Flush);
+}
+
+void DisplayPresenter::Attach(const Widgets& widgets) {
+    widgets_ = widgets;
+    statusDirty_ = counterDirty_ = progressDirty_ = rowCountDirty_ = true;
+    std::fill(rowDirty_.begin(), rowDirty_.end(), true);
+    Flush();
+}
+
+void DisplayPresenter::Changed() {
+    if (timer_.isActive()) return;
+    const auto since = std::chrono::steady_clock::now() - lastApplied_;
+    const auto wait = std::max<std::chrono::steady_clock::duration>(kFrameInterval - since, {});
+    timer_.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+}
+
+void DisplayPresenter::SetStatusText(std::string_view text) {
+    status_.assign(text);
+    statusDirty_ = true;
+    Changed();
+}
+
+void DisplayPresenter::SetQueueCounter(std::size_t length) {
+    counter_ = length;
+    counterDirty_ = true;
+    if (length == 0) {
+        // The operation is over and the port closed: nothing waits for the line, so the
+        // final state goes up on the next turn, after the rest of this chunk's news.
+        timer_.start(0);
+        return;
+    }
+    Changed();
+}
+
+void DisplayPresenter::SetProgressMax(std::size_t value) {
+    progressMax_ = value;
+    progressPosition_ = std::min(progressPosition_, progressMax_);
+    progressDirty_ = true;
+    Changed();
+}
+
+void DisplayPresenter::SetProgressPosition(std::size_t value) {
+    progressPosition_ = std::min(value, progressMax_);
+    progressDirty_ = true;
+    Changed();
+}
+
+void DisplayPresenter::SetRowCount(int rows) {
+    const std::size_t count = static_cast<std::size_t>(std::max(rows, 1) - 1);
+    rows_.resize(count);
+    rowDirty_.assign(count, false);
+    rowCountDirty_ = true;
+    Changed();
+}
+
+void DisplayPresenter::SetCell(int column, int row, const std::string& text) {
+    if (column < 0 || column >= 4 || row < 1 || row >= RowCount()) return;
+    rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column)] = text;
+    rowDirty_[static_cast<std::size_t>(row - 1)] = true;
+    Changed();
+}
+
+std::string DisplayPresenter::Cell(int column, int row) const {
+    if (column < 0 || column >= 4 || row < 1 || row >= RowCount()) return {};
+    return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column)];
+}
+
+void DisplayPresenter::Flush() {
+    timer_.stop();
+    lastApplied_ = std::chrono::steady_clock::now();
+    if (widgets_.status == nullptr) return;
+    ++applied_;
+    if (statusDirty_) {
+        widgets_.status->setText(QString::fromUtf8(status_.data(), qsizetype(status_.size())));
+        statusDirty_ = false;
+    }
+    if (counterDirty_) {
+        widgets_.queueCounter->setText(QString::number(qulonglong(counter_)));
+        widgets_.queueCounter->adjustSize();
+        counterDirty_ = false;
+    }
+    if (progressDirty_) {
+        ApplyProgress();
+        progressDirty_ = false;
+    }
+    if (rowCountDirty_) {
+        widgets_.files->SetRowCount(RowCount());
+        rowCountDirty_ = false;
+        // A resized grid starts its new rows empty; every row is written afresh.
+        std::fill(rowDirty_.begin(), rowDirty_.end(), true);
+    }
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (!rowDirty_[r]) continue;
+        for (int column = 0; column < 4; ++column)
+            widgets_.files->SetCell(column, static_cast<int>(r) + 1, rows_[r][static_cast<std::size_t>(column)]);
+        rowDirty_[r] = false;
+    }
+}
+
+void DisplayPresenter::ApplyProgress() {
+    QProgressBar& bar = *widgets_.progress;
+    // QProgressBar repaints at once for a step it judges big enough to see, and never
+    // for a smaller one; with a long queue every step is smaller, and the bar would stand
+    // full until the very end. Held back here, it paints once, in the next paint pass.
+    bar.setUpdatesEnabled(false);
+    // A range of 0..0 would make Qt draw a busy bar; an empty bar is what it means here.
+    const int maximum = int(std::min<std::size_t>(progressMax_, INT_MAX));
+    bar.setRange(0, std::max(maximum, 1));
+    bar.setValue(int(std::min<std::size_t>(progressPosition_, INT_MAX)));
+    bar.setUpdatesEnabled(true);
+    bar.update();
+}
+
+}  // namespace brimsel

@@ -1,0 +1,86 @@
+// How operations end when something outside the program goes wrong: the port will not
+// open, the line carries only garbage, the progress shown on the way.
+#include "e2e_fixture.h"
+
+namespace brimsel::testing {
+namespace {
+
+using Outcomes = EndToEnd;
+
+TEST_F(Outcomes, OperationsAskedWhileThePortFailsAreDroppedNotRunLater) {
+    auto o = Options();
+    o.samples = true;
+    StartDevice(o);
+    const auto files = sim->Files();
+    const std::string devicePort = portName;
+    portName = "/nonexistent/ttyUSB0";
+
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"erase all", [this] { session.store.ToolButton6Click(); }},
+        {"delete one", [this] {
+             grid.rows = 4;
+             grid.SetCell(0, 1, "1");
+             session.store.DeleteFile(1);
+         }},
+        {"write the main program", [this] {
+             dialogs.chosenFile = WriteFile("main.fwb", Pattern(3000));
+             session.firmware.ToolButton10Click();
+         }},
+        {"add a file", [this] {
+             dialogs.chosenFile = WriteFile("m.vmd", Pattern(300));
+             session.store.ToolButton8Click();
+         }},
+        {"refresh", [this] { Refresh(); }},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(display.status, "Невозможно открыть порт!") << step.name;
+        EXPECT_TRUE(session.link.Queue().empty()) << step.name;
+        EXPECT_EQ(display.counter, "0") << step.name;
+    }
+
+    // The technician fixes the port and merely refreshes: nothing asked before runs now.
+    portName = devicePort;
+    Refresh();
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+    EXPECT_EQ(sim->Files(), files);
+    EXPECT_EQ(Rows(), ExpectedRows(files, sim->FreeSpace()));
+}
+
+TEST_F(Outcomes, ALineThatCarriesOnlyGarbageEndsByTheWatchdog) {
+    auto o = Options();
+    o.wrongRate = true;
+    StartDevice(o);
+    timer.SetInterval(300);  // the device's bytes come every 20 ms, far more often
+    Refresh();
+    ASSERT_TRUE(Until([this] { return display.status == "Нет связи с устройством!"; }));
+    EXPECT_TRUE(session.link.Queue().empty());
+    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_GT(sim->Stats().bytesSent, 0u);
+}
+
+TEST_F(Outcomes, TheProgressBarFollowsTheCounterThroughAWrite) {
+    auto o = Options();
+    StartDevice(o);
+    dialogs.chosenFile = WriteFile("main.fwb", Pattern(4096));
+    session.firmware.ToolButton10Click();
+    EXPECT_EQ(display.counter, "257");
+    EXPECT_EQ(display.progressMax, 257u);
+    std::size_t mismatches = 0;
+    std::size_t samples = 0;
+    ASSERT_TRUE(Until([&] {
+        ++samples;
+        if (std::to_string(display.progressPosition) != display.counter) ++mismatches;
+        return session.link.Queue().empty() && !comm.PortOpen();
+    }));
+    EXPECT_EQ(mismatches, 0u) << "of " << samples;
+    EXPECT_EQ(display.progressPosition, 0u);
+}
+
+}  // namespace
+}  // namespace brimsel::testing
