@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -90,22 +91,25 @@ TEST(PortScan, AReplacedScanReportsNothingOnceItsHangingPortComesBack) {
     EXPECT_EQ(finished.count(), 1);
 }
 
-TEST(PortScan, DestroyingTheScanWaitsForThePortBeingTried) {
+TEST(PortScan, AStoppedScanTriesNoFurtherPortAndIsWaitedForWhenDestroyed) {
     Gate gate;
-    bool triedAfterDestruction = false;
+    std::atomic<bool> triedAfterStop = false;
     {
         PortScan scan;
         scan.Start([] { return QStringList{"COM1", "COM2"}; },
                    [&](const QString& name) {
                        if (name == QLatin1String("COM1")) gate.Wait();
-                       else triedAfterDestruction = true;
+                       else triedAfterStop = true;
                        return true;
                    });
         ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, kWaitMs));
+        scan.Stop();
+        EXPECT_FALSE(scan.Running());
         gate.Open();
+        // Destroyed while COM1 may still be in its opening: the destructor waits for it
+        // (a thread destroyed while running would abort the test).
     }
-    // The destructor asked the thread to stop before COM2 and waited for it.
-    EXPECT_FALSE(triedAfterDestruction);
+    EXPECT_FALSE(triedAfterStop);
 }
 
 }  // namespace
