@@ -4,12 +4,21 @@
 // the ratio of the total time to the line time of every byte exchanged plus the
 // simulator's own processing time.
 //
-// Usage: bench_e2e_transfer [--pace] [--size N] [--runs N] [--trace] [--no-idle] [--bare]
+// Usage: bench_e2e_transfer [--pace] [--size N] [--runs N] [--trace] [--no-idle] [--bare|--window]
+//                           [--ready-interval MS]
 //        bench_e2e_transfer --compare [--runs N]
+//        bench_e2e_transfer --versus [--runs N] [--sizes N,N...] [--ready-interval MS] [--paced-only]
 //
-// The program under test is Brimsel's serial adapter on the Qt event loop. --bare runs the
-// same link on a raw file descriptor read by a bare poll() loop instead: the least any
-// program could add, so a paced figure can be read against the machine's own floor.
+// The program under test is Brimsel's serial adapter on the Qt event loop. --window runs
+// the real main window instead, shown (offscreen, or on the X server of DISPLAY with
+// -platform xcb), the write started by its toolbar button with the questions answered.
+// --bare runs the same link on a raw file descriptor read by a bare poll() loop: the least
+// any program could add, so a paced figure can be read against the machine's own floor.
+//
+// --versus is the measure of the program as the technician runs it: the window and the
+// bare loop take turns on the same simulated line, paced (and unpaced unless told not
+// to), for each image size; it prints the totals, the turnarounds, the commands the
+// device received, the window thread's CPU time per exchange, and the ratios.
 //
 // --no-idle runs one spinning thread at the idle scheduling class (SCHED_IDLE), which
 // gives way to any other thread at once but keeps a core from halting between exchanges.
@@ -19,16 +28,25 @@
 //
 // --compare runs the paced transfer for both programs, with idle cores free to halt and
 // with one kept awake, and prints the median ratio of each.
-#include <QCoreApplication>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <pthread.h>
+#include <time.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,8 +60,12 @@
 #include "event_wait.h"
 #include "fakes.h"
 #include "platform/comm32.h"
+#include "platform/modal_seam.h"
 #include "platform/qt_watchdog_timer.h"
+#include "platform/settings_store.h"
 #include "shell/device_session.h"
+#include "shell/main_window.h"
+#include "shell/settings_dialog.h"
 #include "tools/sim/pty_simulator.h"
 
 using namespace brimsel;
@@ -58,9 +80,17 @@ struct Result {
     double lineSeconds = 0;
     double processingSeconds = 0;
     std::uint64_t bytes = 0;
-    std::size_t commands = 0;
+    std::size_t commands = 0;       // queued by the write
+    std::uint64_t commandsSent = 0;  // received by the device, repeats included
+    double cpuSeconds = 0;           // the program's thread, during the write
     bool ok = false;
 };
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 std::string Machine() {
     utsname u{};
@@ -76,9 +106,38 @@ std::string Machine() {
            u.release;
 }
 
-enum class Responder { Brimsel, Bare };
+enum class Responder { Brimsel, Bare, Window };
 
-Result Run(std::size_t size, bool pace, bool trace, Responder responder) {
+const char* ResponderName(Responder responder) {
+    switch (responder) {
+        case Responder::Brimsel: return "the core on Brimsel's serial adapter";
+        case Responder::Bare: return "the link on a bare poll() loop";
+        case Responder::Window: return "the main window";
+    }
+    return "";
+}
+
+// The real main window and settings dialog, as main() builds them, on a settings folder of
+// their own; the port box names the simulator's port and the console is chosen.
+struct WindowUnderTest {
+    explicit WindowUnderTest(const std::string& port) {
+        SettingsStore::UseDirectory(settings.path());
+        form2 = std::make_unique<TForm2>(form1);
+        form2->ComboBox1->setEditText(QString::fromStdString(port));
+        form1.ToolButton12->click();
+        form1.show();
+        QTest::qWaitForWindowExposed(&form1);
+    }
+    ~WindowUnderTest() { form2.reset(); }
+    bool Idle() const { return form1.session.link.Queue().empty() && !form1.Comm321.PortOpen(); }
+
+    QTemporaryDir settings;
+    TForm1 form1;
+    std::unique_ptr<TForm2> form2;
+};
+
+Result Run(std::size_t size, bool pace, bool trace, Responder responder,
+           std::chrono::milliseconds readyInterval = std::chrono::milliseconds(50)) {
     const auto path = std::filesystem::temp_directory_path() / "brimsel-bench-image.fwb";
     {
         std::ofstream out(path, std::ios::binary);
@@ -87,9 +146,10 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder) {
     sim::SimOptions options;
     options.pace = pace;
     options.trace = trace;
-    options.readyInterval = std::chrono::milliseconds(50);
+    options.readyInterval = readyInterval;
     sim::PtySimulator device(options);
     device.Start();
+    sim::SimStats before;
 
     FakeDisplay display;
     FakeGrid grid;
@@ -100,39 +160,75 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder) {
     bool done = false;
     QElapsedTimer clock;
     qint64 elapsedNs = 0;
-    if (responder == Responder::Brimsel) {
+    double cpuAtStart = 0;
+    std::string finalStatus;
+    if (responder == Responder::Window) {
+        WindowUnderTest window(port);
+        // The window lists the device as it comes up; the write starts once that is over.
+        done = RunEventsUntil([&] { return window.Idle(); }, 60000);
+        ScopedModalAnswer answer([&](QDialog& dialog) {
+            if (qobject_cast<QMessageBox*>(&dialog)) return int(QMessageBox::Yes);
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                files->selectFile(QString::fromStdString(path.string()));
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        });
+        before = device.Stats();
+        cpuAtStart = ThreadCpuSeconds();
+        clock.start();
+        window.form1.ToolButton10->click();
+        commands = window.form1.session.link.Queue().size();
+        done = done && RunEventsUntil([&] { return window.Idle(); }, 300000);
+        elapsedNs = clock.nsecsElapsed();
+        // What the technician is left looking at.
+        RunEventsUntil([&] { return !window.form1.presenter.Pending(); }, 5000);
+        finalStatus = window.form1.StatusText().toStdString();
+    } else if (responder == Responder::Brimsel) {
         TComm32 comm;
         QtWatchdogTimer timer;
         DeviceSession session(comm, timer, display, grid, dialogs, [&] { return port; });
         comm.OnReceiveData = [&](const std::uint8_t* d, std::uint16_t n) { session.link.Comm321ReceiveData(d, n); };
         timer.OnTimer = [&] { session.link.Timer1Timer(); };
         comm.SetBaudRate(1000000);
+        cpuAtStart = ThreadCpuSeconds();
         clock.start();
         session.firmware.ToolButton10Click();
         commands = session.link.Queue().size();
         done = RunEventsUntil([&] { return session.link.Queue().empty() && !comm.PortOpen(); }, 300000);
         elapsedNs = clock.nsecsElapsed();
+        finalStatus = display.status;
     } else {
         bench::BarePort bare;
         FakeWatchdog timer;
         DeviceSession session(bare, timer, display, grid, dialogs, [&] { return port; });
         bare.SetBaudRate(1000000);
+        cpuAtStart = ThreadCpuSeconds();
         clock.start();
         session.firmware.ToolButton10Click();
         commands = session.link.Queue().size();
         done = bare.Pump([&](const std::uint8_t* d, std::uint16_t n) { session.link.Comm321ReceiveData(d, n); },
                          [&] { return session.link.Queue().empty() && !bare.PortOpen(); }, 300000);
         elapsedNs = clock.nsecsElapsed();
+        finalStatus = display.status;
     }
     Result r;
     r.seconds = static_cast<double>(elapsedNs) / 1e9;
-    const sim::SimStats stats = device.Stats();
+    r.cpuSeconds = ThreadCpuSeconds() - cpuAtStart;
+    sim::SimStats stats = device.Stats();
     device.Stop();
     std::filesystem::remove(path);
+    // Only the write counts, not the listing the window makes as it comes up.
+    stats.turnarounds.erase(stats.turnarounds.begin(),
+                            stats.turnarounds.begin() + static_cast<std::ptrdiff_t>(before.turnarounds.size()));
+    stats.bytesSent -= before.bytesSent;
+    stats.bytesReceived -= before.bytesReceived;
+    stats.processingTime -= before.processingTime;
+    r.commandsSent = stats.device.commands - before.device.commands;
 
-    r.ok = done && display.status == "Программирование успешно завершено";
+    r.ok = done && finalStatus == "Программирование успешно завершено";
     if (!r.ok) {
-        std::fprintf(stderr, "transfer ended with \"%s\"", display.status.c_str());
+        std::fprintf(stderr, "transfer ended with \"%s\"", finalStatus.c_str());
         for (const auto& e : dialogs.errors) std::fprintf(stderr, "; error box: %s", e.c_str());
         std::fprintf(stderr, "\n");
     }
@@ -213,17 +309,81 @@ bool Compare(std::size_t size, int runs) {
     return ok;
 }
 
+// The window and the bare loop take turns on the same simulated line, for each image size,
+// paced and (unless `unpaced` is false) unpaced.
+bool Versus(const std::vector<std::size_t>& sizes, int runs, std::chrono::milliseconds readyInterval,
+            bool unpaced) {
+    const Responder who[2] = {Responder::Window, Responder::Bare};
+    struct Series {
+        std::vector<double> seconds, median, p99, cpuPerExchange, sent;
+    };
+    std::vector<bool> paces = {true};
+    if (unpaced) paces.push_back(false);
+    // [pace][size][who]
+    std::vector<std::vector<std::array<Series, 2>>> series(paces.size(),
+                                                          std::vector<std::array<Series, 2>>(sizes.size()));
+    bool ok = true;
+    std::printf("| run | program | paced | image | commands queued / received | total s | turnaround median us | p99 us | CPU us per exchange |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    for (int run = 1; run <= runs; ++run)
+        for (std::size_t p = 0; p < paces.size(); ++p)
+            for (std::size_t s = 0; s < sizes.size(); ++s)
+                for (int w = 0; w < 2; ++w) {
+                    const Result r = Run(sizes[s], paces[p], false, who[w], readyInterval);
+                    ok &= r.ok;
+                    Series& out = series[p][s][static_cast<std::size_t>(w)];
+                    out.seconds.push_back(r.seconds);
+                    out.median.push_back(r.medianUs);
+                    out.p99.push_back(r.p99Us);
+                    out.cpuPerExchange.push_back(r.cpuSeconds * 1e6 /
+                                                 static_cast<double>(std::max<std::size_t>(r.commands, 1)));
+                    out.sent.push_back(static_cast<double>(r.commandsSent));
+                    std::printf("| %d | %s | %s | %zu | %zu / %llu | %.3f | %.1f | %.1f | %.1f |\n", run,
+                                ResponderName(who[w]), paces[p] ? "yes" : "no", sizes[s], r.commands,
+                                static_cast<unsigned long long>(r.commandsSent), r.seconds, r.medianUs, r.p99Us,
+                                out.cpuPerExchange.back());
+                    std::fflush(stdout);
+                }
+    std::printf("\nmedians of %d runs, the window against the bare poll() loop on the same line\n\n", runs);
+    std::printf("| paced | image | window s | loop s | ratio | window median / p99 us | loop median / p99 us |"
+                " median ratio | commands received window / loop | window CPU us per exchange |"
+                " window us per command |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (std::size_t p = 0; p < paces.size(); ++p)
+        for (std::size_t s = 0; s < sizes.size(); ++s) {
+            const Series& win = series[p][s][0];
+            const Series& loop = series[p][s][1];
+            const double commands = 2.0 * std::ceil(static_cast<double>(sizes[s]) / 32) + 1;
+            std::printf("| %s | %zu | %.3f | %.3f | %.3f | %.0f / %.0f | %.0f / %.0f | %.2f | %.0f / %.0f | %.1f | %.1f |\n",
+                        paces[p] ? "yes" : "no", sizes[s], Median(win.seconds), Median(loop.seconds),
+                        Median(win.seconds) / Median(loop.seconds), Median(win.median), Median(win.p99),
+                        Median(loop.median), Median(loop.p99), Median(win.median) / Median(loop.median),
+                        Median(win.sent), Median(loop.sent), Median(win.cpuPerExchange),
+                        Median(win.seconds) * 1e6 / commands);
+        }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The window needs a platform; without a display it runs offscreen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     bool pace = false;
     std::size_t size = 65535;
     int runs = 1;
     bool trace = false;
     bool noIdle = false;
     bool bare = false;
+    bool window = false;
     bool compare = false;
+    bool versus = false;
+    bool unpaced = true;
+    std::vector<std::size_t> sizes = {16384, 65535};
+    std::chrono::milliseconds readyInterval{50};
+    bool readyGiven = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--pace")) pace = true;
         else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) size = std::strtoul(argv[++i], nullptr, 10);
@@ -231,7 +391,18 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--trace")) trace = true;
         else if (!std::strcmp(argv[i], "--no-idle")) noIdle = true;
         else if (!std::strcmp(argv[i], "--bare")) bare = true;
+        else if (!std::strcmp(argv[i], "--window")) window = true;
         else if (!std::strcmp(argv[i], "--compare")) compare = true;
+        else if (!std::strcmp(argv[i], "--versus")) versus = true;
+        else if (!std::strcmp(argv[i], "--paced-only")) unpaced = false;
+        else if (!std::strcmp(argv[i], "--ready-interval") && i + 1 < argc) {
+            readyInterval = std::chrono::milliseconds(std::atoi(argv[++i]));
+            readyGiven = true;
+        } else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc) {
+            sizes.clear();
+            for (const QString& n : QString::fromLatin1(argv[++i]).split(QLatin1Char(',')))
+                sizes.push_back(n.toULong());
+        }
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -239,18 +410,25 @@ int main(int argc, char** argv) {
     }
     std::printf("machine: %s\n", Machine().c_str());
     bool ok = true;
-    if (compare) {
+    if (versus) {
+        if (!readyGiven) readyInterval = std::chrono::milliseconds(5);
+        std::printf("platform %s, ready frame repeated after %lld ms, paced at 11 bit times of 1000000 baud%s\n\n",
+                    qPrintable(QGuiApplication::platformName()), static_cast<long long>(readyInterval.count()),
+                    unpaced ? ", and unpaced" : "");
+        ok = Versus(sizes, runs, readyInterval, unpaced);
+    } else if (compare) {
         std::printf("image %zu bytes, paced at 11 bit times of 1000000 baud\n\n", size);
         ok = Compare(size, runs);
     } else {
-        std::printf("image %zu bytes, %s%s%s\n\n", size, pace ? "paced at 11 bit times of 1000000 baud" : "unpaced",
-                    bare ? ", the link on a bare poll() loop" : "",
+        const Responder responder = bare ? Responder::Bare : window ? Responder::Window : Responder::Brimsel;
+        std::printf("image %zu bytes, %s, %s%s\n\n", size, pace ? "paced at 11 bit times of 1000000 baud" : "unpaced",
+                    ResponderName(responder),
                     noIdle ? ", a core kept from halting by an idle-class spinner" : "");
         std::unique_ptr<IdleSpinners> spinners;
         if (noIdle) spinners = std::make_unique<IdleSpinners>(1);
         PrintHeader();
         for (int run = 1; run <= runs; ++run) {
-            const Result r = Run(size, pace, trace, bare ? Responder::Bare : Responder::Brimsel);
+            const Result r = Run(size, pace, trace, responder, readyInterval);
             ok &= r.ok;
             PrintRow(run, r, pace);
         }

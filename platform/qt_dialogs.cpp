@@ -19,7 +19,9 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 bool QtDialogs::AskWarningYesNo(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::Warning, FromUtf8(caption), FromUtf8(text),
                     QMessageBox::Yes | QMessageBox::No, parent_);
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setTextFormat(Qt::PlainText);
+    // Both questions destroy what the device holds: Enter alone must not say yes.
+    box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return RunModal(box) == QMessageBox::Yes;
 }
@@ -71,6 +73,8 @@ std::optional<std::string> QtDialogs::OpenFile(const OpenFileRequest& request) {
 void QtDialogs::ShowError(const std::string& text) {
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), FromUtf8(text),
                     QMessageBox::Ok, parent_);
+    // Texts name files and paths, which may hold anything; none is markup.
+    box.setTextFormat(Qt::PlainText);
     RunModal(box);
 }
 

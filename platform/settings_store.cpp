@@ -38,7 +38,11 @@ void SettingsStore::UseDirectory(const QString& directory) {
     UsesDirectory() = true;
 }
 
-bool SettingsStore::Readable() const { return settings_->status() == QSettings::NoError; }
+bool SettingsStore::Readable() const { return settings_->status() != QSettings::AccessError; }
+
+bool SettingsStore::Damaged() const { return settings_->status() == QSettings::FormatError; }
+
+QString SettingsStore::Location() const { return settings_->fileName(); }
 
 bool SettingsStore::ValueExists(const QString& name) const { return Readable() && settings_->contains(name); }
 

@@ -46,7 +46,12 @@ public:
     static void UseDirectory(const QString& directory);
 
     // False when the store could not be read at all; every value then counts as absent.
+    // A file with damaged lines is readable: its good lines still count.
     bool Readable() const;
+    // Some of the store could not be understood (a damaged line of the INI file).
+    bool Damaged() const;
+    // Where the store lives: the INI file's path, or the registry key.
+    QString Location() const;
     bool ValueExists(const QString& name) const;
     QString ReadString(const QString& name) const;
     // A 32-bit value. Text (what an INI file gives back) must be a decimal 32-bit number.

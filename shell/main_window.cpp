@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QCloseEvent>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QToolButton>
@@ -261,6 +262,11 @@ void TForm1::showEvent(QShowEvent* event) {
         shown_ = true;
         FormShow();
     }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (Form2) Form2->SaveSettings();
+    QWidget::closeEvent(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {

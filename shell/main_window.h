@@ -71,6 +71,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The settings are saved while the window is still there to carry a failure's box.
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 public:

@@ -1,15 +1,17 @@
 #include "shell/settings_dialog.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QHideEvent>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QWindow>
 #include <algorithm>
+#include <cstdio>
 #include <exception>
 
 #include "platform/serial_system.h"
@@ -78,7 +80,8 @@ TForm2::TForm2(TForm1& form1)
 }
 
 TForm2::~TForm2() {
-    SaveSettings();
+    // The main window saved them as it closed; this covers a run that ends otherwise.
+    SaveSettings(true);
     form1_.AttachSettingsDialog(nullptr);
 }
 
@@ -103,9 +106,15 @@ QStringList TForm2::ProbeCandidates(QStringList reported) {
 }
 
 void TForm2::LoadSettings() {
+    unloadedPortText_ = ComboBox1->currentText();
     const SettingsStore store;
     // A store that cannot be read holds nothing, as far as this run is concerned.
     if (!store.Readable()) return;
+    // A damaged line costs only itself: every value that can still be read is used.
+    if (store.Damaged())
+        form1_.Dialogs.ShowError(QStringLiteral("Файл настроек повреждён: %1\nПрочитаны уцелевшие значения.")
+                                     .arg(QDir::toNativeSeparators(store.Location()))
+                                     .toStdString());
 
     const QString comPort = QString::fromLatin1(settings_value::kComPort);
     const QString device = QString::fromLatin1(settings_value::kDevice);
@@ -114,8 +123,8 @@ void TForm2::LoadSettings() {
     if (store.ValueExists(comPort)) {
         try {
             ComboBox1->setEditText(store.ReadString(comPort));
+            unloadedPortText_.reset();
         } catch (const ESettingsError& error) {
-            unreadPortText_ = ComboBox1->currentText();
             form1_.Dialogs.ShowError(error.what());
         }
     }
@@ -132,13 +141,13 @@ void TForm2::LoadSettings() {
     }
 }
 
-bool TForm2::SaveSettings() {
+bool TForm2::SaveSettings(bool quietly) {
     try {
         SettingsStore store;
         const QString text = ComboBox1->currentText();
-        if (!(unreadPortText_ && *unreadPortText_ == text)) {
+        if (!(unloadedPortText_ && *unloadedPortText_ == text)) {
             store.WriteString(QString::fromLatin1(settings_value::kComPort), text);
-            unreadPortText_.reset();
+            unloadedPortText_.reset();
         }
         // The 9600 timer has no stored number: while it is chosen the stored one stays.
         const QString device = QString::fromLatin1(settings_value::kDevice);
@@ -146,7 +155,10 @@ bool TForm2::SaveSettings() {
         if (form1_.ToolButton13->isChecked()) store.WriteInteger(device, 1);
         return true;
     } catch (const std::exception& error) {
-        form1_.Dialogs.ShowError(error.what());
+        if (quietly)
+            std::fprintf(stderr, "brimsel: %s\n", error.what());
+        else
+            form1_.Dialogs.ShowError(error.what());
         return false;
     }
 }

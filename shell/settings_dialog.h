@@ -41,8 +41,9 @@ public:
     QString PortName() const;
 
     void LoadSettings();
-    // False, after the error box, when a value could not be stored.
-    bool SaveSettings();
+    // False, after the error box, when a value could not be stored. `quietly` reports a
+    // failure on standard error instead, for when no window is left to show a box over.
+    bool SaveSettings(bool quietly = false);
     // The port probe; runs each time the dialog is shown. Returns at once: the ports that
     // open join the list as they are found.
     void FormShow();
@@ -81,11 +82,10 @@ private:
     std::function<QStringList()> probeCandidates_;
     PortScan::Opener probeOpener_;
     PortScan probe_;
-    // Set when the stored port name could not be read: the text it left in ComboBox1.
-    // Until the operator changes that text the stored value is not overwritten, so a
-    // damaged entry stays for someone to look at instead of silently turning into a
-    // placeholder.
-    std::optional<QString> unreadPortText_;
+    // Set when no port name was loaded (none stored, or one that could not be read): the
+    // text ComboBox1 had then. Until the operator changes that text nothing is written, so
+    // neither the placeholder nor a damaged entry's stand-in replaces what is stored.
+    std::optional<QString> unloadedPortText_;
 };
 
 }  // namespace brimsel

@@ -14,6 +14,11 @@ protected:
     static Frame Answer(std::uint8_t code, std::uint16_t address, std::uint8_t error = 0) {
         return MakeFrame(code, {static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8), error});
     }
+    // The device answers a listing with no files and 16 bytes free.
+    void ReadEmptyListing() {
+        Feed(MakeFrame(cmdDirectory, {0}));
+        Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    }
 };
 
 TEST_F(ProgrammingReports, TextsForEachCodeWithAndWithoutCommandsLeft) {
@@ -55,16 +60,14 @@ TEST_F(ProgrammingReports, AWriteEndsWithItsOwnTextOnceItsListingIsRead) {
     session.store.RequestDirectory();
     Feed(Answer(cmdVerify, 0x20));
     EXPECT_EQ(display.status, "Идет верификация по адресу 20h");
-    Feed(MakeFrame(cmdDirectory, {0}));
-    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    ReadEmptyListing();
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.status, "Программирование успешно завершено");
 
     // The text belongs to that write alone: the next listing ends as usual.
     Open();
     session.store.RequestDirectory();
-    Feed(MakeFrame(cmdDirectory, {0}));
-    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    ReadEmptyListing();
     EXPECT_EQ(display.status, "Операция успешно завершена.");
 }
 
@@ -77,8 +80,7 @@ TEST_F(ProgrammingReports, AWriteCutOffBeforeItsListingEndsEndsWithTheCause) {
     EXPECT_EQ(display.status, "Нет связи с устройством!");
     Open();
     session.store.RequestDirectory();
-    Feed(MakeFrame(cmdDirectory, {0}));
-    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    ReadEmptyListing();
     EXPECT_EQ(display.status, "Операция успешно завершена.");
 }
 

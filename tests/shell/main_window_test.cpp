@@ -2,6 +2,7 @@
 // settings buttons, and a directory listing shown in its grid.
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -344,6 +345,51 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
         }
         form1->session.link.AbortQueue();
     }
+}
+
+TEST_F(MainWindowTest, DestructiveQuestionsDefaultToNo) {
+    PseudoTerminal line;
+    Start();
+    form2->ComboBox1->setEditText(QString::fromStdString(line.Path()));
+    struct Case {
+        const char* name;
+        QToolButton* button;
+    };
+    const Case cases[] = {{"erase all", form1->ToolButton6}, {"write the main program", form1->ToolButton10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        ScopedModalAnswer enter([&](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            if (box == nullptr) return int(QDialog::Rejected);
+            ++asked;
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+            // The technician presses Enter without reading.
+            box->show();
+            QTest::keyClick(box, Qt::Key_Return);
+            return box->result();
+        });
+        c.button->click();
+        EXPECT_EQ(asked, 1);
+        EXPECT_TRUE(form1->session.link.Queue().empty());
+        EXPECT_FALSE(form1->Comm321.PortOpen());
+    }
+}
+
+TEST_F(MainWindowTest, ErrorBoxesShowNamesAsPlainText) {
+    Start();
+    QString shown;
+    Qt::TextFormat format = Qt::AutoText;
+    ScopedModalAnswer look([&](QDialog& dialog) {
+        if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+            shown = box->text();
+            format = box->textFormat();
+        }
+        return int(QMessageBox::Ok);
+    });
+    form1->Dialogs.ShowError("Невозможно открыть файл /tmp/<h1>OK</h1>.fwb");
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(shown, Text("Невозможно открыть файл /tmp/<h1>OK</h1>.fwb"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // damaged store does to the start, and the dialog's own look and keys.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,13 +53,47 @@ TEST_F(SettingsTest, PortAndDeviceSurviveARestart) {
     }
 }
 
-TEST_F(SettingsTest, FirstRunStoresThePlaceholderPortAndNoDevice) {
+TEST_F(SettingsTest, FirstRunStoresNeitherThePlaceholderPortNorADevice) {
     Start();
     EXPECT_EQ(form2->PortName(), QStringLiteral("ComboBox1"));
     Stop();
-    EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("ComboBox1"));
+    EXPECT_FALSE(Stored("ComPort").isValid());
     EXPECT_FALSE(Stored("Device").isValid());
     EXPECT_TRUE(modal.messages.empty());
+}
+
+TEST_F(SettingsTest, ADamagedFileKeepsEveryReadableValue) {
+    const struct {
+        const char* name;
+        const char* content;
+        const char* port;  // as loaded
+        bool console;
+    } cases[] = {
+        {"brackets after the values", "[General]\nComPort=/dev/ttyUSB0\nDevice=0\n[[[\n", "/dev/ttyUSB0", true},
+        {"a truncated section", "[General]\nComPort=/dev/ttyUSB0\nDevice=0\n[Gen", "/dev/ttyUSB0", true},
+        {"a damaged line between", "[General]\nComPort=/dev/ttyUSB0\n[[[\nDevice=0\n", "/dev/ttyUSB0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseSettings;
+        SettingsStore::UseDirectory(caseSettings.path());
+        const QString file = caseSettings.path() + QStringLiteral("/Tarvelon/Brimsel.ini");
+        QDir().mkpath(caseSettings.path() + QStringLiteral("/Tarvelon"));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.content);
+        }
+        modal.messages.clear();
+        Start();
+        EXPECT_EQ(form2->PortName(), QString::fromLatin1(c.port));
+        EXPECT_EQ(form1->ToolButton12->isChecked(), c.console);
+        ASSERT_EQ(modal.messages.size(), 1u) << "said once";
+        EXPECT_TRUE(modal.messages[0].contains(QDir::toNativeSeparators(file))) << modal.messages[0].toStdString();
+        Stop();
+        EXPECT_EQ(Stored("ComPort").toString(), QString::fromLatin1(c.port)) << "never the placeholder";
+        if (c.console) EXPECT_EQ(Stored("Device").toInt(), 0);
+    }
 }
 
 TEST_F(SettingsTest, OnlyTheConsoleAndThe19200TimerAreStored) {
@@ -153,6 +188,7 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
     form1->SetStatusText("как было");
     modal.dialogAnswer = [&](QDialog& dialog) {
         dialog.show();
+        form2->ComboBox1->setEditText(QStringLiteral("COM7"));
         form2->Button1->click();
         EXPECT_TRUE(dialog.isVisible()) << "OK did not save, so the dialog stays";
         dialog.close();
@@ -162,8 +198,12 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
     EXPECT_EQ(modal.messages, std::vector<QString>{Text("Failed to set data for 'ComPort'")});
     EXPECT_EQ(form1->StatusText(), Text("как было"));
 
-    Stop();
+    // Closing the window saves again and says so while the window is still there...
+    form1->close();
     EXPECT_EQ(modal.messages.size(), 2u) << "reported again at exit";
+    // ...and nothing is left to wait on a box once it has gone.
+    Stop();
+    EXPECT_EQ(modal.messages.size(), 2u);
 }
 
 TEST_F(SettingsTest, ProbeTriesTheFirstNinePortsThenTheReportedOnesInNaturalOrder) {
