@@ -2,6 +2,7 @@
 // Reads a file named by a UTF-8 path, up to a limit, and tells its full size; a failure
 // comes back as a text naming the path and the system's reason.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,5 +20,12 @@ std::optional<FileContent> ReadFilePrefix(const std::string& utf8Path, std::size
 
 // True when the path names an existing regular file (or a link to one).
 bool IsExistingFile(const std::string& utf8Path);
+
+// The path in the form Windows opens whatever its length: an absolute path on a drive
+// gets the \\?\ prefix, which passes it to the file system as it is instead of stopping at
+// 260 characters where long paths are not enabled for the machine. Any other path, and
+// every path on a system without drive letters, is returned unchanged. The reading
+// functions above use it.
+std::filesystem::path LongPathForm(const std::filesystem::path& path);
 
 }  // namespace brimsel

@@ -2,6 +2,7 @@
 
 #include "session_fixture.h"
 #include "store/cp1251.h"
+#include "store/read_file.h"
 
 namespace brimsel::testing {
 namespace {
@@ -209,6 +210,24 @@ TEST_F(FileUpload, BeforeAnyListingTheLimitIs10000) {
     session.store.QueueFileUpload(Utf8(huge));
     EXPECT_EQ(display.status, "Файл слишком большой");
     EXPECT_TRUE(session.link.Queue().empty());
+}
+
+TEST_F(FileUpload, AFileWhosePathIsOver260CharactersIsRead) {
+    // Folders a file dialog can reach, made the way Windows makes them past 260 characters.
+    std::filesystem::path folder = ScratchFolder();
+    for (char c : std::string("abcde")) folder /= std::string(60, c);
+    std::filesystem::create_directories(LongPathForm(folder));
+    const auto path = folder / std::filesystem::path(u8"план.ypl");
+    ASSERT_GT(path.native().size(), 300u);
+    WriteFile(LongPathForm(path), Bytes(40));
+
+    session.store.QueueFileUpload(Utf8(path));
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front();
+    const auto q = Queued();
+    ASSERT_EQ(q.size(), 3u);
+    // Past 200 characters the device is given the file name alone.
+    EXPECT_EQ(std::string(q[0].second.begin() + 5, q[0].second.begin() + 5 + q[0].second[4]),
+              Utf8ToCp1251("план.ypl") + " ");
 }
 
 TEST_F(FileUpload, ShortIntersectionFileIsRefused) {

@@ -11,6 +11,7 @@
 
 #include "fakes.h"
 #include "shell/device_session.h"
+#include "store/read_file.h"
 
 namespace brimsel::testing {
 
@@ -40,15 +41,19 @@ protected:
     // A file of the test's own in a scratch folder of its own, both checked: a test whose
     // file could not be made fails here, not later on a missing file. `name` is UTF-8.
     std::filesystem::path TempFile(const std::string& name, const Frame& content) {
+        const auto path = ScratchFolder() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+        WriteFile(path, content);
+        return path;
+    }
+    // The test's own folder, made on first use and removed with everything in it after.
+    const std::filesystem::path& ScratchFolder() {
         if (scratch_.empty()) {
             std::random_device random;
             scratch_ = std::filesystem::temp_directory_path() /
                        ("brimsel-test-" + std::to_string(random()) + "-" + std::to_string(random()));
             std::filesystem::create_directories(scratch_);
         }
-        const auto path = scratch_ / std::filesystem::path(std::u8string(name.begin(), name.end()));
-        WriteFile(path, content);
-        return path;
+        return scratch_;
     }
     static void WriteFile(const std::filesystem::path& path, const Frame& content) {
         std::ofstream out(path, std::ios::binary);
@@ -62,7 +67,7 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
-        if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ec);
+        if (!scratch_.empty()) std::filesystem::remove_all(LongPathForm(scratch_), ec);
     }
 
     FakePort port;
