@@ -22,6 +22,7 @@
 #include <string>
 
 #include "command_queue.h"
+#include "frame_assembler.h"
 #include "link_display.h"
 #include "link_handlers.h"
 #include "serial_port.h"
@@ -40,7 +41,6 @@ inline constexpr const char* kNoConnection = "Нет связи с устрой�
 class DeviceLink {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr std::size_t kReceiveBufferSize = 4096;
     // Bits a byte takes on the line: start, 8 data, parity, stop.
     static constexpr int kBitsPerByte = 11;
 
@@ -69,11 +69,8 @@ public:
     // `now` is when the chunk came in; it dates the commands sent in answer to it.
     void Comm321ReceiveData(const std::uint8_t* buffer, std::size_t bufferLength,
                             Clock::time_point now = Clock::now());
-    void ParseReceived();
-    void CompactReceiveBuffer() noexcept;
-    std::int32_t ScanPos() const noexcept { return ScanPos_; }
-    std::int32_t FillLevel() const noexcept { return FillLevel_; }
-    const std::uint8_t* ReceiveBuffer() const noexcept { return ReceiveBuffer_.data(); }
+    // Received bytes not yet part of a whole frame.
+    std::size_t BytesHeld() const noexcept { return assembler_.Held().size(); }
 
     // --- dispatcher ---
     void DispatchFrame(const std::uint8_t* body);
@@ -115,11 +112,8 @@ private:
     Clock::time_point headSentAt_{};
     Clock::duration headLineTime_{};
     Clock::time_point chunkTime_{};
-    bool framesSeen_ = false;  // a valid frame came in the chunk being handled
     std::string completionText_;
-    std::array<std::uint8_t, kReceiveBufferSize> ReceiveBuffer_{};
-    std::int32_t ScanPos_ = 0;
-    std::int32_t FillLevel_ = 0;
+    FrameAssembler assembler_;
 };
 
 // True when the answer with this frame body holds every field its handler reads (a

@@ -12,8 +12,7 @@ bool DeviceLink::ActivateComm() {
         try {
             port_.OpenPort();
             display_.SetStatusText(link_text::kPortOpened);
-            ScanPos_ = 0;
-            FillLevel_ = 0;
+            assembler_.Clear();
             port_.SetLineSignal(SETDTR);
         } catch (const std::exception&) {
             display_.SetStatusText(link_text::kCannotOpen);

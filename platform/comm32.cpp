@@ -1,8 +1,6 @@
 #include "platform/comm32.h"
 
-#include "platform/low_latency.h"
 #include "platform/port_names.h"
-#include "platform/port_probe.h"
 
 namespace brimsel {
 namespace {
@@ -24,7 +22,7 @@ QSerialPort::Parity ToQtParity(TParity parity) {
 
 }  // namespace
 
-TComm32::TComm32(QObject* parent) : QObject(parent) {
+TComm32::TComm32(QObject* parent, const SerialSystem& system) : QObject(parent), system_(system) {
     port_.setParent(this);
     connect(&port_, &QSerialPort::readyRead, this, &TComm32::DeliverReceived);
     connect(&port_, &QSerialPort::errorOccurred, this, &TComm32::HandlePortError);
@@ -47,14 +45,14 @@ bool TComm32::ApplyLineSettings() {
         return false;
     }
     // A pseudo-terminal has no parity to refuse; only a real port's refusal counts.
-    return port_.setParity(ToQtParity(parity_)) || IsPseudoTerminal(port_);
+    return port_.setParity(ToQtParity(parity_)) || system_.IsPseudoTerminal(port_);
 }
 
 void TComm32::OpenPort() {
     if (open_) Fail(comms_text::kAlreadyOpen);
 
     const std::string path = SystemPortName(commPort_);
-    switch (ProbeWithoutOpening(path)) {
+    switch (system_.ProbeWithoutOpening(path)) {
     case PortProbe::Unreachable: Fail(comms_text::kCannotOpen);
     case PortProbe::NotSerial: Fail(comms_text::kNotSerial);
     case PortProbe::MaybeSerial:
@@ -78,7 +76,7 @@ void TComm32::OpenPort() {
         if (error == QSerialPort::DeviceNotFoundError || error == QSerialPort::PermissionError) {
             Fail(comms_text::kCannotOpen);
         }
-        switch (ProbeByOpening(path)) {
+        switch (system_.ProbeByOpening(path)) {
         case PortProbe::Unreachable: Fail(comms_text::kCannotOpen);
         case PortProbe::NotSerial: Fail(comms_text::kNotSerial);
         case PortProbe::MaybeSerial:
@@ -95,7 +93,7 @@ void TComm32::OpenPort() {
     // lines and refuses; its error report is ignored like any other while opening.
     port_.setDataTerminalReady(false);
     port_.setRequestToSend(false);
-    RequestLowLatency(port_);
+    system_.RequestLowLatency(port_);
     // Whatever the driver buffered before this opening belongs to no request of ours.
     port_.clear(QSerialPort::AllDirections);
 
@@ -172,7 +170,7 @@ void TComm32::HandlePortError(QSerialPort::SerialPortError error) {
         error != QSerialPort::ResourceError) {
         return;
     }
-    if (!DeviceVanished(port_, error) && ++errorsInARow_ < kErrorsBeforeGivingUp) return;
+    if (!system_.DeviceVanished(port_, error) && ++errorsInARow_ < kErrorsBeforeGivingUp) return;
     // Releasing the device stops Qt's notifier from firing again. The owner hears of it
     // once Qt is done with this signal, unless the port was closed or reopened by then.
     lost_ = true;

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "link/serial_port.h"
+#include "platform/serial_system.h"
 
 namespace brimsel {
 
@@ -29,7 +30,9 @@ public:
     // Largest chunk handed to OnReceiveData.
     static constexpr std::uint16_t kMaxChunk = 4096;
 
-    explicit TComm32(QObject* parent = nullptr);
+    // `system` answers what QSerialPort cannot (see serial_system.h); it must outlive the
+    // component.
+    explicit TComm32(QObject* parent = nullptr, const SerialSystem& system = HostSerialSystem());
     ~TComm32() override;  // closes the port if open
 
     bool PortOpen() const override;
@@ -59,6 +62,7 @@ private:
     void HandlePortError(QSerialPort::SerialPortError error);
     bool ApplyLineSettings();
 
+    const SerialSystem& system_;
     QSerialPort port_;
     std::string commPort_ = "COM2";
     std::int32_t baudRate_ = 9600;

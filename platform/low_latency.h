@@ -7,7 +7,8 @@ namespace brimsel {
 // adapter otherwise holds short answers for its latency timer (16 ms on FTDI), which
 // dominates the turnaround of the device's small frames. Refusals are ignored: a
 // pseudo-terminal or an on-board UART without the option works all the same, only
-// slower to answer. No-op outside Linux.
+// slower to answer. The host's SerialSystem does it; on Windows the setting belongs to
+// the adapter's driver and nothing is asked.
 void RequestLowLatency(QSerialPort& port);
 
 }  // namespace brimsel

@@ -1,9 +1,11 @@
 #include "platform/port_info.h"
 
-#include <QCollator>
+#include "platform/serial_system.h"
+
 #include <QSerialPortInfo>
 
 #include <algorithm>
+#include <utility>
 #include <charconv>
 #include <cstdio>
 
@@ -28,26 +30,35 @@ std::string Hex4(std::uint16_t value) {
     return text;
 }
 
+// Port names in the order a person counts them: by the text before the trailing number,
+// then by that number (COM2 before COM10). Qt's collator knows no numbers without ICU.
+bool NaturalOrder(const QString& a, const QString& b) {
+    const auto split = [](const QString& name) {
+        qsizetype digits = name.size();
+        while (digits > 0 && name[digits - 1].isDigit()) --digits;
+        return std::pair(name.left(digits), name.mid(digits));
+    };
+    const auto [textA, numberA] = split(a);
+    const auto [textB, numberB] = split(b);
+    if (const int order = textA.compare(textB, Qt::CaseInsensitive); order != 0) return order < 0;
+    const QString paddedA = QString(std::max(numberA.size(), numberB.size()) - numberA.size(), u'0') + numberA;
+    const QString paddedB = QString(std::max(numberA.size(), numberB.size()) - numberB.size(), u'0') + numberB;
+    if (paddedA != paddedB) return paddedA < paddedB;
+    return a < b;
+}
+
 }  // namespace
 
-QStringList ProbeCandidates() {
+QStringList ProbeCandidates() { return ProbeCandidates(HostSerialSystem().ReportedPorts()); }
+
+QStringList ProbeCandidates(QStringList reported) {
     QStringList names;
     for (int n = kFirstComPort; n <= kLastComPort; ++n) names << QStringLiteral("COM%1").arg(n);
-#ifdef Q_OS_LINUX
-    // A technician's adapter is where the on-board names do not reach.
-    QStringList adapters;
-    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
-        const QString path = port.systemLocation();
-        if (path.startsWith(QLatin1String("/dev/ttyUSB")) || path.startsWith(QLatin1String("/dev/ttyACM"))) {
-            adapters << path;
-        }
-    }
-    QCollator numeric;
-    numeric.setNumericMode(true);
-    std::sort(adapters.begin(), adapters.end(), numeric);
-    names << adapters;
-#endif
-    return names;
+    // A technician's USB adapter usually sits where the first nine names do not reach.
+    reported.removeIf([&](const QString& name) { return names.contains(name, Qt::CaseInsensitive); });
+    reported.removeDuplicates();
+    std::sort(reported.begin(), reported.end(), NaturalOrder);
+    return names + reported;
 }
 
 std::vector<PortDescription> DescribePorts() {

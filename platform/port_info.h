@@ -22,9 +22,11 @@ struct PortDescription {
     std::string manufacturer;
 };
 
-// The names the settings dialog tries: COM1 to COM9, and on Linux the USB adapters
-// (/dev/ttyUSB*, /dev/ttyACM*) in natural order.
+// The names the settings dialog tries: COM1 to COM9, then the other serial adapters the
+// system reports, in natural order (COM2 before COM10).
 QStringList ProbeCandidates();
+// The same for the adapters `reported` names.
+QStringList ProbeCandidates(QStringList reported);
 
 // What the system reports of every serial port it knows.
 std::vector<PortDescription> DescribePorts();

@@ -33,9 +33,18 @@ bool IsPath(std::string_view name) {
     return name.starts_with('/') || name.starts_with("./") || name.starts_with("../");
 }
 
+// Spaces and tabs around a name: a typed "COM3 " names COM3.
+std::string_view Trimmed(std::string_view name) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const auto first = name.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return name.substr(first, name.find_last_not_of(kBlanks) - first + 1);
+}
+
 }  // namespace
 
-std::string SystemPortName(std::string_view typed, PortNaming naming) {
+std::string SystemPortName(std::string_view typedName, PortNaming naming) {
+    const std::string_view typed = Trimmed(typedName);
     if (naming == PortNaming::Windows || typed.empty()) return std::string(typed);
     if (const std::uint32_t number = ComPortNumber(typed); number != 0) {
         return "/dev/ttyS" + std::to_string(number - 1);

@@ -17,7 +17,8 @@ inline constexpr PortNaming kHostPortNaming = PortNaming::Unix;
 // COMn, COM10 and up included). Elsewhere "COMn" (n >= 1, any letter case) is the n-th
 // on-board port /dev/ttyS(n-1), so settings carried over from a Windows machine keep
 // working; a path is used as typed; a bare device name such as "ttyUSB0" is looked up in
-// /dev, the same way QSerialPort resolves it. An empty name stays empty.
+// /dev, the same way QSerialPort resolves it. Blanks around the name are dropped on every
+// system ("COM3 " is COM3); an empty name stays empty.
 std::string SystemPortName(std::string_view typed, PortNaming naming = kHostPortNaming);
 
 }  // namespace brimsel

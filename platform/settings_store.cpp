@@ -1,7 +1,8 @@
 #include "platform/settings_store.h"
 
-#include <QMetaType>
 #include <QVariant>
+
+#include "platform/settings_values.h"
 
 namespace brimsel {
 namespace {
@@ -46,41 +47,11 @@ QString SettingsStore::Location() const { return settings_->fileName(); }
 bool SettingsStore::ValueExists(const QString& name) const { return Readable() && settings_->contains(name); }
 
 QString SettingsStore::ReadString(const QString& name) const {
-    const QVariant value = settings_->value(name);
-    // A list (REG_MULTI_SZ, or a comma-separated INI value) is not a port name.
-    if (value.typeId() != QMetaType::QString) {
-        throw ESettingsError(SettingsErrorText(settings_text::kInvalidType, name));
-    }
-    return value.toString();
+    return StoredString(settings_->value(name), typed_ ? StoreKeeps::Kinds : StoreKeeps::TextOnly, name);
 }
 
 std::int32_t SettingsStore::ReadInteger(const QString& name) const {
-    const QVariant value = settings_->value(name);
-    switch (value.typeId()) {
-    case QMetaType::Int:
-        return value.toInt();
-    case QMetaType::UInt:
-        return static_cast<std::int32_t>(value.toUInt());
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        // A REG_QWORD: more than the four bytes the value may hold.
-        throw ESettingsError(SettingsErrorText(settings_text::kFailedToGet, name));
-    case QMetaType::QString: {
-        if (typed_) break;  // REG_SZ
-        const QString text = value.toString();
-        bool ok = false;
-        const int number = text.toInt(&ok, 10);
-        if (ok) return number;
-        text.toLongLong(&ok, 10);
-        if (!ok) text.toULongLong(&ok, 10);
-        // A number too wide for 32 bits is the text form of a REG_QWORD; say so alike.
-        if (ok) throw ESettingsError(SettingsErrorText(settings_text::kFailedToGet, name));
-        break;
-    }
-    default:
-        break;
-    }
-    throw ESettingsError(SettingsErrorText(settings_text::kInvalidType, name));
+    return StoredInteger(settings_->value(name), typed_ ? StoreKeeps::Kinds : StoreKeeps::TextOnly, name);
 }
 
 void SettingsStore::WriteString(const QString& name, const QString& value) {

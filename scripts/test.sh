@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, a short fuzzing
-# run of the receive path, then the whole suite again built with the address and
-# undefined-behaviour sanitizers.
+# Installs what is missing, builds, and runs every test: the whole suite, the core's unit
+# tests cross-built for Windows and run under Wine, a short fuzzing run of the receive
+# path, then the whole suite again built with the address and undefined-behaviour
+# sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 
 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON
 ctest --test-dir build --output-on-failure -j2 --timeout 300
+
+# The core cross-built for Windows and tested under Wine.
+if [ "${BRIMSEL_SKIP_WINDOWS:-0}" != 1 ]; then
+  scripts/test-windows-core.sh
+fi
 
 if [ "${BRIMSEL_SKIP_FUZZ:-0}" != 1 ]; then
   bench/fuzz/run_fuzz.sh 60

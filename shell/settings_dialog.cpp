@@ -1,7 +1,8 @@
 #include "shell/settings_dialog.h"
 
-#include <QDir>
 #include <QComboBox>
+#include <QDir>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@ namespace brimsel {
 
 TForm2::TForm2(TForm1& form1)
     : QDialog(nullptr, look::FixedWindowFlags(Qt::Dialog)), form1_(form1), probeCandidates_(&DefaultProbeCandidates) {
+    connect(&probe_, &PortScan::Opened, this, &TForm2::AddProbedPort);
     setObjectName(QStringLiteral("Form2"));
     setWindowTitle(QStringLiteral("Настройки"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -66,7 +68,11 @@ void TForm2::SetProbeCandidates(std::function<QStringList()> candidates) {
     probeCandidates_ = std::move(candidates);
 }
 
-QStringList TForm2::DefaultProbeCandidates() { return ProbeCandidates(); }
+void TForm2::SetProbeOpener(PortScan::Opener opener) { probeOpener_ = std::move(opener); }
+
+QStringList TForm2::DefaultProbeCandidates() { return brimsel::ProbeCandidates(); }
+
+QStringList TForm2::ProbeCandidates(QStringList reported) { return brimsel::ProbeCandidates(std::move(reported)); }
 
 void TForm2::LoadSettings() {
     unloadedPortText_ = ComboBox1->currentText();
@@ -141,19 +147,21 @@ void TForm2::FormShow() {
 
     const QString text = ComboBox1->currentText();
     ComboBox1->clear();
-    port.SetParity(TParity::pOdd);
-    for (const QString& name : probeCandidates_()) {
-        try {
-            port.SetCommPort(name.toStdString());
-            port.OpenPort();
-            ComboBox1->addItem(name);
-            port.ClosePort();
-        } catch (...) {
-            port.ClosePort();
-        }
-        ComboBox1->setEditText(text);
-    }
     ComboBox1->setEditText(text);
+    port.SetParity(TParity::pOdd);
+    probe_.Start(probeCandidates_, probeOpener_ ? probeOpener_ : PortScan::SerialOpener(port.BaudRate()));
+}
+
+void TForm2::AddProbedPort(const QString& name) {
+    // The first item of an editable combo box would replace the text.
+    QLineEdit* edit = ComboBox1->lineEdit();
+    const QString text = edit->text();
+    const int cursor = edit->cursorPosition();
+    ComboBox1->addItem(name);
+    if (edit->text() != text) {
+        edit->setText(text);
+        edit->setCursorPosition(cursor);
+    }
 }
 
 void TForm2::showEvent(QShowEvent* event) {
@@ -165,6 +173,13 @@ void TForm2::showEvent(QShowEvent* event) {
     look::CentreOnScreen(*this);
     ComboBox1->setFocus();
     FormShow();
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+    // A probe still running could hold, for a moment, the very port the main window is
+    // about to open; the list it would fill is gone from sight anyway.
+    if (!event->spontaneous()) probe_.Stop();
+    QDialog::hideEvent(event);
 }
 
 void TForm2::keyPressEvent(QKeyEvent* event) {

@@ -3,12 +3,15 @@
 // buttons, the device choice; loading them at start-up and storing them on OK and at exit.
 //
 // The port name lives nowhere but in ComboBox1's text: every opening of the port reads it
-// anew. Showing the dialog probes the ports and offers those that open right now.
+// anew. Showing the dialog probes the ports and offers those that open right now; the
+// probe runs on a thread of its own and the list fills in while the dialog is in use.
 #include <functional>
 #include <optional>
 
 #include <QDialog>
 #include <QStringList>
+
+#include "platform/port_scan.h"
 
 class QComboBox;
 class QLabel;
@@ -41,14 +44,23 @@ public:
     // False, after the error box, when a value could not be stored. `quietly` reports a
     // failure on standard error instead, for when no window is left to show a box over.
     bool SaveSettings(bool quietly = false);
-    // The port probe; runs each time the dialog is shown.
+    // The port probe; runs each time the dialog is shown. Returns at once: the ports that
+    // open join the list as they are found.
     void FormShow();
+    // A probe started by FormShow has not yet tried every name.
+    bool Probing() const { return probe_.Running(); }
 
-    // The names the probe tries, in order. By default DefaultProbeCandidates.
+    // The names the probe tries, in order. By default DefaultProbeCandidates. Called on
+    // the probe's thread.
     void SetProbeCandidates(std::function<QStringList()> candidates);
-    // COM1 to COM9; on Linux, where those are the on-board /dev/ttyS ports, then the USB
-    // and ACM serial adapters the system reports, by path.
+    // How the probe tries one name, on the probe's thread. By default the link's own
+    // opening at the current rate (PortScan::SerialOpener).
+    void SetProbeOpener(PortScan::Opener opener);
+    // COM1 to COM9, then the ports the system reports (HostSerialSystem).
     static QStringList DefaultProbeCandidates();
+    // COM1 to COM9, then those of `reported` not among them, in natural order (COM2 before
+    // COM10, /dev/ttyUSB2 before /dev/ttyUSB10).
+    static QStringList ProbeCandidates(QStringList reported);
 
     QLabel* Label1;
     QComboBox* ComboBox1;
@@ -59,11 +71,17 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Adds a port the probe found, leaving what the operator typed as it was.
+    void AddProbedPort(const QString& name);
+
     TForm1& form1_;
     std::function<QStringList()> probeCandidates_;
+    PortScan::Opener probeOpener_;
+    PortScan probe_;
     // Set when no port name was loaded (none stored, or one that could not be read): the
     // text ComboBox1 had then. Until the operator changes that text nothing is written, so
     // neither the placeholder nor a damaged entry's stand-in replaces what is stored.

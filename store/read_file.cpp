@@ -18,7 +18,7 @@ namespace brimsel {
 namespace {
 
 std::filesystem::path FromUtf8(const std::string& utf8) {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+    return LongPathForm(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())));
 }
 
 std::string SystemReason(int code) { return code != 0 ? std::strerror(code) : "unknown error"; }
@@ -110,6 +110,17 @@ std::optional<FileContent> ReadRegular(const std::string& utf8Path, std::size_t 
 #endif
 
 }  // namespace
+
+std::filesystem::path LongPathForm(const std::filesystem::path& path) {
+    // Only a path that starts with a drive ("C:\") can take the prefix; elsewhere there is
+    // no drive, and nothing changes.
+    const auto drive = path.root_name().native();
+    if (drive.size() != 2 || drive[1] != ':' || !path.has_root_directory()) return path;
+    // The \\?\ form is taken as it is: backslashes only, no "." or "..".
+    std::filesystem::path prefixed(u8"\\\\?\\");
+    prefixed += path.lexically_normal().make_preferred().native();
+    return prefixed;
+}
 
 bool IsExistingFile(const std::string& utf8Path) {
     std::error_code ec;

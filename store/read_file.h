@@ -6,6 +6,7 @@
 // anything could wait on it: the file is opened without blocking and its type checked on
 // the open descriptor, so nothing that names a user's file can stall the program.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,5 +31,12 @@ std::optional<FileContent> ReadFilePrefix(const std::string& utf8Path, std::size
 
 // True when the path names an existing regular file (or a link to one).
 bool IsExistingFile(const std::string& utf8Path);
+
+// The path in the form Windows opens whatever its length: an absolute path on a drive
+// gets the \\?\ prefix, which passes it to the file system as it is instead of stopping at
+// 260 characters where long paths are not enabled for the machine. Any other path, and
+// every path on a system without drive letters, is returned unchanged. The reading
+// functions above use it.
+std::filesystem::path LongPathForm(const std::filesystem::path& path);
 
 }  // namespace brimsel

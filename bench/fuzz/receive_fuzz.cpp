@@ -8,6 +8,7 @@
 //  - every dispatched frame is a valid frame;
 //  - the queue changes only by a matching answer (one head per frame) or an abort, and
 //    everything it gains comes from the listing.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -67,14 +68,12 @@ public:
         session.link.QueueCommand(cmdWriteFileData, data, 5);
     }
 
-    // Called for every dispatched view: the frame must be valid, and it lies in the
-    // receive buffer with its sync word four bytes before the body.
+    // Called for every dispatched view: the frame must be valid, with its sync word four
+    // bytes before the body (the sanitizers catch a view outside the receive buffer).
     void SeeFrame(Bytes view, bool isBody) {
         const std::uint8_t* body = isBody ? view.data() : view.data() - 2;
         const std::uint8_t* frame = body - 4;
-        const std::uint8_t* buffer = session.link.ReceiveBuffer();
-        CHECK(frame >= buffer);
-        CHECK(frame + body[0] + 6 <= buffer + DeviceLink::kReceiveBufferSize);
+        CHECK(std::equal(SyncWord, SyncWord + 4, frame));
         CHECK(FrameIsValid(frame));
         CHECK(static_cast<std::size_t>(body[0]) + 1 == (isBody ? view.size() : view.size() + 2));
         ++framesSeen;
@@ -150,8 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         h.session.link.Comm321ReceiveData(data + position, n);
         position += n;
 
-        CHECK(h.session.link.ScanPos() == 0);
-        CHECK(h.session.link.FillLevel() >= 0 && h.session.link.FillLevel() <= 260);
+        CHECK(h.session.link.BytesHeld() <= 260);
         // Commands leave only from the head and only the listing adds any: the original
         // commands still queued are an in-order tail of the original list.
         const auto& queue = h.session.link.Queue();

@@ -13,7 +13,8 @@ Frame Image(std::size_t size) {
 
 class ImageTransfer : public SessionFixture {
 protected:
-    std::string ImageFile(std::size_t size) { return Utf8(TempFile("image.fwb", Image(size))); }
+    // Named in Cyrillic letters, as images on a Russian technician's disk are.
+    std::string ImageFile(std::size_t size) { return Utf8(TempFile("образ.fwb", Image(size))); }
 };
 
 TEST_F(ImageTransfer, BothPassesCarryTheSameChunksPaddedWithErasedFlash) {

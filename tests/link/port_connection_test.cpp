@@ -20,10 +20,9 @@ TEST_F(PortConnection, OpeningUsesTheCurrentNameOddParityAndRaisesDtr) {
 TEST_F(PortConnection, OpeningClearsTheReceiveState) {
     const Frame partial = {0x5C, 0x59, 0x53, 0x57, 0x10, 0x01, 0x02};
     Feed(partial);
-    ASSERT_EQ(link.FillLevel(), 7);
+    ASSERT_EQ(link.BytesHeld(), 7u);
     link.ActivateComm();
-    EXPECT_EQ(link.FillLevel(), 0);
-    EXPECT_EQ(link.ScanPos(), 0);
+    EXPECT_EQ(link.BytesHeld(), 0u);
 }
 
 TEST_F(PortConnection, ActivateOnAnOpenPortOnlyRestartsTheWatchdog) {
@@ -39,7 +38,7 @@ TEST_F(PortConnection, ActivateOnAnOpenPortOnlyRestartsTheWatchdog) {
     EXPECT_EQ(port.opens, 1);
     EXPECT_EQ(port.name, "/dev/ttyFAKE");  // a changed name waits for the next opening
     EXPECT_FALSE(port.dtr);
-    EXPECT_EQ(link.FillLevel(), 7);
+    EXPECT_EQ(link.BytesHeld(), 7u);
     EXPECT_EQ(display.status, "busy");
     EXPECT_EQ(watchdog.starts, starts + 1);
 }

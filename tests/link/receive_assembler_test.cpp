@@ -5,14 +5,27 @@
 namespace brimsel::testing {
 namespace {
 
+// The assembler alone, fed as the link feeds it: every frame taken out as soon as it is
+// complete.
 struct Harness {
-    Harness() { link.SetHandlers(&handlers); }
-    void Feed(const std::uint8_t* data, std::size_t n) { link.Comm321ReceiveData(data, n); }
-    std::vector<Frame> Dispatched() const {
-        std::vector<Frame> bodies;
-        for (const auto& c : handlers.calls) bodies.push_back(c.bytes);
-        return bodies;
+    void Feed(const std::uint8_t* data, std::size_t n) {
+        while (n > 0) {
+            const std::size_t taken = assembler.Append(data, n);
+            data += taken;
+            n -= taken;
+            for (auto body = assembler.Next(); !body.empty(); body = assembler.Next())
+                bodies.emplace_back(body.begin(), body.end());
+        }
     }
+    std::vector<Frame> Dispatched() const { return bodies; }
+    std::size_t Held() const { return assembler.Held().size(); }
+    FrameAssembler assembler;
+    std::vector<Frame> bodies;
+};
+
+// The link around it, with recording handlers.
+struct LinkHarness {
+    LinkHarness() { link.SetHandlers(&handlers); }
     FakePort port;
     FakeWatchdog watchdog;
     FakeDisplay display;
@@ -53,15 +66,15 @@ std::vector<Case> Cases() {
         {"noise before a frame", Join({{0x00, 0x5C}, a}), {BodyOf(a)}},
         {"noise that looks like sync", Join({{0x5C, 0x59, 0x53, 0x11, 0x5C, 0x5C}, a}), {BodyOf(a)}},
         {"bad checksum then a good frame", Join({bad, b}), {BodyOf(b)}},
-        {"length-zero frame is consumed whole", Join({zero, a}), {BodyOf(a)}},
+        // Its body is the length byte alone; the dispatcher finds no code in it.
+        {"length-zero frame is consumed whole", Join({zero, a}), {Frame{0x00}, BodyOf(a)}},
         {"sync bytes inside a payload", withSync, {BodyOf(withSync)}},
         {"false sync with a long length", Join({falseStart, a, filler}), {BodyOf(a)}},
     };
 }
 
 void ExpectSettled(const Harness& h, const char* name, const char* how) {
-    EXPECT_EQ(h.link.ScanPos(), 0) << name << " " << how;
-    EXPECT_LE(h.link.FillLevel(), 260) << name << " " << how;
+    EXPECT_LE(h.Held(), 260u) << name << " " << how;
 }
 
 TEST(ReceiveAssembler, EachCaseWholeSplitAtEveryByteAndWithTrailingBytes) {
@@ -95,29 +108,31 @@ TEST(ReceiveAssembler, FrameOverThreeChunksIsDispatchedOnceWhenItsLastByteArrive
     const Frame f = Report({1, 2, 3, 4, 5, 6, 7, 8});
     h.Feed(f.data(), 3);
     h.Feed(f.data() + 3, 5);
-    EXPECT_TRUE(h.handlers.calls.empty());
+    EXPECT_TRUE(h.bodies.empty());
+    EXPECT_EQ(h.Held(), 8u);
     h.Feed(f.data() + 8, f.size() - 8);
-    ASSERT_EQ(h.handlers.calls.size(), 1u);
-    EXPECT_EQ(h.link.FillLevel(), 0);
+    ASSERT_EQ(h.bodies.size(), 1u);
+    EXPECT_EQ(h.Held(), 0u);
 }
 
 TEST(ReceiveAssembler, SixBytesOrFewerAreHeldUnexamined) {
     Harness h;
     const Frame six = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
     h.Feed(six.data(), six.size());
-    EXPECT_EQ(h.link.FillLevel(), 6);
-    EXPECT_EQ(Frame(h.link.ReceiveBuffer(), h.link.ReceiveBuffer() + 6), six);
+    const auto held = h.assembler.Held();
+    EXPECT_EQ(Frame(held.begin(), held.end()), six);
 }
 
 TEST(ReceiveAssembler, LengthZeroFrameWaitsForOneMoreByte) {
     Harness h;
     const Frame zero = {0x5C, 0x59, 0x53, 0x57, 0x00, 0xA0};
     h.Feed(zero.data(), zero.size());
-    EXPECT_EQ(h.link.FillLevel(), 6);
+    EXPECT_EQ(h.Held(), 6u);
     const std::uint8_t next = 0x77;
     h.Feed(&next, 1);
-    EXPECT_EQ(h.link.FillLevel(), 1);  // consumed as six bytes; the 0x77 waits
-    EXPECT_TRUE(h.handlers.calls.empty());
+    EXPECT_EQ(h.Held(), 1u);  // consumed as six bytes; the 0x77 waits
+    ASSERT_EQ(h.bodies.size(), 1u);
+    EXPECT_EQ(h.bodies[0], Frame{0x00}) << "the assembler hands it over; the link ignores it";
 }
 
 TEST(ReceiveAssembler, OversizedChunkLosesNoByte) {
@@ -125,17 +140,19 @@ TEST(ReceiveAssembler, OversizedChunkLosesNoByte) {
     Frame stream;
     std::vector<Frame> expected;
     std::mt19937 random(3);
-    while (stream.size() < 3 * DeviceLink::kReceiveBufferSize) {
+    while (stream.size() < 3 * FrameAssembler::kCapacity) {
         std::vector<std::uint8_t> payload(2 + random() % 200);
         for (auto& b : payload) b = static_cast<std::uint8_t>(random());
         const Frame f = Report(payload);
         stream.insert(stream.end(), f.begin(), f.end());
         expected.push_back(BodyOf(f));
     }
-    Harness h;
-    h.Feed(stream.data(), stream.size());
-    EXPECT_EQ(h.Dispatched(), expected);
-    EXPECT_EQ(h.link.FillLevel(), 0);
+    LinkHarness h;
+    h.link.Comm321ReceiveData(stream.data(), stream.size());
+    std::vector<Frame> dispatched;
+    for (const auto& c : h.handlers.calls) dispatched.push_back(c.bytes);
+    EXPECT_EQ(dispatched, expected);
+    EXPECT_EQ(h.link.BytesHeld(), 0u);
 }
 
 TEST(ReceiveAssembler, RandomChunkingOfANoisyStreamGivesTheSameFrames) {
@@ -155,7 +172,7 @@ TEST(ReceiveAssembler, RandomChunkingOfANoisyStreamGivesTheSameFrames) {
         const std::size_t n = std::min<std::size_t>(1 + random() % 300, stream.size() - at);
         h.Feed(stream.data() + at, n);
         at += n;
-        ASSERT_LE(h.link.FillLevel(), 260);
+        ASSERT_LE(h.Held(), 260u);
     }
     EXPECT_EQ(h.Dispatched(), expected);
 }

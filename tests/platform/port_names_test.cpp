@@ -33,6 +33,14 @@ TEST(SystemPortName, MapsTypedNamesToDevices) {
         {"COM10", PortNaming::Windows, "COM10"},
         {"\\\\.\\COM12", PortNaming::Windows, "\\\\.\\COM12"},
         {"", PortNaming::Windows, ""},
+        // Blanks a technician typed or pasted around the name.
+        {"COM3 ", PortNaming::Windows, "COM3"},
+        {"\tCOM12\r\n", PortNaming::Windows, "COM12"},
+        {" COM3 ", PortNaming::Unix, "/dev/ttyS2"},
+        {"/dev/ttyUSB0 ", PortNaming::Unix, "/dev/ttyUSB0"},
+        {" ttyUSB0", PortNaming::Unix, "/dev/ttyUSB0"},
+        {"   ", PortNaming::Windows, ""},
+        {"   ", PortNaming::Unix, ""},
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(std::string("typed \"") + c.typed + "\"" +

@@ -100,7 +100,7 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
     // Half a ready frame waits in the receive buffer while the port is cycled.
     const Frame& ready = ReadyFrame();
     line.Send(Frame(ready.begin(), ready.begin() + 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form1->session.link.FillLevel() == 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form1->session.link.BytesHeld() == 3; }, kWaitMs));
 
     auto* serial = form1->Comm321.findChild<QSerialPort*>();
     ASSERT_NE(serial, nullptr);
@@ -111,7 +111,7 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
     EXPECT_EQ(line.LineSpeed(), speed_t(B1000000));
     EXPECT_EQ(form1->StatusText(), Text("Порт открыт")) << "the reopening writes nothing";
     EXPECT_TRUE(form1->Timer1.Enabled());
-    EXPECT_EQ(form1->session.link.FillLevel(), 3);
+    EXPECT_EQ(form1->session.link.BytesHeld(), 3u);
     EXPECT_TRUE(modal.messages.empty());
 
     // The frame begun before the change completes after it and is answered.
@@ -146,6 +146,7 @@ TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     std::vector<QStringList> lists;
     modal.dialogAnswer = [&](QDialog& dialog) {
         dialog.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form2->Probing(); }, kWaitMs));
         QStringList items;
         for (int i = 0; i < form2->ComboBox1->count(); ++i) items << form2->ComboBox1->itemText(i);
         lists.push_back(items);

@@ -55,7 +55,8 @@ TEST(QtDialogsTest, OpenDialogStartsOnItsInitialFilterThenKeepsTheLastChoice) {
         return answer;
     });
 
-    EXPECT_EQ(dialogs.OpenFile(request), std::optional<std::string>(path.toStdString()));
+    // The path as the system writes it: backslashes on Windows.
+    EXPECT_EQ(dialogs.OpenFile(request), std::optional<std::string>(QDir::toNativeSeparators(path).toStdString()));
     // The dialog names a filter by its description: the patterns stay out of sight.
     EXPECT_EQ(filterOnOpening, Text("Известные типы"));
 

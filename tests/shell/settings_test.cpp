@@ -1,11 +1,19 @@
 // Form2 and the stored settings: what survives a restart, what is never stored, what a
 // damaged store does to the start, and the dialog's own look and keys.
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "shell_fixture.h"
 
@@ -196,6 +204,71 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
     // ...and nothing is left to wait on a box once it has gone.
     Stop();
     EXPECT_EQ(modal.messages.size(), 2u);
+}
+
+TEST_F(SettingsTest, ProbeTriesTheFirstNinePortsThenTheReportedOnesInNaturalOrder) {
+    const struct {
+        const char* name;
+        QStringList reported;
+        QStringList after;  // what follows COM1 to COM9
+    } cases[] = {
+        {"nothing reported", {}, {}},
+        {"Windows: USB adapters at COM10 and up", {"COM12", "COM3", "COM10", "com5", "COM2"}, {"COM10", "COM12"}},
+        {"Windows: reported twice", {"COM11", "COM11"}, {"COM11"}},
+        {"Linux: adapters by path", {"/dev/ttyUSB10", "/dev/ttyUSB2", "/dev/ttyACM0"},
+         {"/dev/ttyACM0", "/dev/ttyUSB2", "/dev/ttyUSB10"}},
+    };
+    QStringList firstNine;
+    for (int n = 1; n <= 9; ++n) firstNine << QStringLiteral("COM%1").arg(n);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TForm2::ProbeCandidates(c.reported), firstNine + c.after);
+    }
+}
+
+TEST_F(SettingsTest, AHangingPortHoldsUpNeitherTheDialogNorTheText) {
+    probeNames = {QStringLiteral("COM1"), QStringLiteral("COM7"), QStringLiteral("COM12")};
+    Start();
+    form2->ComboBox1->setEditText(QStringLiteral("COM2"));
+    // COM7 hangs in its opening until the test lets it go; COM1 does not open.
+    std::mutex mutex;
+    std::condition_variable letGo;
+    bool released = false;
+    std::atomic<bool> onWindowThread = false;
+    form2->SetProbeOpener([&](const QString& name) {
+        if (QThread::currentThread() == qApp->thread()) onWindowThread = true;
+        if (name == QLatin1String("COM7")) {
+            std::unique_lock lock(mutex);
+            // Bounded only so that a probe on the window's thread fails the test instead
+            // of hanging it.
+            letGo.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
+        }
+        return name != QLatin1String("COM1");
+    });
+    QStringList items;
+    modal.dialogAnswer = [&](QDialog& dialog) {
+        dialog.show();
+        EXPECT_TRUE(form2->Probing());
+        // The operator types over the text while COM7 hangs.
+        QLineEdit* edit = form2->ComboBox1->lineEdit();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("COM12 "));
+        EXPECT_EQ(form2->PortName(), QStringLiteral("COM12 "));
+        {
+            std::lock_guard lock(mutex);
+            released = true;
+        }
+        letGo.notify_all();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form2->Probing(); }, 10000));
+        for (int i = 0; i < form2->ComboBox1->count(); ++i) items << form2->ComboBox1->itemText(i);
+        form2->Button1->click();
+        return dialog.result();
+    };
+    form1->ToolButton1->click();
+    EXPECT_FALSE(onWindowThread) << "the probe opened ports on the window's thread";
+    EXPECT_EQ(items, (QStringList{QStringLiteral("COM7"), QStringLiteral("COM12")}));
+    EXPECT_EQ(form2->PortName(), QStringLiteral("COM12 ")) << "the found ports left the typed text alone";
+    EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("COM12 ")) << "stored as typed; the opening trims it";
 }
 
 TEST_F(SettingsTest, DialogLooksAsDrawn) {

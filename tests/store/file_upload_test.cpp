@@ -4,6 +4,7 @@
 
 #include "session_fixture.h"
 #include "store/cp1251.h"
+#include "store/read_file.h"
 
 namespace brimsel::testing {
 namespace {
@@ -42,12 +43,26 @@ protected:
 };
 
 TEST_F(FileUpload, WorkedExampleComesOutByteForByte) {
-    // A file literally named C:\P\a.ypl in a scratch folder, opened by that relative name.
-    const auto file = TempFile("C:\\P\\a.ypl", Bytes(70));
-    const auto cwd = std::filesystem::current_path();
-    std::filesystem::current_path(file.parent_path());
-    session.store.QueueFileUpload("C:\\P\\a.ypl");
-    std::filesystem::current_path(cwd);
+    const std::string example = "C:\\P\\a.ypl";
+    if (std::filesystem::path(example).is_absolute()) {
+        // Windows: the name is a real place on drive C. A folder found there is someone
+        // else's and is left alone; one this test makes goes again at the end.
+        const std::filesystem::path folder = "C:\\P";
+        if (std::filesystem::exists(folder)) GTEST_SKIP() << "C:\\P exists already";
+        std::error_code made;
+        if (!std::filesystem::create_directory(folder, made)) GTEST_SKIP() << "C:\\P cannot be made: " << made.message();
+        WriteFile(example, Bytes(70));
+        session.store.QueueFileUpload(example);
+        std::filesystem::remove_all(folder);
+    } else {
+        // Elsewhere: a file literally named C:\P\a.ypl in a scratch folder, opened by that
+        // relative name.
+        const auto file = TempFile(example, Bytes(70));
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(file.parent_path());
+        session.store.QueueFileUpload(example);
+        std::filesystem::current_path(cwd);
+    }
 
     Frame header = {0x01, 0x00, 0x58, 0x00, 0x0B};
     for (char c : std::string("C:\\P\\a.ypl ")) header.push_back(static_cast<std::uint8_t>(c));
@@ -110,12 +125,18 @@ TEST_F(FileUpload, DataIsCutIntoPiecesOfAtMost32) {
     struct Case { std::size_t d; std::vector<std::uint8_t> pieces; };
     for (const Case& c : {Case{0, {}}, Case{32, {32}}, Case{33, {32, 1}}, Case{64, {32, 32}}}) {
         session.link.AbortQueue();
-        const auto path = TempFile("f" + std::to_string(c.d) + ".bin", Bytes(c.d));
+        // A name in Cyrillic letters, as Windows keeps it: read through the wide path.
+        const auto path = TempFile("данные-" + std::to_string(c.d) + ".bin", Bytes(c.d));
         session.store.QueueFileUpload(Utf8(path));
+        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front();
         const auto q = Queued();
         ASSERT_EQ(q.size(), c.pieces.size() + 1) << c.d;
         const Frame& header = q[0].second;
         const std::size_t h = header.size();
+        EXPECT_NE(std::string(header.begin() + 5, header.begin() + 5 + header[4])
+                      .find(Utf8ToCp1251("данные-" + std::to_string(c.d) + ".bin")),
+                  std::string::npos)
+            << "the name goes out in code page 1251";
         EXPECT_EQ(header[2] | header[3] << 8, h + c.d);
         EXPECT_EQ(header[h - 2] | header[h - 1] << 8, c.d);
         std::size_t offset = h;
@@ -198,6 +219,24 @@ TEST_F(FileUpload, BeforeAnyListingTheLimitIs10000) {
     EXPECT_TRUE(session.link.Queue().empty());
 }
 
+TEST_F(FileUpload, AFileWhosePathIsOver260CharactersIsRead) {
+    // Folders a file dialog can reach, made the way Windows makes them past 260 characters.
+    std::filesystem::path folder = ScratchFolder();
+    for (char c : std::string("abcde")) folder /= std::string(60, c);
+    std::filesystem::create_directories(LongPathForm(folder));
+    const auto path = folder / std::filesystem::path(u8"план.ypl");
+    ASSERT_GT(path.native().size(), 300u);
+    WriteFile(LongPathForm(path), Bytes(40));
+
+    session.store.QueueFileUpload(Utf8(path));
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front();
+    const auto q = Queued();
+    ASSERT_EQ(q.size(), 3u);
+    // Past 200 characters the device is given the file name alone.
+    EXPECT_EQ(std::string(q[0].second.begin() + 5, q[0].second.begin() + 5 + q[0].second[4]),
+              Utf8ToCp1251("план.ypl") + " ");
+}
+
 TEST_F(FileUpload, ShortIntersectionFileIsRefused) {
     for (const char* name : {"short.x0", "SHORT.X1"}) {
         display.status.clear();
@@ -233,7 +272,7 @@ TEST_F(FileUpload, AFileThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
 }
 
 TEST_F(FileUpload, ButtonOffersSixFiltersOpensThePortAndQueues) {
-    dialogs.chosenFile = Utf8(TempFile("m.vmd", Bytes(5)));
+    dialogs.chosenFile = Utf8(TempFile("модуль.vmd", Bytes(5)));
     session.store.ToolButton8Click();
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     const auto& request = dialogs.fileRequests[0];
@@ -249,7 +288,7 @@ TEST_F(FileUpload, ButtonOffersSixFiltersOpensThePortAndQueues) {
 TEST_F(FileUpload, CancelledOrMissingChoiceDoesNothing) {
     for (const std::optional<std::string>& choice :
          {std::optional<std::string>{}, std::optional<std::string>{"/nonexistent/x.vmd"},
-          std::optional<std::string>{std::filesystem::temp_directory_path().string()}}) {
+          std::optional<std::string>{Utf8(std::filesystem::temp_directory_path())}}) {
         dialogs.chosenFile = choice;
         session.store.ToolButton8Click();
         EXPECT_FALSE(port.open);

@@ -5,9 +5,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
 
 #include "fakes.h"
 #include "shell/device_session.h"
+#include "store/read_file.h"
 
 namespace brimsel::testing {
 
@@ -34,16 +38,28 @@ protected:
             out.emplace_back(q[i].Code, Frame(q[i].Payload, q[i].Payload + q[i].Length - 1));
         return out;
     }
+    // A file of the test's own in a scratch folder of its own, both checked: a test whose
+    // file could not be made fails here, not later on a missing file. `name` is UTF-8.
     std::filesystem::path TempFile(const std::string& name, const Frame& content) {
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("brimsel-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                          "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir);
-        dirs_.push_back(dir);
-        const auto path = dir / std::filesystem::path(std::u8string(name.begin(), name.end()));
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        const auto path = ScratchFolder() / std::filesystem::path(std::u8string(name.begin(), name.end()));
+        WriteFile(path, content);
         return path;
+    }
+    // The test's own folder, made on first use and removed with everything in it after.
+    const std::filesystem::path& ScratchFolder() {
+        if (scratch_.empty()) {
+            std::random_device random;
+            scratch_ = std::filesystem::temp_directory_path() /
+                       ("brimsel-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+            std::filesystem::create_directories(scratch_);
+        }
+        return scratch_;
+    }
+    static void WriteFile(const std::filesystem::path& path, const Frame& content) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+        out.close();
+        if (!out) throw std::runtime_error("cannot write the test file " + Utf8(path));
     }
     static std::string Utf8(const std::filesystem::path& p) {
         const auto s = p.u8string();
@@ -51,7 +67,7 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
-        for (const auto& d : dirs_) std::filesystem::remove_all(d, ec);
+        if (!scratch_.empty()) std::filesystem::remove_all(LongPathForm(scratch_), ec);
     }
 
     FakePort port;
@@ -62,7 +78,7 @@ protected:
     DeviceSession session{port, watchdog, display, grid, dialogs, [] { return std::string("/dev/ttyFAKE"); }};
 
 private:
-    std::vector<std::filesystem::path> dirs_;
+    std::filesystem::path scratch_;
 };
 
 }  // namespace brimsel::testing

@@ -1,0 +1,116 @@
+// The port scan on its own thread: what it reports, and that a scan stopped or replaced
+// while a port hangs reports nothing afterwards.
+#include "platform/port_scan.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+
+namespace brimsel {
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// Holds the opening of one name until the test lets it go.
+class Gate {
+public:
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        reached_ = true;
+        changed_.notify_all();
+        // Bounded only so that a broken scan fails the test instead of hanging it.
+        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return open_; });
+    }
+    bool Reached() {
+        std::lock_guard lock(mutex_);
+        return reached_;
+    }
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reached_ = false;
+    bool open_ = false;
+};
+
+QStringList Names(const QSignalSpy& spy) {
+    QStringList names;
+    for (const auto& arguments : spy) names << arguments.at(0).toString();
+    return names;
+}
+
+TEST(PortScan, ReportsThePortsThatOpenInOrderThenFinishes) {
+    PortScan scan;
+    QSignalSpy opened(&scan, &PortScan::Opened);
+    QSignalSpy finished(&scan, &PortScan::Finished);
+    scan.Start([] { return QStringList{"COM1", "COM2", "COM3", "COM4"}; },
+               [](const QString& name) {
+                   if (name == QLatin1String("COM3")) throw std::runtime_error("driver trouble");
+                   return name != QLatin1String("COM2");
+               });
+    EXPECT_TRUE(scan.Running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+    EXPECT_FALSE(scan.Running());
+    EXPECT_EQ(Names(opened), (QStringList{"COM1", "COM4"})) << "a throwing opener counts as not opened";
+}
+
+TEST(PortScan, AReplacedScanReportsNothingOnceItsHangingPortComesBack) {
+    PortScan scan;
+    QSignalSpy opened(&scan, &PortScan::Opened);
+    QSignalSpy finished(&scan, &PortScan::Finished);
+    Gate gate;
+    scan.Start([] { return QStringList{"COM7", "COM8"}; },
+               [&](const QString&) {
+                   gate.Wait();
+                   return true;
+               });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, kWaitMs));
+
+    // Shown again while COM7 hangs: a new scan starts at once.
+    scan.Start([] { return QStringList{"COM12"}; }, [](const QString&) { return true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+    EXPECT_EQ(Names(opened), QStringList{"COM12"});
+
+    // COM7 comes back; whatever the old scan posted before its thread ended is delivered.
+    gate.Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan.Idle(); }, kWaitMs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Names(opened), QStringList{"COM12"});
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST(PortScan, AStoppedScanTriesNoFurtherPortAndIsWaitedForWhenDestroyed) {
+    Gate gate;
+    std::atomic<bool> triedAfterStop = false;
+    {
+        PortScan scan;
+        scan.Start([] { return QStringList{"COM1", "COM2"}; },
+                   [&](const QString& name) {
+                       if (name == QLatin1String("COM1")) gate.Wait();
+                       else triedAfterStop = true;
+                       return true;
+                   });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, kWaitMs));
+        scan.Stop();
+        EXPECT_FALSE(scan.Running());
+        gate.Open();
+        // Destroyed while COM1 may still be in its opening: the destructor waits for it
+        // (a thread destroyed while running would abort the test).
+    }
+    EXPECT_FALSE(triedAfterStop);
+}
+
+}  // namespace
+}  // namespace brimsel
