@@ -126,7 +126,7 @@ struct WindowUnderTest {
         form2->ComboBox1->setEditText(QString::fromStdString(port));
         form1.ToolButton12->click();
         form1.show();
-        QTest::qWaitForWindowExposed(&form1);
+        exposed = QTest::qWaitForWindowExposed(&form1);
     }
     ~WindowUnderTest() { form2.reset(); }
     bool Idle() const { return form1.session.link.Queue().empty() && !form1.Comm321.PortOpen(); }
@@ -134,6 +134,7 @@ struct WindowUnderTest {
     QTemporaryDir settings;
     TForm1 form1;
     std::unique_ptr<TForm2> form2;
+    bool exposed = false;
 };
 
 Result Run(std::size_t size, bool pace, bool trace, Responder responder,
@@ -165,7 +166,7 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
     if (responder == Responder::Window) {
         WindowUnderTest window(port);
         // The window lists the device as it comes up; the write starts once that is over.
-        done = RunEventsUntil([&] { return window.Idle(); }, 60000);
+        done = window.exposed && RunEventsUntil([&] { return window.Idle(); }, 60000);
         ScopedModalAnswer answer([&](QDialog& dialog) {
             if (qobject_cast<QMessageBox*>(&dialog)) return int(QMessageBox::Yes);
             if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
@@ -184,7 +185,7 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
         done = done && RunEventsUntil([&] { return window.Idle(); }, 300000);
         elapsedNs = clock.nsecsElapsed();
         // What the technician is left looking at.
-        RunEventsUntil([&] { return !window.form1.presenter.Pending(); }, 5000);
+        done = done && RunEventsUntil([&] { return !window.form1.presenter.Pending(); }, 5000);
         finalStatus = window.form1.StatusText().toStdString();
     } else if (responder == Responder::Brimsel) {
         TComm32 comm;

@@ -92,7 +92,9 @@ TEST_F(SettingsTest, ADamagedFileKeepsEveryReadableValue) {
         EXPECT_TRUE(modal.messages[0].contains(QDir::toNativeSeparators(file))) << modal.messages[0].toStdString();
         Stop();
         EXPECT_EQ(Stored("ComPort").toString(), QString::fromLatin1(c.port)) << "never the placeholder";
-        if (c.console) EXPECT_EQ(Stored("Device").toInt(), 0);
+        if (c.console) {
+            EXPECT_EQ(Stored("Device").toInt(), 0);
+        }
     }
 }
 
