@@ -16,7 +16,9 @@
 #ifdef _WIN32
 #include <io.h>
 #define isatty _isatty
+#ifndef STDERR_FILENO
 #define STDERR_FILENO 2
+#endif
 #else
 #include <unistd.h>
 #endif
@@ -254,7 +256,7 @@ int main(int argc, char* argv[]) {
     if (!ReadInput(o, input)) return kExitInput;
 
     Reporter::Mode mode;
-    mode.terminal = ::isatty(STDERR_FILENO) == 1;
+    mode.terminal = ::isatty(STDERR_FILENO) != 0;
     mode.quiet = o.quiet;
     mode.events = o.events;
     Reporter reporter(mode, startedAt);
