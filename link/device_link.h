@@ -63,6 +63,8 @@ public:
     // Sets the progress bar and counter to the queue length (used after a bulk queueing).
     void ShowQueueLength();
     const CommandQueue& Queue() const noexcept { return CommandQueue_; }
+    // Commands handed to the port so far, repeats included.
+    std::uint64_t SendCount() const noexcept { return sendCount_; }
     void ReserveQueue(std::size_t n) { CommandQueue_.reserve(n); }
 
     // --- receive assembler ---
@@ -109,6 +111,7 @@ private:
     // handled before that time has passed was sent by the device before it could have
     // read the head, so it must not send the head again.
     bool headSent_ = false;
+    std::uint64_t sendCount_ = 0;
     Clock::time_point headSentAt_{};
     Clock::duration headLineTime_{};
     Clock::time_point chunkTime_{};

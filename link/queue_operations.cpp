@@ -31,6 +31,7 @@ void DeviceLink::SendHead() {
     std::uint8_t frame[kMaxSendFrame];
     const std::size_t size = BuildFrame(&CommandQueue_.head().Length, frame);
     port_.SendBytes(frame, static_cast<std::uint16_t>(size));
+    ++sendCount_;
     const std::int64_t rate = port_.BaudRate() > 0 ? port_.BaudRate() : 1;
     headSent_ = true;
     headSentAt_ = chunkTime_;

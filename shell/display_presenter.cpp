@@ -19,7 +19,7 @@ DisplayPresenter::DisplayPresenter() {
     status_.reserve(kStatusCapacity);
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &DisplayPresenter::Flush);
+    connect(&timer_, &QTimer::timeout, this, &DisplayPresenter::FrameDue);
 }
 
 void DisplayPresenter::Attach(const Widgets& widgets) {
@@ -27,6 +27,22 @@ void DisplayPresenter::Attach(const Widgets& widgets) {
     statusDirty_ = counterDirty_ = progressDirty_ = rowCountDirty_ = true;
     std::fill(rowDirty_.begin(), rowDirty_.end(), true);
     Flush();
+}
+
+void DisplayPresenter::FrameDue() {
+    // While an operation runs, the widgets are painted right after a command has gone
+    // out: the device then needs the command's whole line time before it can ask again.
+    // A line that stays quiet for a whole frame gets its painting all the same.
+    if (counter_ > 0 && !due_) {
+        due_ = true;
+        timer_.start(kFrameInterval);
+        return;
+    }
+    Flush();
+}
+
+void DisplayPresenter::AfterLineTurn(bool commandSent) {
+    if (due_ && commandSent) Flush();
 }
 
 void DisplayPresenter::Changed() {
@@ -89,6 +105,7 @@ std::string DisplayPresenter::Cell(int column, int row) const {
 
 void DisplayPresenter::Flush() {
     timer_.stop();
+    due_ = false;
     lastApplied_ = std::chrono::steady_clock::now();
     if (widgets_.status == nullptr) return;
     ++applied_;

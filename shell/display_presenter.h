@@ -55,6 +55,9 @@ public:
 
     // Applies everything recorded at once. For user actions, which wait for nobody.
     void Flush();
+    // After the link has handled a chunk from the device; `commandSent` when it answered
+    // a ready frame in it. A due painting is done then, while the device is busy.
+    void AfterLineTurn(bool commandSent);
     // Changes are recorded that the widgets do not show yet.
     bool Pending() const { return timer_.isActive(); }
     // How many times recorded changes were applied to the widgets.
@@ -63,12 +66,14 @@ public:
 private:
     using Row = std::array<std::string, 4>;
     void Changed();
+    void FrameDue();
     void ApplyProgress();
 
     Widgets widgets_;
     QTimer timer_;
     std::chrono::steady_clock::time_point lastApplied_{};
     std::size_t applied_ = 0;
+    bool due_ = false;  // a frame's time has passed; painting waits for the line's gap
 
     std::string status_;
     bool statusDirty_ = false;

@@ -222,7 +222,9 @@ void TForm1::WireSignals() {
     connect(ToolButton8, &QToolButton::clicked, this, &TForm1::ToolButton8Click);
     connect(StringGrid1, &TStringGrid::DblClick, this, &TForm1::StringGrid1DblClick);
     Comm321.OnReceiveData = [this](const std::uint8_t* buffer, std::uint16_t length) {
+        const std::uint64_t sent = session.link.SendCount();
         Guarded([&] { session.link.Comm321ReceiveData(buffer, length); });
+        presenter.AfterLineTurn(session.link.SendCount() != sent);
     };
     Timer1.OnTimer = [this] { Guarded([&] { session.link.Timer1Timer(); }); };
     Comm321.OnLineLost = [this] { Guarded([&] { session.link.OnLineLost(); }); };
