@@ -258,9 +258,16 @@ TEST_F(FileUpload, UnreadableFileNamesThePathAndTheReason) {
 }
 
 TEST_F(FileUpload, AFileThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
-    const auto fifo = TempFile("x", Frame(1)).parent_path() / "pipe.ypl";
+    const auto folder = TempFile("x", Frame(1)).parent_path();
+    std::vector<std::filesystem::path> paths = {folder};
+#ifndef _WIN32
+    // A FIFO with no writer would hold an ordinary open for good; a device node is no file.
+    const auto fifo = folder / "pipe.ypl";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const auto& path : {fifo.parent_path(), fifo}) {
+    paths.push_back(fifo);
+    paths.push_back("/dev/null");
+#endif
+    for (const auto& path : paths) {
         dialogs.errors.clear();
         session.store.QueueFileUpload(Utf8(path));
         ASSERT_EQ(dialogs.errors.size(), 1u) << path;
