@@ -11,8 +11,6 @@ namespace brimsel {
 
 namespace {
 
-constexpr const char* kProgrammingDone = "Программирование успешно завершено";
-
 unsigned AddressOf(Bytes body) { return body[2] | (body[3] << 8); }
 
 // Formats into a buffer of the caller's, so a report costs no allocation.
@@ -40,13 +38,13 @@ void FirmwareWriter::ReportVerify(Bytes body) {
     }
     const CommandQueue& queue = link_.Queue();
     if (queue.empty()) {
-        display_.SetStatusText(kProgrammingDone);
+        display_.SetStatusText(firmware_text::kProgrammingDone);
         return;
     }
     display_.SetStatusText(AddressText("Идет верификация по адресу %Xh", body));
     // The last chunk checked out; the listing queued behind it must not end the write
     // with the generic text.
-    if (queue.head().Code != cmdVerify) link_.SetCompletionText(kProgrammingDone);
+    if (queue.head().Code != cmdVerify) link_.SetCompletionText(firmware_text::kProgrammingDone);
 }
 
 void FirmwareWriter::ReportEepromProgram(Bytes body) {
