@@ -52,6 +52,38 @@ TEST_F(Outcomes, OperationsAskedWhileThePortFailsAreDroppedNotRunLater) {
     EXPECT_EQ(Rows(), ExpectedRows(files, sim->FreeSpace()));
 }
 
+TEST_F(Outcomes, ARefusedOperationEndsWithItsRefusalAndLeavesNoPortOpen) {
+    auto o = Options();
+    o.capacity = 300;
+    StartDevice(o);
+    Refresh();
+    ASSERT_TRUE(Settled());
+    ASSERT_EQ(session.store.FreeSpace(), 300);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"image of 64 KiB", [this] {
+             dialogs.chosenFile = WriteFile("big.fwb", Pattern(65536));
+             session.firmware.ToolButton10Click();
+         }, "Файл слишком большой!"},
+        {"upload bigger than the free memory", [this] {
+             dialogs.chosenFile = WriteFile("big.vmd", Pattern(300));
+             session.store.ToolButton8Click();
+         }, "Файл слишком большой"},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t before = sim->CommandsReceived();
+        c.run();
+        EXPECT_EQ(display.status, c.status) << c.name;
+        EXPECT_FALSE(comm.PortOpen()) << c.name;
+        EXPECT_TRUE(session.link.Queue().empty()) << c.name;
+        EXPECT_EQ(sim->CommandsReceived(), before) << c.name;
+    }
+}
+
 TEST_F(Outcomes, ALineThatCarriesOnlyGarbageEndsByTheWatchdog) {
     auto o = Options();
     o.wrongRate = true;
