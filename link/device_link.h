@@ -12,9 +12,9 @@
 // allocates on the receive path: bytes are assembled in one fixed buffer and each valid
 // frame is dispatched as a view into it.
 //
-// The port stays open while the device keeps talking. Every received chunk restarts the
-// 20-second watchdog; silence aborts the whole queue with "Нет связи с устройством!".
-#include <array>
+// The port stays open while the device keeps talking. Every chunk that holds a valid frame
+// restarts the 20-second watchdog; silence, or a line of garbage, aborts the whole queue
+// with "Нет связи с устройством!".
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

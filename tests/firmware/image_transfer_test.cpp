@@ -1,7 +1,3 @@
-#include <sys/stat.h>
-
-#include <vector>
-
 #include "session_fixture.h"
 
 namespace brimsel::testing {
@@ -71,17 +67,7 @@ TEST_F(ImageTransfer, OversizedAndEmptyImagesAreRefusedBeforeThePortOpens) {
 }
 
 TEST_F(ImageTransfer, AnImageThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
-    const auto dir = TempFile("x", Frame(1)).parent_path() / "dir.fwb";
-    std::filesystem::create_directory(dir);
-    std::vector<std::filesystem::path> paths = {dir};
-#ifndef _WIN32
-    // A FIFO with no writer would hold an ordinary open for good; a device node is no file.
-    const auto fifo = dir.parent_path() / "pipe.fwb";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    paths.push_back(fifo);
-    paths.push_back("/dev/null");
-#endif
-    for (const auto& path : paths) {
+    for (const auto& path : NotRegularFiles(".fwb")) {
         dialogs.errors.clear();
         dialogs.chosenFile = Utf8(path);
         session.firmware.ToolButton10Click();

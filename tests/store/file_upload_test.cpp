@@ -1,7 +1,5 @@
 #include <numeric>
 
-#include <sys/stat.h>
-
 #include "session_fixture.h"
 #include "store/cp1251.h"
 #include "store/read_file.h"
@@ -258,16 +256,7 @@ TEST_F(FileUpload, UnreadableFileNamesThePathAndTheReason) {
 }
 
 TEST_F(FileUpload, AFileThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
-    const auto folder = TempFile("x", Frame(1)).parent_path();
-    std::vector<std::filesystem::path> paths = {folder};
-#ifndef _WIN32
-    // A FIFO with no writer would hold an ordinary open for good; a device node is no file.
-    const auto fifo = folder / "pipe.ypl";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    paths.push_back(fifo);
-    paths.push_back("/dev/null");
-#endif
-    for (const auto& path : paths) {
+    for (const auto& path : NotRegularFiles(".ypl")) {
         dialogs.errors.clear();
         session.store.QueueFileUpload(Utf8(path));
         ASSERT_EQ(dialogs.errors.size(), 1u) << path;

@@ -8,6 +8,11 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "fakes.h"
 #include "shell/device_session.h"
@@ -54,6 +59,21 @@ protected:
             std::filesystem::create_directories(scratch_);
         }
         return scratch_;
+    }
+    // Names that are no regular file, each ending in `extension`: a folder everywhere; a
+    // FIFO (which an ordinary open would wait on for good) and a device node where the
+    // system has them.
+    std::vector<std::filesystem::path> NotRegularFiles(const std::string& extension) {
+        const auto folder = ScratchFolder() / ("folder" + extension);
+        std::filesystem::create_directory(folder);
+        std::vector<std::filesystem::path> paths = {folder};
+#ifndef _WIN32
+        const auto fifo = ScratchFolder() / ("pipe" + extension);
+        if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("cannot make the FIFO " + Utf8(fifo));
+        paths.push_back(fifo);
+        paths.push_back("/dev/null");
+#endif
+        return paths;
     }
     static void WriteFile(const std::filesystem::path& path, const Frame& content) {
         std::ofstream out(path, std::ios::binary);
