@@ -11,13 +11,13 @@
 namespace brimsel::bench {
 
 void BarePort::OpenPort() {
-    if (fd_ >= 0) throw ECommsError(comms_text::kAlreadyOpen);
+    if (fd_ >= 0) throw PortError(comms_text::kAlreadyOpen);
     const int fd = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw ECommsError(comms_text::kCannotOpen);
+    if (fd < 0) throw PortError(comms_text::kCannotOpen);
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
         ::close(fd);
-        throw ECommsError(comms_text::kNotSerial);
+        throw PortError(comms_text::kNotSerial);
     }
     ::cfmakeraw(&tio);
     tio.c_cc[VMIN] = 0;

@@ -20,10 +20,10 @@ public:
     void OpenPort() override;
     void ClosePort() override;
     bool SendBytes(const std::uint8_t* data, std::uint16_t count) override;
-    void SetLineSignal(int) override {}
+    void SetDtr(bool) override {}
     void SetBaudRate(std::int32_t rate) override { baud_ = rate; }
     std::int32_t BaudRate() const override { return baud_; }
-    void SetParity(TParity parity) override { parity_ = parity; }
+    void SetParity(Parity parity) override { parity_ = parity; }
     void SetCommPort(const std::string& name) override { name_ = name; }
     std::string CommPort() const override { return name_; }
 
@@ -36,7 +36,7 @@ private:
     int fd_ = -1;
     std::string name_;
     std::int32_t baud_ = 9600;
-    TParity parity_ = TParity::pNone;
+    Parity parity_ = Parity::None;
 };
 
 }  // namespace brimsel::bench

@@ -30,7 +30,7 @@
 #include "bare_port.h"
 #include "fakes.h"
 #include "firmware/firmware_writer.h"
-#include "shell/device_session.h"
+#include "firmware/device_session.h"
 #include "tools/sim/pty_simulator.h"
 
 extern char** environ;
@@ -77,7 +77,7 @@ Timing Bare(const std::vector<std::uint8_t>& image) {
     QElapsedTimer clock;
     clock.start();
     session.firmware.QueueImage(image);
-    const bool done = line.Pump([&](const std::uint8_t* d, std::uint16_t n) { session.link.Comm321ReceiveData(d, n); },
+    const bool done = line.Pump([&](const std::uint8_t* d, std::uint16_t n) { session.link.OnBytesReceived(d, n); },
                                 [&] { return session.link.Queue().empty() && !line.PortOpen(); }, 300000);
     Timing t;
     t.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;

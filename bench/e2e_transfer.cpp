@@ -58,12 +58,13 @@
 
 #include "bare_port.h"
 #include "event_wait.h"
+#include "child_widget.h"
 #include "fakes.h"
-#include "platform/comm32.h"
+#include "platform/qt_serial_port.h"
 #include "platform/modal_seam.h"
 #include "platform/qt_watchdog_timer.h"
 #include "platform/settings_store.h"
-#include "shell/device_session.h"
+#include "firmware/device_session.h"
 #include "shell/main_window.h"
 #include "shell/settings_dialog.h"
 #include "tools/sim/pty_simulator.h"
@@ -122,18 +123,18 @@ const char* ResponderName(Responder responder) {
 struct WindowUnderTest {
     explicit WindowUnderTest(const std::string& port) {
         SettingsStore::UseDirectory(settings.path());
-        form2 = std::make_unique<TForm2>(form1);
-        form2->ComboBox1->setEditText(QString::fromStdString(port));
-        form1.ToolButton12->click();
-        form1.show();
-        exposed = QTest::qWaitForWindowExposed(&form1);
+        settingsDialog = std::make_unique<SettingsDialog>(window);
+        Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QString::fromStdString(port));
+        Child<QToolButton>(window, "consoleButton")->click();
+        window.show();
+        exposed = QTest::qWaitForWindowExposed(&window);
     }
-    ~WindowUnderTest() { form2.reset(); }
-    bool Idle() const { return form1.session.link.Queue().empty() && !form1.Comm321.PortOpen(); }
+    ~WindowUnderTest() { settingsDialog.reset(); }
+    bool Idle() { return window.Session().link.Queue().empty() && !window.SerialPort().PortOpen(); }
 
     QTemporaryDir settings;
-    TForm1 form1;
-    std::unique_ptr<TForm2> form2;
+    MainWindow window;
+    std::unique_ptr<SettingsDialog> settingsDialog;
     bool exposed = false;
 };
 
@@ -178,23 +179,23 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
         before = device.Stats();
         // The questions and the file dialog are the technician's time, not the line's:
         // the clock starts once the image is queued.
-        window.form1.ToolButton10->click();
+        Child<QToolButton>(window.window, "writeImageButton")->click();
         cpuAtStart = ThreadCpuSeconds();
         clock.start();
-        commands = window.form1.session.link.Queue().size();
+        commands = window.window.Session().link.Queue().size();
         done = done && RunEventsUntil([&] { return window.Idle(); }, 300000);
         elapsedNs = clock.nsecsElapsed();
         // What the technician is left looking at.
-        done = done && RunEventsUntil([&] { return !window.form1.presenter.Pending(); }, 5000);
-        finalStatus = window.form1.StatusText().toStdString();
+        done = done && RunEventsUntil([&] { return !window.window.Presenter().Pending(); }, 5000);
+        finalStatus = window.window.StatusText().toStdString();
     } else if (responder == Responder::Brimsel) {
-        TComm32 comm;
+        QtSerialPort comm;
         QtWatchdogTimer timer;
         DeviceSession session(comm, timer, display, grid, dialogs, [&] { return port; });
-        comm.OnReceiveData = [&](const std::uint8_t* d, std::uint16_t n) { session.link.Comm321ReceiveData(d, n); };
-        timer.OnTimer = [&] { session.link.Timer1Timer(); };
+        comm.OnReceiveData = [&](const std::uint8_t* d, std::uint16_t n) { session.link.OnBytesReceived(d, n); };
+        timer.OnTimer = [&] { session.link.OnWatchdogExpired(); };
         comm.SetBaudRate(1000000);
-        session.firmware.ToolButton10Click();
+        session.firmware.WriteImage();
         cpuAtStart = ThreadCpuSeconds();
         clock.start();
         commands = session.link.Queue().size();
@@ -206,11 +207,11 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
         FakeWatchdog timer;
         DeviceSession session(bare, timer, display, grid, dialogs, [&] { return port; });
         bare.SetBaudRate(1000000);
-        session.firmware.ToolButton10Click();
+        session.firmware.WriteImage();
         cpuAtStart = ThreadCpuSeconds();
         clock.start();
         commands = session.link.Queue().size();
-        done = bare.Pump([&](const std::uint8_t* d, std::uint16_t n) { session.link.Comm321ReceiveData(d, n); },
+        done = bare.Pump([&](const std::uint8_t* d, std::uint16_t n) { session.link.OnBytesReceived(d, n); },
                          [&] { return session.link.Queue().empty() && !bare.PortOpen(); }, 300000);
         elapsedNs = clock.nsecsElapsed();
         finalStatus = display.status;

@@ -61,7 +61,7 @@ void ReceivePath(benchmark::State& state) {
         const std::size_t before = AllocationCount();
         const std::uint8_t* p = stream.bytes.data();
         for (std::size_t n : stream.chunks) {
-            link.Comm321ReceiveData(p, n);
+            link.OnBytesReceived(p, n);
             p += n;
         }
         allocations += AllocationCount() - before;

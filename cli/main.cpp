@@ -27,7 +27,7 @@
 #include "cli/device_job.h"
 #include "cli/output.h"
 #include "firmware/firmware_writer.h"
-#include "platform/comm32.h"
+#include "platform/qt_serial_port.h"
 #include "platform/port_info.h"
 #include "platform/port_names.h"
 #include "platform/settings_store.h"
@@ -64,8 +64,8 @@ std::string Hex4(std::uint16_t v) {
 int ListPorts(bool json) {
     const std::vector<PortDescription> known = DescribePorts();
     std::vector<PortDescription> found;
-    TComm32 comm;
-    comm.SetParity(TParity::pOdd);
+    QtSerialPort comm;
+    comm.SetParity(Parity::Odd);
     for (const QString& candidate : ProbeCandidates()) {
         const std::string name = candidate.toStdString();
         try {
@@ -159,7 +159,7 @@ bool ApplyStoredSettings(Options& o) {
                 const std::string port = store.ReadString(QStringLiteral("ComPort")).toStdString();
                 if (!port.empty()) o.ports.push_back(port);
             }
-        } catch (const ESettingsError& e) {
+        } catch (const SettingsError& e) {
             Error(std::string("stored port setting unusable: ") + e.what());
         }
         if (o.ports.empty()) {
@@ -178,7 +178,7 @@ bool ApplyStoredSettings(Options& o) {
                 if (stored == 0) o.device = Device::Console;
                 if (stored == 1) o.device = Device::Timer19200;
             }
-        } catch (const ESettingsError& e) {
+        } catch (const SettingsError& e) {
             Error(std::string("stored device setting unusable: ") + e.what());
         }
     }

@@ -15,17 +15,13 @@
 namespace brimsel {
 
 #pragma pack(push, 1)
-struct TProgramChunk {
-    std::uint8_t Address[2] = {};  // little-endian byte offset in the image
-    std::uint8_t Count = 32;
-    std::uint8_t Data[32] = {};
-};
-struct TProgramAnswer {
-    std::uint8_t Address[2];
-    std::uint8_t VerifyError;
+struct ProgramChunk {
+    std::uint8_t address[2] = {};  // little-endian byte offset in the image
+    std::uint8_t count = 32;
+    std::uint8_t data[32] = {};
 };
 #pragma pack(pop)
-static_assert(sizeof(TProgramChunk) == 35);
+static_assert(sizeof(ProgramChunk) == 35);
 
 inline constexpr std::size_t kMaxImageSize = 65535;
 
@@ -40,7 +36,7 @@ public:
     FirmwareWriter(DeviceLink& link, ILinkDisplay& display, IDialogs& dialogs,
                    std::function<void()> requestDirectory);
 
-    void ToolButton10Click();
+    void WriteImage();
     // Reads the image file and queues it; a file that cannot be read raises, naming it.
     void QueueFirmwareImage(const std::string& fileName);
     // Checks the image first: one of more than kMaxImageSize bytes, or an empty one, is

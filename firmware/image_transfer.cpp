@@ -18,10 +18,10 @@ FirmwareWriter::FirmwareWriter(DeviceLink& link, ILinkDisplay& display, IDialogs
                                std::function<void()> requestDirectory)
     : link_(link), display_(display), dialogs_(dialogs), requestDirectory_(std::move(requestDirectory)) {}
 
-void FirmwareWriter::ToolButton10Click() {
+void FirmwareWriter::WriteImage() {
     if (!dialogs_.AskWarningYesNo("Warning", firmware_text::kQuestion)) return;
     OpenFileRequest request;
-    request.dialogName = "OpenDialog2";
+    request.dialogName = "imageDialog";
     request.filters = {{"Зашифрованные прошивки", "*.fwb"}};
     request.defaultExtension = "fwb";
     const auto fileName = dialogs_.OpenFile(request);
@@ -58,13 +58,13 @@ QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) 
     link_.ReserveQueue(link_.Queue().size() + 2 * chunks + 1);
     for (const std::uint8_t code : {cmdProgram, cmdVerify}) {
         for (std::size_t address = 0; address < size; address += 32) {
-            TProgramChunk chunk;
-            chunk.Address[0] = static_cast<std::uint8_t>(address & 0xFF);
-            chunk.Address[1] = static_cast<std::uint8_t>(address >> 8);
-            chunk.Count = 32;
+            ProgramChunk chunk;
+            chunk.address[0] = static_cast<std::uint8_t>(address & 0xFF);
+            chunk.address[1] = static_cast<std::uint8_t>(address >> 8);
+            chunk.count = 32;
             const std::size_t n = std::min<std::size_t>(32, size - address);
-            std::memcpy(chunk.Data, image.data() + address, n);
-            std::memset(chunk.Data + n, kImagePadding, 32 - n);
+            std::memcpy(chunk.data, image.data() + address, n);
+            std::memset(chunk.data + n, kImagePadding, 32 - n);
             link_.QueueCommand(code, reinterpret_cast<const std::uint8_t*>(&chunk),
                                static_cast<std::uint8_t>(sizeof chunk + 1));
         }

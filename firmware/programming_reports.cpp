@@ -44,7 +44,7 @@ void FirmwareWriter::ReportVerify(Bytes body) {
     display_.SetStatusText(AddressText("Идет верификация по адресу %Xh", body));
     // The last chunk checked out; the listing queued behind it must not end the write
     // with the generic text.
-    if (queue.head().Code != cmdVerify) link_.SetCompletionText(firmware_text::kProgrammingDone);
+    if (queue.head().code != cmdVerify) link_.SetCompletionText(firmware_text::kProgrammingDone);
 }
 
 void FirmwareWriter::ReportEepromProgram(Bytes body) {

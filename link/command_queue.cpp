@@ -8,7 +8,7 @@ void CommandQueue::grow(std::size_t minimum) {
     std::size_t capacity = capacity_ == 0 ? 16 : capacity_;
     while (capacity < minimum) capacity *= 2;
     if (capacity == capacity_) return;
-    auto ring = std::make_unique<TQueuedCommand[]>(capacity);
+    auto ring = std::make_unique<QueuedCommand[]>(capacity);
     for (std::size_t i = 0; i < count_; ++i) ring[i] = (*this)[i];
     ring_ = std::move(ring);
     capacity_ = capacity;
@@ -19,10 +19,10 @@ void CommandQueue::reserve(std::size_t n) {
     if (n > capacity_) grow(n);
 }
 
-TQueuedCommand& CommandQueue::push_back() {
+QueuedCommand& CommandQueue::push_back() {
     if (count_ == capacity_) grow(count_ + 1);
-    TQueuedCommand& slot = ring_[(head_ + count_) & (capacity_ - 1)];
-    slot = TQueuedCommand{};
+    QueuedCommand& slot = ring_[(head_ + count_) & (capacity_ - 1)];
+    slot = QueuedCommand{};
     ++count_;
     return slot;
 }

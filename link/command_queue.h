@@ -9,13 +9,13 @@
 namespace brimsel {
 
 #pragma pack(push, 1)
-struct TQueuedCommand {
-    std::uint8_t Length = 0;  // L: 1 + payload bytes
-    std::uint8_t Code = 0;
-    std::uint8_t Payload[251] = {};  // first L-1 bytes sent, the rest stay zero
+struct QueuedCommand {
+    std::uint8_t length = 0;  // L: 1 + payload bytes
+    std::uint8_t code = 0;
+    std::uint8_t payload[251] = {};  // first L-1 bytes sent, the rest stay zero
 };
 #pragma pack(pop)
-static_assert(sizeof(TQueuedCommand) == 253);
+static_assert(sizeof(QueuedCommand) == 253);
 
 class CommandQueue {
 public:
@@ -27,13 +27,13 @@ public:
     bool empty() const noexcept { return count_ == 0; }
 
     // Element 0 is the head.
-    const TQueuedCommand& operator[](std::size_t i) const noexcept {
+    const QueuedCommand& operator[](std::size_t i) const noexcept {
         return ring_[(head_ + i) & (capacity_ - 1)];
     }
-    const TQueuedCommand& head() const noexcept { return ring_[head_]; }
+    const QueuedCommand& head() const noexcept { return ring_[head_]; }
 
     // Appends a zeroed record and returns it for filling.
-    TQueuedCommand& push_back();
+    QueuedCommand& push_back();
     void pop_front() noexcept;
     void clear() noexcept;
     // Makes room for `n` records without moving any later.
@@ -42,7 +42,7 @@ public:
 private:
     void grow(std::size_t minimum);
 
-    std::unique_ptr<TQueuedCommand[]> ring_;
+    std::unique_ptr<QueuedCommand[]> ring_;
     std::size_t capacity_ = 0;  // power of two
     std::size_t head_ = 0;
     std::size_t count_ = 0;

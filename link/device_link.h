@@ -7,8 +7,8 @@
 // the code and removes the head (CompleteHead). When the queue runs empty the operation
 // is over: "Операция успешно завершена." and the port is closed (CloseLink).
 //
-// Everything here is fed from outside: received chunks (Comm321ReceiveData), the
-// watchdog's expiry (Timer1Timer) and the features' calls. Nothing blocks, sleeps or
+// Everything here is fed from outside: received chunks (OnBytesReceived), the
+// watchdog's expiry (OnWatchdogExpired) and the features' calls. Nothing blocks, sleeps or
 // allocates on the receive path: bytes are assembled in one fixed buffer and each valid
 // frame is dispatched as a view into it.
 //
@@ -62,14 +62,14 @@ public:
     void ResetProgress();
     // Sets the progress bar and counter to the queue length (used after a bulk queueing).
     void ShowQueueLength();
-    const CommandQueue& Queue() const noexcept { return CommandQueue_; }
+    const CommandQueue& Queue() const noexcept { return queue_; }
     // Commands handed to the port so far, repeats included.
     std::uint64_t SendCount() const noexcept { return sendCount_; }
-    void ReserveQueue(std::size_t n) { CommandQueue_.reserve(n); }
+    void ReserveQueue(std::size_t n) { queue_.reserve(n); }
 
     // --- receive assembler ---
     // `now` is when the chunk came in; it dates the commands sent in answer to it.
-    void Comm321ReceiveData(const std::uint8_t* buffer, std::size_t bufferLength,
+    void OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferLength,
                             Clock::time_point now = Clock::now());
     // Received bytes not yet part of a whole frame.
     std::size_t BytesHeld() const noexcept { return assembler_.Held().size(); }
@@ -83,7 +83,7 @@ public:
     bool ActivateComm();
     void CloseLink();
     void RestartWatchdog();
-    void Timer1Timer();
+    void OnWatchdogExpired();
     // The adapter reports the line gone (cable pulled, adapter unplugged): the operation
     // ends at once, as the watchdog would end it.
     void OnLineLost();
@@ -106,7 +106,7 @@ private:
     ILinkHandlers defaultHandlers_;
     ILinkHandlers* handlers_ = &defaultHandlers_;
 
-    CommandQueue CommandQueue_;
+    CommandQueue queue_;
     // When the head last went out and how long its bytes take on the line. A ready frame
     // handled before that time has passed was sent by the device before it could have
     // read the head, so it must not send the head again.

@@ -39,14 +39,14 @@ bool AnswerHoldsFields(const std::uint8_t* body) noexcept {
 }
 
 bool DeviceLink::HeadMatches(const std::uint8_t* body) const noexcept {
-    if (CommandQueue_.empty()) return false;
-    const TQueuedCommand& head = CommandQueue_.head();
+    if (queue_.empty()) return false;
+    const QueuedCommand& head = queue_.head();
     const std::uint8_t code = body[1];
-    if (head.Code != code) return false;
+    if (head.code != code) return false;
     // Chunk answers carry the low byte of their address and entry answers their index, so
     // a repeated answer for the command before cannot complete this one.
     if ((code >= cmdProgram && code <= cmdEepromVerify) || code == cmdDirectoryEntry)
-        return head.Payload[0] == body[2];
+        return head.payload[0] == body[2];
     return true;
 }
 

@@ -8,12 +8,12 @@ namespace brimsel {
 bool DeviceLink::ActivateComm() {
     if (!port_.PortOpen()) {
         port_.SetCommPort(portName_ ? portName_() : std::string());
-        port_.SetParity(TParity::pOdd);
+        port_.SetParity(Parity::Odd);
         try {
             port_.OpenPort();
             display_.SetStatusText(link_text::kPortOpened);
             assembler_.Clear();
-            port_.SetLineSignal(SETDTR);
+            port_.SetDtr(true);
         } catch (const std::exception&) {
             display_.SetStatusText(link_text::kCannotOpen);
             return false;
@@ -34,7 +34,7 @@ void DeviceLink::RestartWatchdog() {
     watchdog_.SetEnabled(true);
 }
 
-void DeviceLink::Timer1Timer() {
+void DeviceLink::OnWatchdogExpired() {
     AbortQueue();
     display_.SetStatusText(link_text::kNoConnection);
     watchdog_.SetEnabled(false);
@@ -42,8 +42,8 @@ void DeviceLink::Timer1Timer() {
 
 void DeviceLink::OnLineLost() {
     // Nothing to end when no operation holds the port.
-    if (!port_.PortOpen() && CommandQueue_.empty()) return;
-    Timer1Timer();
+    if (!port_.PortOpen() && queue_.empty()) return;
+    OnWatchdogExpired();
 }
 
 }  // namespace brimsel

@@ -13,23 +13,23 @@ void DeviceLink::SetHandlers(ILinkHandlers* handlers) noexcept {
     handlers_ = handlers != nullptr ? handlers : &defaultHandlers_;
 }
 
-void DeviceLink::ShowQueueCounter() { display_.SetQueueCounter(CommandQueue_.size()); }
+void DeviceLink::ShowQueueCounter() { display_.SetQueueCounter(queue_.size()); }
 
 bool DeviceLink::QueueCommand(std::uint8_t code, const std::uint8_t* payload, std::uint8_t length) {
     // A command the device could not parse as a frame must never reach the line.
     if (length == 0 || length > kMaxSendLength) return false;
-    TQueuedCommand& record = CommandQueue_.push_back();
-    record.Code = code;
-    record.Length = length;
-    if (length > 1) std::memcpy(record.Payload, payload, length - 1u);
+    QueuedCommand& record = queue_.push_back();
+    record.code = code;
+    record.length = length;
+    if (length > 1) std::memcpy(record.payload, payload, length - 1u);
     ShowQueueCounter();
     return true;
 }
 
 void DeviceLink::SendHead() {
-    if (CommandQueue_.empty()) return;
+    if (queue_.empty()) return;
     std::uint8_t frame[kMaxSendFrame];
-    const std::size_t size = BuildFrame(&CommandQueue_.head().Length, frame);
+    const std::size_t size = BuildFrame(&queue_.head().length, frame);
     port_.SendBytes(frame, static_cast<std::uint16_t>(size));
     ++sendCount_;
     const std::int64_t rate = port_.BaudRate() > 0 ? port_.BaudRate() : 1;
@@ -44,19 +44,19 @@ bool DeviceLink::HeadInFlight() const noexcept {
 }
 
 void DeviceLink::CompleteHead() {
-    CommandQueue_.pop_front();
+    queue_.pop_front();
     headSent_ = false;
-    if (CommandQueue_.empty()) {
+    if (queue_.empty()) {
         display_.SetStatusText(completionText_.empty() ? std::string_view(link_text::kDone) : completionText_);
         completionText_.clear();
         CloseLink();
     }
-    display_.SetProgressPosition(CommandQueue_.size());
+    display_.SetProgressPosition(queue_.size());
     ShowQueueCounter();
 }
 
 void DeviceLink::AbortQueue() {
-    CommandQueue_.clear();
+    queue_.clear();
     headSent_ = false;
     completionText_.clear();
     display_.SetProgressPosition(0);
@@ -65,8 +65,8 @@ void DeviceLink::AbortQueue() {
 }
 
 void DeviceLink::ResetProgress() {
-    display_.SetProgressMax(CommandQueue_.size());
-    display_.SetProgressPosition(CommandQueue_.size());
+    display_.SetProgressMax(queue_.size());
+    display_.SetProgressPosition(queue_.size());
 }
 
 void DeviceLink::ShowQueueLength() {

@@ -4,7 +4,7 @@
 
 namespace brimsel {
 
-void DeviceLink::Comm321ReceiveData(const std::uint8_t* buffer, std::size_t bufferLength,
+void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferLength,
                                     Clock::time_point now) {
     chunkTime_ = now;
     bool framesSeen = false;

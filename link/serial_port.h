@@ -8,7 +8,7 @@
 namespace brimsel {
 
 // Raised by OpenPort with one of the texts below.
-class ECommsError : public std::runtime_error {
+class PortError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -20,25 +20,23 @@ inline constexpr const char* kNotSerial = "Задан не COM-порт";
 inline constexpr const char* kBadSettings = "Неверно заданы параметры порта!";
 }  // namespace comms_text
 
-enum class TParity { pNone, pOdd, pEven };
-
-// Line-control code that raises DTR.
-inline constexpr int SETDTR = 5;
+enum class Parity { None, Odd, Even };
 
 class ISerialPort {
 public:
     virtual ~ISerialPort() = default;
     virtual bool PortOpen() const = 0;
-    // Opens CommPort with the current settings; throws ECommsError and stays closed on failure.
+    // Opens CommPort with the current settings; throws PortError and stays closed on failure.
     virtual void OpenPort() = 0;
     // Discards pending bytes and releases the port; does nothing when closed.
     virtual void ClosePort() = 0;
     // Copies the bytes and returns at once; false (nothing sent) while closed.
     virtual bool SendBytes(const std::uint8_t* data, std::uint16_t count) = 0;
-    virtual void SetLineSignal(int code) = 0;
+    // Raises or lowers DTR; does nothing while closed.
+    virtual void SetDtr(bool raised) = 0;
     virtual void SetBaudRate(std::int32_t rate) = 0;
     virtual std::int32_t BaudRate() const = 0;
-    virtual void SetParity(TParity parity) = 0;
+    virtual void SetParity(Parity parity) = 0;
     virtual void SetCommPort(const std::string& name) = 0;
     virtual std::string CommPort() const = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The watchdog timer (Timer1). Its owner fixes the interval (20000 ms) and routes
-// the expiry to DeviceLink::Timer1Timer.
+// The watchdog timer (watchdog_). Its owner fixes the interval (20000 ms) and routes
+// the expiry to DeviceLink::OnWatchdogExpired.
 
 namespace brimsel {
 

@@ -59,9 +59,9 @@ bool DeviceWiring::CommandOnLine() const {
     const CommandQueue& queue = session_.link.Queue();
     if (queue.empty()) return false;
     // The command sent is still the head until its answer removes it.
-    const TQueuedCommand& head = queue.head();
+    const QueuedCommand& head = queue.head();
     std::uint8_t frame[kMaxSendFrame];
-    const std::size_t size = BuildFrame(&head.Length, frame);
+    const std::size_t size = BuildFrame(&head.length, frame);
     return size == line_.onLine.size() && std::equal(frame, frame + size, line_.onLine.begin());
 }
 
@@ -80,7 +80,7 @@ void DeviceWiring::Settle() {
 
 void DeviceWiring::Received(const std::uint8_t* data, std::uint16_t n) {
     if (line_.tap) line_.tap(Direction::Received, data, n);
-    Guarded([&] { session_.link.Comm321ReceiveData(data, n); });
+    Guarded([&] { session_.link.OnBytesReceived(data, n); });
     Settle();
     if (AfterEvent) AfterEvent();
 }
@@ -88,7 +88,7 @@ void DeviceWiring::Received(const std::uint8_t* data, std::uint16_t n) {
 void DeviceWiring::Expired() {
     watchdogExpired_ = true;
     line_.onLine.clear();
-    Guarded([&] { session_.link.Timer1Timer(); });
+    Guarded([&] { session_.link.OnWatchdogExpired(); });
     if (AfterEvent) AfterEvent();
 }
 

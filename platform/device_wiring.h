@@ -1,6 +1,6 @@
 #pragma once
 // One device on one serial line, wired as a program drives it: the serial adapter
-// (TComm32) and the watchdog timer owned here, the DeviceSession between them, received
+// (QtSerialPort) and the watchdog timer owned here, the DeviceSession between them, received
 // chunks, a lost line and the watchdog's expiry routed to the link. The owner passes in where the link
 // reports (display), where the listing goes (grid), the dialogs and the port-name setting.
 //
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/comm32.h"
+#include "platform/qt_serial_port.h"
 #include "platform/qt_watchdog_timer.h"
-#include "shell/device_session.h"
+#include "firmware/device_session.h"
 
 namespace brimsel {
 
@@ -33,10 +33,10 @@ public:
     DeviceWiring& operator=(const DeviceWiring&) = delete;
 
     DeviceSession& Session() noexcept { return session_; }
-    TComm32& Comm() noexcept { return comm_; }
+    QtSerialPort& Comm() noexcept { return comm_; }
     QtWatchdogTimer& Watchdog() noexcept { return watchdog_; }
 
-    // The text of the last failed opening (ECommsError), empty after a successful one.
+    // The text of the last failed opening (PortError), empty after a successful one.
     const std::string& LastOpenError() const noexcept { return line_.lastOpenError; }
     // True once the watchdog has expired and ended an operation.
     bool WatchdogExpired() const noexcept { return watchdogExpired_; }
@@ -55,19 +55,19 @@ public:
 private:
     // The pass-through between the link and the adapter.
     struct LinePort : ISerialPort {
-        explicit LinePort(TComm32& comm) : comm(comm) {}
+        explicit LinePort(QtSerialPort& comm) : comm(comm) {}
         bool PortOpen() const override { return comm.PortOpen(); }
         void OpenPort() override;
         void ClosePort() override { comm.ClosePort(); }
         bool SendBytes(const std::uint8_t* data, std::uint16_t count) override;
-        void SetLineSignal(int code) override { comm.SetLineSignal(code); }
+        void SetDtr(bool raised) override { comm.SetDtr(raised); }
         void SetBaudRate(std::int32_t rate) override { comm.SetBaudRate(rate); }
         std::int32_t BaudRate() const override { return comm.BaudRate(); }
-        void SetParity(TParity parity) override { comm.SetParity(parity); }
+        void SetParity(Parity parity) override { comm.SetParity(parity); }
         void SetCommPort(const std::string& name) override { comm.SetCommPort(name); }
         std::string CommPort() const override { return comm.CommPort(); }
 
-        TComm32& comm;
+        QtSerialPort& comm;
         std::string lastOpenError;
         LineTap tap;
         bool stopping = false;
@@ -81,7 +81,7 @@ private:
     void Guarded(Handler&& handler);
 
     IDialogs& dialogs_;
-    TComm32 comm_;
+    QtSerialPort comm_;
     QtWatchdogTimer watchdog_;
     LinePort line_{comm_};
     DeviceSession session_;

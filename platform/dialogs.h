@@ -14,7 +14,7 @@ struct FileFilter {
 };
 
 struct OpenFileRequest {
-    std::string dialogName;                  // "OpenDialog1", "OpenDialog2": lets fakes and the
+    std::string dialogName;                  // "addFileDialog", "imageDialog": lets fakes and the
                                              // adapter tell the dialogs apart
     std::vector<FileFilter> filters;
     int initialFilter = 0;                   // index into filters, used the first time only

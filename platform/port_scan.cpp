@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/comm32.h"
+#include "platform/qt_serial_port.h"
 
 namespace brimsel {
 
@@ -72,13 +72,13 @@ void PortScan::ForgetFinishedThreads() {
 PortScan::Opener PortScan::SerialOpener(std::int32_t baudRate) {
     return [baudRate](const QString& name) {
         // Made on the scan's thread, so its notifiers belong there too.
-        TComm32 port;
+        QtSerialPort port;
         port.SetBaudRate(baudRate);
-        port.SetParity(TParity::pOdd);
+        port.SetParity(Parity::Odd);
         port.SetCommPort(name.toStdString());
         try {
             port.OpenPort();
-        } catch (const ECommsError&) {
+        } catch (const PortError&) {
             return false;
         }
         port.ClosePort();

@@ -38,7 +38,7 @@ public:
     // Every thread started here has ended, a stopped scan's too: no port is held by a scan.
     bool Idle() const;
 
-    // Opens a port the way the link does (TComm32, odd parity, `baudRate`) and closes it.
+    // Opens a port the way the link does (QtSerialPort, odd parity, `baudRate`) and closes it.
     static Opener SerialOpener(std::int32_t baudRate);
 
 signals:

@@ -1,5 +1,5 @@
 #pragma once
-// The main window's Timer1: the link's watchdog. Like a window timer it keeps firing
+// The main window's watchdog_: the link's watchdog. Like a window timer it keeps firing
 // every interval until disabled; the link disables it from the expiry handler.
 #include <QObject>
 #include <QTimer>

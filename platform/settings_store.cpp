@@ -68,7 +68,7 @@ void SettingsStore::Commit(const QString& name) {
     // QSettings keeps writes in memory until sync; only then does a refusal show.
     settings_->sync();
     if (settings_->status() != QSettings::NoError) {
-        throw ESettingsError(SettingsErrorText(settings_text::kFailedToSet, name));
+        throw SettingsError(SettingsErrorText(settings_text::kFailedToSet, name));
     }
 }
 

@@ -3,7 +3,7 @@
 // registry key HKEY_CURRENT_USER\Software\Tarvelon\Brimsel; elsewhere Qt's per-user INI
 // file for the same organisation and application.
 //
-// Reads and writes say what went wrong with an ESettingsError naming the value, in the
+// Reads and writes say what went wrong with an SettingsError naming the value, in the
 // words the registry class of the original tools used, so a technician who meets one
 // recognises it.
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 namespace brimsel {
 
-class ESettingsError : public std::runtime_error {
+class SettingsError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

@@ -7,7 +7,7 @@ namespace brimsel {
 QString StoredString(const QVariant& value, StoreKeeps, const QString& name) {
     // A list (REG_MULTI_SZ, or a comma-separated INI value) is not a port name.
     if (value.typeId() != QMetaType::QString) {
-        throw ESettingsError(SettingsErrorText(settings_text::kInvalidType, name));
+        throw SettingsError(SettingsErrorText(settings_text::kInvalidType, name));
     }
     return value.toString();
 }
@@ -21,7 +21,7 @@ std::int32_t StoredInteger(const QVariant& value, StoreKeeps store, const QStrin
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
         // A REG_QWORD: more than the four bytes the value may hold.
-        throw ESettingsError(SettingsErrorText(settings_text::kFailedToGet, name));
+        throw SettingsError(SettingsErrorText(settings_text::kFailedToGet, name));
     case QMetaType::QString: {
         if (store == StoreKeeps::Kinds) break;  // REG_SZ
         const QString text = value.toString();
@@ -31,13 +31,13 @@ std::int32_t StoredInteger(const QVariant& value, StoreKeeps store, const QStrin
         text.toLongLong(&ok, 10);
         if (!ok) text.toULongLong(&ok, 10);
         // A number too wide for 32 bits is the text form of a REG_QWORD; say so alike.
-        if (ok) throw ESettingsError(SettingsErrorText(settings_text::kFailedToGet, name));
+        if (ok) throw SettingsError(SettingsErrorText(settings_text::kFailedToGet, name));
         break;
     }
     default:
         break;
     }
-    throw ESettingsError(SettingsErrorText(settings_text::kInvalidType, name));
+    throw SettingsError(SettingsErrorText(settings_text::kInvalidType, name));
 }
 
 }  // namespace brimsel

@@ -23,7 +23,7 @@ enum class StoreKeeps {
     TextOnly,  // an INI file
 };
 
-// A string value; anything else raises ESettingsError kInvalidType naming `name`.
+// A string value; anything else raises SettingsError kInvalidType naming `name`.
 QString StoredString(const QVariant& value, StoreKeeps store, const QString& name);
 
 // A 32-bit value: a REG_DWORD, or decimal text where only text is kept. A value that needs

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "shell/string_grid.h"
+#include "shell/file_table.h"
 
 namespace brimsel {
 

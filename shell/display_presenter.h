@@ -24,7 +24,7 @@ class QProgressBar;
 
 namespace brimsel {
 
-class TStringGrid;
+class FileTable;
 
 class DisplayPresenter : public QObject, public ILinkDisplay, public IFileGrid {
 public:
@@ -34,7 +34,7 @@ public:
         QLabel* status = nullptr;
         QLabel* queueCounter = nullptr;
         QProgressBar* progress = nullptr;
-        TStringGrid* files = nullptr;
+        FileTable* files = nullptr;
     };
 
     DisplayPresenter();

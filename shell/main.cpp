@@ -27,16 +27,16 @@ int main(int argc, char* argv[]) {
     parser.process(application);
     if (parser.isSet(settingsDir)) brimsel::SettingsStore::UseDirectory(parser.value(settingsDir));
 
-    // Form2 loads the settings, which may choose a device on Form1, and names the port
-    // that Form1 opens when it is first shown: so Form1 first, then Form2, then the show.
-    auto Form1 = std::make_unique<brimsel::TForm1>();
-    auto Form2 = std::make_unique<brimsel::TForm2>(*Form1);
-    Form1->show();
+    // The settings dialog loads the settings, which may choose a device on the main window,
+    // and names the port it opens when first shown: so the window, then the dialog, then the show.
+    auto mainWindow = std::make_unique<brimsel::MainWindow>();
+    auto settingsDialog = std::make_unique<brimsel::SettingsDialog>(*mainWindow);
+    mainWindow->show();
     const int result = application.exec();
 
-    // Form2 saves the settings on its way out and reads Form1's device buttons to do it.
+    // The dialog saves the settings on its way out and reads the window's device choice.
     // Nothing is sent to the device: an operation still running is simply dropped.
-    Form2.reset();
-    Form1.reset();
+    settingsDialog.reset();
+    mainWindow.reset();
     return result;
 }

@@ -1,20 +1,22 @@
 #pragma once
-// Form1, the main window. It owns everything the device work needs for the whole run (the
-// serial component, the watchdog, the file grid and the DeviceSession that joins them)
-// and turns the operator's clicks into calls on the session. The controls are public, as
-// on a form, so the settings dialog and the tests reach them by their names.
+// The main window. It owns everything the device work needs for the whole run (the serial
+// port, the watchdog, the file table and the DeviceSession that joins them) and turns the
+// technician's clicks into calls on the session. Its widgets are its own; tests find them
+// by their object names (toolBar, consoleButton, refreshButton, fileTable, queueCounter…).
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include <QWidget>
 
+#include "link/device_profile.h"
 #include "link/link_display.h"
-#include "platform/comm32.h"
+#include "platform/qt_serial_port.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_watchdog_timer.h"
-#include "shell/device_session.h"
+#include "firmware/device_session.h"
 #include "shell/display_presenter.h"
-#include "shell/string_grid.h"
+#include "shell/file_table.h"
 
 class QLabel;
 class QProgressBar;
@@ -23,9 +25,9 @@ class QToolButton;
 
 namespace brimsel {
 
-class TForm2;
+class SettingsDialog;
 
-namespace form1_text {
+namespace main_window_text {
 inline constexpr const char* kTitle = "ЛУМ-9. Менеджер файлов";
 // Follows the chosen device's hint in the title.
 inline constexpr const char* kTitleAfterDevice = ". Менеджер файлов.";
@@ -33,77 +35,53 @@ inline constexpr const char* kTitleAfterDevice = ". Менеджер файло�
 inline constexpr const char* kWindowHint = "Записать основную программу";
 inline constexpr const char* kGridHint = "Удаление-двойной клик";
 inline constexpr const char* kSettingsSaved = "Измененные настройки сохранены";
-}  // namespace form1_text
+}  // namespace main_window_text
 
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 735;
     static constexpr int kClientHeight = 496;
 
-    explicit TForm1(QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    // The settings dialog whose port box names the port; TForm2 attaches itself while it
+    // The settings dialog whose port box names the port; SettingsDialog attaches itself while it
     // lives. Without one the port name is empty and no port opens.
-    void AttachSettingsDialog(TForm2* form2) { Form2 = form2; }
+    void AttachSettingsDialog(SettingsDialog* settingsDialog) { settingsDialog_ = settingsDialog; }
     std::string PortNameSetting() const;
 
     // A message of the window's own, shown at once.
     void SetStatusText(std::string_view text);
     QString StatusText() const;
 
-    // The device choice with `Sender` as the clicked button (ToolButton12, 13 or 14); any
-    // other sender changes nothing.
-    void ToolButton12Click(QObject* Sender);
+    // Chooses the device: its button stays pressed, the port runs at its rate and the title
+    // names it. A port that is open is reopened at the new rate.
+    void ChooseDevice(DeviceProfile profile);
+    // The device whose button is pressed; none before the first choice.
+    std::optional<DeviceProfile> ChosenDevice() const;
+
+    DeviceSession& Session() noexcept { return session_; }
+    QtSerialPort& SerialPort() noexcept { return serialPort_; }
+    QtWatchdogTimer& Watchdog() noexcept { return watchdog_; }
+    DisplayPresenter& Presenter() noexcept { return presenter_; }
+    QtDialogs& Dialogs() noexcept { return dialogs_; }
 
 public slots:
-    void FormShow();
-    void FormResize();
-    void ToolButton4Click();
-    void ToolButton1Click();
-    // The one slot of the three device buttons; tells them apart by sender().
-    void ToolButton12Click();
-    void ToolButton8Click();
-    void ToolButton6Click();
-    void ToolButton10Click();
-    void StringGrid1DblClick(int row);
+    void StartFirstListing();
+    void LayOutFileTable();
+    void Refresh();
+    void OpenSettings();
+    void AddFile();
+    void EraseAll();
+    void WriteImage();
+    void DeleteFile(int row);
 
 protected:
     void showEvent(QShowEvent* event) override;
     // The settings are saved while the window is still there to carry a failure's box.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-
-public:
-    QWidget* ToolBar1 = nullptr;
-    QWidget* ToolButton11 = nullptr;  // separators: ToolButton11, 2, 3, 5, 9, 7
-    QToolButton* ToolButton12 = nullptr;
-    QToolButton* ToolButton13 = nullptr;
-    QToolButton* ToolButton14 = nullptr;
-    QWidget* ToolButton2 = nullptr;
-    QToolButton* ToolButton1 = nullptr;
-    QWidget* ToolButton3 = nullptr;
-    QToolButton* ToolButton4 = nullptr;
-    QWidget* ToolButton5 = nullptr;
-    QToolButton* ToolButton10 = nullptr;
-    QWidget* ToolButton9 = nullptr;
-    QToolButton* ToolButton6 = nullptr;
-    QWidget* ToolButton7 = nullptr;
-    QToolButton* ToolButton8 = nullptr;
-    TStringGrid* StringGrid1;
-    QLabel* Label3 = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QLabel* Label4 = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-
-    QtDialogs Dialogs;  // OpenDialog1, OpenDialog2 and the error box
-    TComm32 Comm321;
-    QtWatchdogTimer Timer1;
-    // What the device work shows goes through here to the widgets.
-    DisplayPresenter presenter;
-    DeviceSession session;
-    TForm2* Form2 = nullptr;
 
 private:
     void BuildToolBar();
@@ -119,7 +97,27 @@ private:
     template <class Handler>
     void UserAction(Handler&& handler);
 
-    QLabel* statusPanel_ = nullptr;  // the status bar's one panel
+    QWidget* toolBar_ = nullptr;
+    QToolButton* deviceButtons_[3] = {};  // in the order of kDeviceProfiles
+    QToolButton* settingsButton_ = nullptr;
+    QToolButton* refreshButton_ = nullptr;
+    QToolButton* writeImageButton_ = nullptr;
+    QToolButton* eraseAllButton_ = nullptr;
+    QToolButton* addFileButton_ = nullptr;
+    FileTable* fileTable_;
+    QLabel* queueCaption_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* queueCounter_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusLine_ = nullptr;  // the status bar's one panel
+
+    QtDialogs dialogs_;
+    QtSerialPort serialPort_;
+    QtWatchdogTimer watchdog_;
+    // What the device work shows goes through here to the widgets.
+    DisplayPresenter presenter_;
+    DeviceSession session_;
+    SettingsDialog* settingsDialog_ = nullptr;
     bool shown_ = false;
 };
 

@@ -2,7 +2,7 @@
 // Form2, the settings dialog: the port name and, through the main window's device
 // buttons, the device choice; loading them at start-up and storing them on OK and at exit.
 //
-// The port name lives nowhere but in ComboBox1's text: every opening of the port reads it
+// The port name lives nowhere but in portBox_'s text: every opening of the port reads it
 // anew. Showing the dialog probes the ports and offers those that open right now; the
 // probe runs on a thread of its own and the list fills in while the dialog is in use.
 #include <functional>
@@ -19,24 +19,24 @@ class QPushButton;
 
 namespace brimsel {
 
-class TForm1;
+class MainWindow;
 
 namespace settings_value {
 inline constexpr const char* kComPort = "ComPort";
 inline constexpr const char* kDevice = "Device";
 }  // namespace settings_value
 
-class TForm2 : public QDialog {
+class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kClientWidth = 207;
     static constexpr int kClientHeight = 125;
 
-    // Attaches itself to `form1` as its settings dialog, then loads the stored settings,
-    // which may choose a device on `form1`. `form1` must outlive this dialog.
-    explicit TForm2(TForm1& form1);
+    // Attaches itself to `window` as its settings dialog, then loads the stored settings,
+    // which may choose a device on `window`. `window` must outlive this dialog.
+    explicit SettingsDialog(MainWindow& window);
     // Saves the settings, reading the device buttons of the still existing main window.
-    ~TForm2() override;
+    ~SettingsDialog() override;
 
     QString PortName() const;
 
@@ -46,8 +46,8 @@ public:
     bool SaveSettings(bool quietly = false);
     // The port probe; runs each time the dialog is shown. Returns at once: the ports that
     // open join the list as they are found.
-    void FormShow();
-    // A probe started by FormShow has not yet tried every name.
+    void StartProbe();
+    // A probe started by StartProbe has not yet tried every name.
     bool Probing() const { return probe_.Running(); }
 
     // The names the probe tries, in order. By default DefaultProbeCandidates. Called on
@@ -62,12 +62,8 @@ public:
     // COM10, /dev/ttyUSB2 before /dev/ttyUSB10).
     static QStringList ProbeCandidates(QStringList reported);
 
-    QLabel* Label1;
-    QComboBox* ComboBox1;
-    QPushButton* Button1;
-
 public slots:
-    void Button1Click();
+    void Confirm();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,15 +71,19 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QLabel* portCaption_;
+    QComboBox* portBox_;
+    QPushButton* okButton_;
+
     // Adds a port the probe found, leaving what the operator typed as it was.
     void AddProbedPort(const QString& name);
 
-    TForm1& form1_;
+    MainWindow& mainWindow_;
     std::function<QStringList()> probeCandidates_;
     PortScan::Opener probeOpener_;
     PortScan probe_;
     // Set when no port name was loaded (none stored, or one that could not be read): the
-    // text ComboBox1 had then. Until the operator changes that text nothing is written, so
+    // text portBox_ had then. Until the operator changes that text nothing is written, so
     // neither the placeholder nor a damaged entry's stand-in replaces what is stored.
     std::optional<QString> unloadedPortText_;
 };

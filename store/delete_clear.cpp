@@ -5,7 +5,7 @@
 
 namespace brimsel {
 
-void FileStore::ToolButton6Click() {
+void FileStore::EraseAll() {
     if (!dialogs_.AskWarningYesNo(store_text::kWarningCaption, store_text::kClearAllQuestion))
         return;
     QueueEraseAll();

@@ -73,7 +73,7 @@ void FileStore::ShowDirectoryEntry(Bytes payload) {
 void FileStore::ShowFreeSpace(Bytes payload) {
     const std::uint16_t free = Word(payload, 0);
     grid_.SetCell(1, grid_.RowCount() - 1, Decimal(free, "Свободно - %ld байт"));
-    FreeSpace_ = free;
+    freeSpace_ = free;
     listing_.freeMemory = free;
 }
 

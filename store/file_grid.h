@@ -1,5 +1,5 @@
 #pragma once
-// The file grid (StringGrid1) as the listing and the delete operation see it.
+// The file grid (fileTable_) as the listing and the delete operation see it.
 // Row 0 is the heading; the listing owns every other row.
 #include <string>
 

@@ -75,11 +75,11 @@ public:
     void RequestDirectoryEntries(int n);
     void ShowDirectoryEntry(Bytes payload);
     void ShowFreeSpace(Bytes payload);
-    std::int32_t FreeSpace() const noexcept { return FreeSpace_; }
+    std::int32_t FreeSpace() const noexcept { return freeSpace_; }
     const DirectoryListing& Listing() const noexcept { return listing_; }
 
     // upload
-    void ToolButton8Click();
+    void AddFile();
     // Reads the file and queues it; a file that cannot be read goes to the error box.
     void QueueFileUpload(const std::string& path);
     // Queues the upload of `content` under the device name made from `path` (UTF-8); of a
@@ -90,7 +90,7 @@ public:
     QueueOutcome QueueUpload(const std::string& path, std::vector<std::uint8_t> content);
 
     // delete and erase
-    void ToolButton6Click();
+    void EraseAll();
     // Deletes the file listed in grid row `row` (heading = row 0); a row that lists no file,
     // or no row at all (-1), does nothing.
     void DeleteFile(int row);
@@ -105,7 +105,7 @@ private:
     IFileGrid& grid_;
     ILinkDisplay& display_;
     IDialogs& dialogs_;
-    std::int32_t FreeSpace_ = 10000;
+    std::int32_t freeSpace_ = 10000;
     DirectoryListing listing_;
 };
 

@@ -94,9 +94,9 @@ bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, Uplo
     return true;
 }
 
-void FileStore::ToolButton8Click() {
+void FileStore::AddFile() {
     OpenFileRequest request;
-    request.dialogName = "OpenDialog1";
+    request.dialogName = "addFileDialog";
     request.filters = {
         {"Зашифрованные модули", "*.vmd"},
         {"Организация перекрестка ВИРТ-6", "*.x0"},
@@ -128,7 +128,7 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
         return QueueOutcome::Refused(Refusal::BadInput, store_text::kBadFormat);
     }
     // Computed in full width: a file cut at the read limit still counts all it was given.
-    if (static_cast<std::uint64_t>(FreeSpace_) < plan.header.size() + plan.data.size() + kUploadReserve) {
+    if (static_cast<std::uint64_t>(freeSpace_) < plan.header.size() + plan.data.size() + kUploadReserve) {
         display_.SetStatusText(store_text::kTooBig);
         return QueueOutcome::Refused(Refusal::NoRoom, store_text::kTooBig);
     }

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "fakes.h"
-#include "shell/device_session.h"
+#include "firmware/device_session.h"
 
 namespace brimsel::fuzz {
 namespace {
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Chunk lengths up to 5101, to cover chunks larger than the receive buffer.
         std::size_t n = data[position++] * 20u + 1;
         n = std::min(n, size - position);
-        h.session.link.Comm321ReceiveData(data + position, n);
+        h.session.link.OnBytesReceived(data + position, n);
         position += n;
 
         CHECK(h.session.link.BytesHeld() <= 260);
@@ -156,13 +156,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t next = 0;
         bool started = false;
         for (std::size_t i = 0; i < queue.size(); ++i) {
-            CHECK(queue[i].Length >= 1 && queue[i].Length <= kMaxSendLength);
-            if (AddedByListing(queue[i].Code)) continue;
+            CHECK(queue[i].length >= 1 && queue[i].length <= kMaxSendLength);
+            if (AddedByListing(queue[i].code)) continue;
             if (!started) {
-                while (next < sizeof kOriginal && kOriginal[next] != queue[i].Code) ++next;
+                while (next < sizeof kOriginal && kOriginal[next] != queue[i].code) ++next;
                 started = true;
             }
-            CHECK(next < sizeof kOriginal && kOriginal[next] == queue[i].Code);
+            CHECK(next < sizeof kOriginal && kOriginal[next] == queue[i].code);
             ++next;
         }
         if (started) CHECK(next == sizeof kOriginal);

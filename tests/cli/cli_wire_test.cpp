@@ -61,7 +61,7 @@ TEST_F(SameBytes, PutSendsWhatTheAddFileButtonSends) {
         auto content = Pattern(1500, 3);
         content[1029] = 200;  // ring block length of the .x0 file
         content[1030] = 0;
-        Compare({"put"}, WriteFile(name, content), true, [](DeviceSession& s) { s.store.ToolButton8Click(); },
+        Compare({"put"}, WriteFile(name, content), true, [](DeviceSession& s) { s.store.AddFile(); },
                 link_text::kDone);
         for (auto& d : devices) d->Stop();
         devices.clear();
@@ -72,7 +72,7 @@ TEST_F(SameBytes, PutSendsWhatTheAddFileButtonSends) {
 
 TEST_F(SameBytes, FlashSendsWhatTheWriteProgramButtonSends) {
     Compare({"flash"}, WriteFile("main.fwb", Pattern(4001, 5)), false,
-            [](DeviceSession& s) { s.firmware.ToolButton10Click(); }, firmware_text::kProgrammingDone);
+            [](DeviceSession& s) { s.firmware.WriteImage(); }, firmware_text::kProgrammingDone);
 }
 
 TEST_F(SameBytes, TheTraceShowsTheFramesAsTheDeviceDoes) {

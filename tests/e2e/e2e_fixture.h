@@ -1,5 +1,5 @@
 #pragma once
-// The core wired as the main window wires it (real TComm32, real Qt timer as the watchdog),
+// The core wired as the main window wires it (real QtSerialPort, real Qt timer as the watchdog),
 // against the simulated device on a pseudo-terminal. Waits are on conditions, never on
 // fixed delays.
 #include <QCoreApplication>
@@ -13,9 +13,9 @@
 
 #include "event_wait.h"
 #include "fakes.h"
-#include "platform/comm32.h"
+#include "platform/qt_serial_port.h"
 #include "platform/qt_watchdog_timer.h"
-#include "shell/device_session.h"
+#include "firmware/device_session.h"
 #include "store/cp1251.h"
 #include "tools/sim/pty_simulator.h"
 
@@ -25,9 +25,9 @@ class EndToEnd : public ::testing::Test {
 protected:
     EndToEnd() {
         comm.OnReceiveData = [this](const std::uint8_t* data, std::uint16_t n) {
-            session.link.Comm321ReceiveData(data, n);
+            session.link.OnBytesReceived(data, n);
         };
-        timer.OnTimer = [this] { session.link.Timer1Timer(); };
+        timer.OnTimer = [this] { session.link.OnWatchdogExpired(); };
         comm.OnLineLost = [this] { session.link.OnLineLost(); };
         comm.SetBaudRate(1000000);
     }
@@ -96,7 +96,7 @@ protected:
 
     std::unique_ptr<sim::PtySimulator> sim;
     std::string portName = "/nonexistent";
-    TComm32 comm;
+    QtSerialPort comm;
     QtWatchdogTimer timer;
     FakeDisplay display;
     FakeGrid grid;

@@ -6,9 +6,9 @@ namespace {
 class ProgrammingReports : public SessionFixture {
 protected:
     void QueueChunk(std::uint8_t code, std::uint16_t address) {
-        TProgramChunk chunk;
-        chunk.Address[0] = static_cast<std::uint8_t>(address);
-        chunk.Address[1] = static_cast<std::uint8_t>(address >> 8);
+        ProgramChunk chunk;
+        chunk.address[0] = static_cast<std::uint8_t>(address);
+        chunk.address[1] = static_cast<std::uint8_t>(address >> 8);
         ASSERT_TRUE(session.link.QueueCommand(code, reinterpret_cast<const std::uint8_t*>(&chunk), 36));
     }
     static Frame Answer(std::uint8_t code, std::uint16_t address, std::uint8_t error = 0) {
@@ -76,7 +76,7 @@ TEST_F(ProgrammingReports, AWriteCutOffBeforeItsListingEndsEndsWithTheCause) {
     QueueChunk(cmdVerify, 0x20);
     session.store.RequestDirectory();
     Feed(Answer(cmdVerify, 0x20));
-    session.link.Timer1Timer();
+    session.link.OnWatchdogExpired();
     EXPECT_EQ(display.status, "Нет связи с устройством!");
     Open();
     session.store.RequestDirectory();
@@ -106,7 +106,7 @@ TEST_F(ProgrammingReports, AnswerForAnAddress256ApartCompletesTheHead) {
 
 TEST_F(ProgrammingReports, VerificationErrorOnTheFirstChunkDropsEverything) {
     dialogs.chosenFile = Utf8(TempFile("i.fwb", Frame(100, 0x42)));
-    session.firmware.ToolButton10Click();
+    session.firmware.WriteImage();
     for (int i = 0; i < 4; ++i) Feed(Answer(cmdProgram, static_cast<std::uint16_t>(i * 32)));
     Feed(Answer(cmdVerify, 0, 0x01));
     EXPECT_EQ(display.status, "Ошибка верификации по адресу 0h!");

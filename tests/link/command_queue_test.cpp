@@ -14,17 +14,17 @@ TEST(CommandQueue, BehavesLikeAFifoThroughGrowthAndWrap) {
     std::deque<std::uint32_t> model;
     std::mt19937 random(7);
     std::uint32_t next = 0;
-    auto tag = [](const TQueuedCommand& c) {
-        return static_cast<std::uint32_t>(c.Payload[0] | c.Payload[1] << 8 | c.Payload[2] << 16);
+    auto tag = [](const QueuedCommand& c) {
+        return static_cast<std::uint32_t>(c.payload[0] | c.payload[1] << 8 | c.payload[2] << 16);
     };
     for (int step = 0; step < 20000; ++step) {
         const bool push = model.empty() || random() % 100 < 55;
         if (push) {
-            TQueuedCommand& c = queue.push_back();
-            EXPECT_EQ(c.Length, 0);  // a fresh record is all zero
-            c.Payload[0] = next & 0xFF;
-            c.Payload[1] = (next >> 8) & 0xFF;
-            c.Payload[2] = (next >> 16) & 0xFF;
+            QueuedCommand& c = queue.push_back();
+            EXPECT_EQ(c.length, 0);  // a fresh record is all zero
+            c.payload[0] = next & 0xFF;
+            c.payload[1] = (next >> 8) & 0xFF;
+            c.payload[2] = (next >> 16) & 0xFF;
             model.push_back(next++);
         } else {
             ASSERT_EQ(tag(queue.head()), model.front());
@@ -44,12 +44,12 @@ TEST(CommandQueue, BehavesLikeAFifoThroughGrowthAndWrap) {
 
 TEST(CommandQueue, ReserveKeepsOrder) {
     CommandQueue queue;
-    for (int i = 0; i < 10; ++i) queue.push_back().Code = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 10; ++i) queue.push_back().code = static_cast<std::uint8_t>(i);
     for (int i = 0; i < 5; ++i) queue.pop_front();
-    for (int i = 10; i < 20; ++i) queue.push_back().Code = static_cast<std::uint8_t>(i);
+    for (int i = 10; i < 20; ++i) queue.push_back().code = static_cast<std::uint8_t>(i);
     queue.reserve(5000);
     ASSERT_EQ(queue.size(), 15u);
-    for (std::size_t i = 0; i < queue.size(); ++i) EXPECT_EQ(queue[i].Code, i + 5);
+    for (std::size_t i = 0; i < queue.size(); ++i) EXPECT_EQ(queue[i].code, i + 5);
 }
 
 }  // namespace

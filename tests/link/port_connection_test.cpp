@@ -6,12 +6,12 @@ namespace {
 using PortConnection = LinkFixture;
 
 TEST_F(PortConnection, OpeningUsesTheCurrentNameOddParityAndRaisesDtr) {
-    port.parity = TParity::pEven;
+    port.parity = Parity::Even;
     portName = "COM7";
     link.ActivateComm();
     EXPECT_TRUE(port.open);
     EXPECT_EQ(port.name, "COM7");
-    EXPECT_EQ(port.parity, TParity::pOdd);
+    EXPECT_EQ(port.parity, Parity::Odd);
     EXPECT_TRUE(port.dtr);
     EXPECT_EQ(display.status, "Порт открыт");
     EXPECT_TRUE(watchdog.enabled);
@@ -120,7 +120,7 @@ TEST_F(PortConnection, ExpiryAbortsEverythingAndReportsTheLostConnection) {
     Open();
     for (int i = 0; i < 5; ++i) Queue(cmdDirectory);
     link.ResetProgress();
-    link.Timer1Timer();
+    link.OnWatchdogExpired();
     EXPECT_TRUE(link.Queue().empty());
     EXPECT_EQ(display.counter, "0");
     EXPECT_EQ(display.progressPosition, 0u);

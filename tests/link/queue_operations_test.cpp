@@ -21,13 +21,13 @@ TEST_F(QueueOperations, LengthOutsideOneTo250IsRefusedAndNothingIsQueued) {
 TEST_F(QueueOperations, RecordHoldsTheBodyAndZerosBeyondThePayload) {
     Queue(cmdDirectory);
     Queue(cmdDeleteFile, {7});
-    const TQueuedCommand& first = link.Queue()[0];
-    EXPECT_EQ(first.Length, 1);
-    EXPECT_EQ(first.Code, cmdDirectory);
-    for (auto b : first.Payload) ASSERT_EQ(b, 0);
-    const TQueuedCommand& second = link.Queue()[1];
-    EXPECT_EQ(second.Payload[0], 7);
-    for (std::size_t i = 1; i < sizeof second.Payload; ++i) ASSERT_EQ(second.Payload[i], 0);
+    const QueuedCommand& first = link.Queue()[0];
+    EXPECT_EQ(first.length, 1);
+    EXPECT_EQ(first.code, cmdDirectory);
+    for (auto b : first.payload) ASSERT_EQ(b, 0);
+    const QueuedCommand& second = link.Queue()[1];
+    EXPECT_EQ(second.payload[0], 7);
+    for (std::size_t i = 1; i < sizeof second.payload; ++i) ASSERT_EQ(second.payload[i], 0);
     // Queueing alone leaves the progress bar alone.
     EXPECT_EQ(display.progressMax, 0u);
     EXPECT_EQ(display.counter, "2");
@@ -81,7 +81,7 @@ TEST_F(QueueOperations, CompleteHeadKeepsTheOrderOfTheRest) {
         Queue(cmdDirectoryEntry, {static_cast<std::uint8_t>(i & 0xFF)});
     for (int i = 0; i < 4999; ++i) {
         link.CompleteHead();
-        ASSERT_EQ(link.Queue().head().Payload[0], (i + 1) & 0xFF);
+        ASSERT_EQ(link.Queue().head().payload[0], (i + 1) & 0xFF);
     }
     EXPECT_EQ(display.counter, "1");
     EXPECT_TRUE(display.status.empty());

@@ -148,7 +148,7 @@ TEST(ReceiveAssembler, OversizedChunkLosesNoByte) {
         expected.push_back(BodyOf(f));
     }
     LinkHarness h;
-    h.link.Comm321ReceiveData(stream.data(), stream.size());
+    h.link.OnBytesReceived(stream.data(), stream.size());
     std::vector<Frame> dispatched;
     for (const auto& c : h.handlers.calls) dispatched.push_back(c.bytes);
     EXPECT_EQ(dispatched, expected);

@@ -25,7 +25,7 @@ struct IntegerOutcome {
 IntegerOutcome ReadInteger(const QVariant& value, StoreKeeps store) {
     try {
         return {StoredInteger(value, store, QStringLiteral("Device")), {}};
-    } catch (const ESettingsError& error) {
+    } catch (const SettingsError& error) {
         return {std::nullopt, error.what()};
     }
 }
@@ -78,7 +78,7 @@ TEST(StoredString, OnlyAStringIsAPortName) {
             try {
                 StoredString(other, store, QStringLiteral("ComPort"));
                 ADD_FAILURE() << "no error";
-            } catch (const ESettingsError& error) {
+            } catch (const SettingsError& error) {
                 EXPECT_STREQ(error.what(), "Invalid data type for 'ComPort'");
             }
         }

@@ -28,28 +28,28 @@ TEST_F(DeviceSelectionTest, EachChoiceSetsButtonsRateAndTitle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start();
-        QToolButton* const devices[] = {form1->ToolButton12, form1->ToolButton13, form1->ToolButton14};
+        QToolButton* const devices[] = {Child<QToolButton>(*window, "consoleButton"), Child<QToolButton>(*window, "timer19200Button"), Child<QToolButton>(*window, "timer9600Button")};
         for (int click : c.clicks) devices[click]->click();
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(devices[i]->isChecked(), i == c.down) << "button " << i;
             EXPECT_EQ(devices[i]->isEnabled(), i != c.down) << "button " << i;
         }
-        EXPECT_EQ(form1->Comm321.BaudRate(), c.rate);
-        EXPECT_EQ(form1->windowTitle(), Text(c.title));
-        EXPECT_FALSE(form1->Comm321.PortOpen()) << "a choice opens no port";
-        EXPECT_EQ(form1->StatusText(), QString());
+        EXPECT_EQ(window->SerialPort().BaudRate(), c.rate);
+        EXPECT_EQ(window->windowTitle(), Text(c.title));
+        EXPECT_FALSE(window->SerialPort().PortOpen()) << "a choice opens no port";
+        EXPECT_EQ(window->StatusText(), QString());
         Stop();
     }
 }
 
 TEST_F(DeviceSelectionTest, ChoosingTheChosenDeviceAgainLeavesTheRateAlone) {
     Start();
-    form1->ToolButton12Click(form1->ToolButton13);
-    form1->Comm321.SetBaudRate(4800);
-    form1->setWindowTitle(QStringLiteral("x"));
-    form1->ToolButton12Click(form1->ToolButton13);
-    EXPECT_EQ(form1->Comm321.BaudRate(), 4800);
-    EXPECT_EQ(form1->windowTitle(), Text("Орбис-5 (19200). Менеджер файлов."));
+    window->ChooseDevice(DeviceProfile::Timer19200);
+    window->SerialPort().SetBaudRate(4800);
+    window->setWindowTitle(QStringLiteral("x"));
+    window->ChooseDevice(DeviceProfile::Timer19200);
+    EXPECT_EQ(window->SerialPort().BaudRate(), 4800);
+    EXPECT_EQ(window->windowTitle(), Text("Орбис-5 (19200). Менеджер файлов."));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The windows on a real serial line: a pseudo-terminal stands in for the COM port, the
-// test plays the device at its far end, and the window's own TComm32 opens it.
+// test plays the device at its far end, and the window's own QtSerialPort opens it.
 #include <QComboBox>
 #include <QLabel>
 #include <QSerialPort>
@@ -45,13 +45,13 @@ protected:
     // The device asks for a command, sees the expected one and answers it; returns once
     // the program has taken the answer.
     void Serve(std::uint8_t expectedCode, const Frame& answer) {
-        const auto& queue = form1->session.link.Queue();
+        const auto& queue = window->Session().link.Queue();
         ASSERT_FALSE(queue.empty());
-        ASSERT_EQ(queue.head().Code, expectedCode);
-        const TQueuedCommand head = queue.head();
+        ASSERT_EQ(queue.head().code, expectedCode);
+        const QueuedCommand head = queue.head();
         line.Send(ReadyFrame());
-        ASSERT_TRUE(ProgramSent(MakeFrame(expectedCode, Frame(head.Payload, head.Payload + head.Length - 1))));
-        const auto state = [&] { return std::pair(queue.size(), queue.empty() ? -1 : int(queue.head().Code)); };
+        ASSERT_TRUE(ProgramSent(MakeFrame(expectedCode, Frame(head.payload, head.payload + head.length - 1))));
+        const auto state = [&] { return std::pair(queue.size(), queue.empty() ? -1 : int(queue.head().code)); };
         const auto before = state();
         line.Send(answer);
         ASSERT_TRUE(QTest::qWaitFor([&] { return state() != before; }, kWaitMs));
@@ -59,7 +59,7 @@ protected:
 
     // What the device work wrote has reached the widgets.
     void ShownUp() {
-        ASSERT_TRUE(RunEventsUntil([this] { return !form1->presenter.Pending(); }, kWaitMs));
+        ASSERT_TRUE(RunEventsUntil([this] { return !window->Presenter().Pending(); }, kWaitMs));
     }
 
     Line line;
@@ -68,50 +68,50 @@ protected:
 TEST_F(LineTest, FirstShowingReadsTheDirectoryFromTheDevice) {
     Store("ComPort", line.Path());
     Start();
-    form1->show();
-    EXPECT_EQ(form1->StatusText(), Text("Порт открыт"));
-    EXPECT_TRUE(form1->Timer1.Enabled());
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("1"));
+    window->show();
+    EXPECT_EQ(window->StatusText(), Text("Порт открыт"));
+    EXPECT_TRUE(window->Watchdog().Enabled());
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1"));
 
     Serve(cmdDirectory, MakeFrame(cmdDirectory, {1}));
     ShownUp();
-    EXPECT_EQ(form1->StringGrid1->RowCount(), 3);
+    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->RowCount(), 3);
     // "Годовой план" in code page 1251.
     Serve(cmdDirectoryEntry, MakeFrame(cmdDirectoryEntry, {0, 0, 0x01, 0x00, 0x10, 0x00, 12, 0xC3, 0xEE, 0xE4, 0xEE,
                                                            0xE2, 0xEE, 0xE9, ' ', 0xEF, 0xEB, 0xE0, 0xED}));
     Serve(cmdFreeSpace, MakeFrame(cmdFreeSpace, {0x10, 0x27}));
     ShownUp();
 
-    EXPECT_EQ(form1->StringGrid1->CellText(1, 1), Text("Годовой план"));
-    EXPECT_EQ(form1->StringGrid1->CellText(3, 1), Text("16 б."));
-    EXPECT_EQ(form1->StringGrid1->CellText(1, 2), Text("Свободно - 10000 байт"));
-    EXPECT_EQ(form1->StatusText(), Text("Операция успешно завершена."));
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0"));
-    EXPECT_FALSE(form1->Comm321.PortOpen());
-    EXPECT_FALSE(form1->Timer1.Enabled());
+    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(1, 1), Text("Годовой план"));
+    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(3, 1), Text("16 б."));
+    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(1, 2), Text("Свободно - 10000 байт"));
+    EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
+    EXPECT_FALSE(window->SerialPort().PortOpen());
+    EXPECT_FALSE(window->Watchdog().Enabled());
 }
 
 TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
     Start();
-    form2->ComboBox1->setEditText(line.Path());
-    form1->ToolButton4->click();
-    ASSERT_TRUE(form1->Comm321.PortOpen());
+    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(line.Path());
+    Child<QToolButton>(*window, "refreshButton")->click();
+    ASSERT_TRUE(window->SerialPort().PortOpen());
     EXPECT_EQ(line.LineSpeed(), speed_t(B9600));
     // Half a ready frame waits in the receive buffer while the port is cycled.
     const Frame& ready = ReadyFrame();
     line.Send(Frame(ready.begin(), ready.begin() + 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form1->session.link.BytesHeld() == 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().link.BytesHeld() == 3; }, kWaitMs));
 
-    auto* serial = form1->Comm321.findChild<QSerialPort*>();
+    auto* serial = window->SerialPort().findChild<QSerialPort*>();
     ASSERT_NE(serial, nullptr);
     QSignalSpy closings(serial, &QSerialPort::aboutToClose);
-    form1->ToolButton12->click();
+    Child<QToolButton>(*window, "consoleButton")->click();
     EXPECT_EQ(closings.count(), 1) << "closed and opened again, not just retuned";
-    EXPECT_TRUE(form1->Comm321.PortOpen());
+    EXPECT_TRUE(window->SerialPort().PortOpen());
     EXPECT_EQ(line.LineSpeed(), speed_t(B1000000));
-    EXPECT_EQ(form1->StatusText(), Text("Порт открыт")) << "the reopening writes nothing";
-    EXPECT_TRUE(form1->Timer1.Enabled());
-    EXPECT_EQ(form1->session.link.BytesHeld(), 3u);
+    EXPECT_EQ(window->StatusText(), Text("Порт открыт")) << "the reopening writes nothing";
+    EXPECT_TRUE(window->Watchdog().Enabled());
+    EXPECT_EQ(window->Session().link.BytesHeld(), 3u);
     EXPECT_TRUE(modal.messages.empty());
 
     // The frame begun before the change completes after it and is answered.
@@ -121,51 +121,51 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
 
 TEST_F(LineTest, AFailedReopeningReachesTheErrorBoxAndLeavesThePortClosed) {
     Start();
-    form2->ComboBox1->setEditText(line.Path());
-    form1->ToolButton4->click();
-    ASSERT_TRUE(form1->Comm321.PortOpen());
+    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(line.Path());
+    Child<QToolButton>(*window, "refreshButton")->click();
+    ASSERT_TRUE(window->SerialPort().PortOpen());
 
     line.Vanish();
-    form1->ToolButton13->click();
+    Child<QToolButton>(*window, "timer19200Button")->click();
     EXPECT_EQ(modal.messages, std::vector<QString>{Text("Невозможно открыть порт!")});
-    EXPECT_FALSE(form1->Comm321.PortOpen());
-    EXPECT_TRUE(form1->ToolButton13->isChecked());
-    EXPECT_EQ(form1->Comm321.BaudRate(), 19200);
-    EXPECT_EQ(form1->windowTitle(), Text("Орбис-5 (19200). Менеджер файлов."));
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("1")) << "the operation waits for the watchdog";
+    EXPECT_FALSE(window->SerialPort().PortOpen());
+    EXPECT_TRUE(Child<QToolButton>(*window, "timer19200Button")->isChecked());
+    EXPECT_EQ(window->SerialPort().BaudRate(), 19200);
+    EXPECT_EQ(window->windowTitle(), Text("Орбис-5 (19200). Менеджер файлов."));
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1")) << "the operation waits for the watchdog";
 }
 
 TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     Line second;
     probeNames = {line.Path(), QStringLiteral("/dev/brimsel-no-such-port"), second.Path()};
     Start();
-    form2->ComboBox1->setEditText(line.Path());
-    form1->ToolButton4->click();  // an operation is running on the first line
-    ASSERT_TRUE(form1->Comm321.PortOpen());
+    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(line.Path());
+    Child<QToolButton>(*window, "refreshButton")->click();  // an operation is running on the first line
+    ASSERT_TRUE(window->SerialPort().PortOpen());
 
     std::vector<QStringList> lists;
     modal.dialogAnswer = [&](QDialog& dialog) {
         dialog.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form2->Probing(); }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !settingsDialog->Probing(); }, kWaitMs));
         QStringList items;
-        for (int i = 0; i < form2->ComboBox1->count(); ++i) items << form2->ComboBox1->itemText(i);
+        for (int i = 0; i < Child<QComboBox>(*settingsDialog, "portBox")->count(); ++i) items << Child<QComboBox>(*settingsDialog, "portBox")->itemText(i);
         lists.push_back(items);
-        EXPECT_EQ(form2->PortName(), line.Path());
+        EXPECT_EQ(settingsDialog->PortName(), line.Path());
         dialog.close();
         return dialog.result();
     };
-    form1->ToolButton1->click();
+    Child<QToolButton>(*window, "settingsButton")->click();
     // The running operation lost its port only; its queue and watchdog are left to it.
-    EXPECT_FALSE(form1->Comm321.PortOpen());
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("1"));
-    EXPECT_TRUE(form1->Timer1.Enabled());
+    EXPECT_FALSE(window->SerialPort().PortOpen());
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(window->Watchdog().Enabled());
 
     second.Vanish();
-    form1->ToolButton1->click();  // each showing probes afresh
+    Child<QToolButton>(*window, "settingsButton")->click();  // each showing probes afresh
 
     const std::vector<QStringList> expected = {{line.Path(), second.Path()}, {line.Path()}};
     EXPECT_EQ(lists, expected);
-    EXPECT_EQ(form2->PortName(), line.Path());
+    EXPECT_EQ(settingsDialog->PortName(), line.Path());
 }
 
 }  // namespace

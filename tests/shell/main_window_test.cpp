@@ -22,38 +22,38 @@ using MainWindowTest = ShellTest;
 
 TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     Start();
-    EXPECT_EQ(form1->size(), QSize(735, 496));
-    EXPECT_EQ(form1->minimumSize(), form1->maximumSize()) << "the user cannot resize";
-    EXPECT_FALSE(form1->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(form1->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(form1->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xD5));
+    EXPECT_EQ(window->size(), QSize(735, 496));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "the user cannot resize";
+    EXPECT_FALSE(window->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0xD5));
 
     const struct {
         QWidget* control;
         QRect place;
     } places[] = {
-        {form1->ToolBar1, {0, 0, 735, 28}},
-        {form1->StringGrid1, {0, 29, 735, 434}},
-        {form1->ProgressBar1, {120, 464, 577, 16}},
-        {form1->StatusBar1, {0, 477, 735, 19}},
+        {Child<QWidget>(*window, "toolBar"), {0, 0, 735, 28}},
+        {Child<FileTable>(*window, "fileTable"), {0, 29, 735, 434}},
+        {Child<QProgressBar>(*window, "progressBar"), {120, 464, 577, 16}},
+        {Child<QStatusBar>(*window, "statusBar"), {0, 477, 735, 19}},
     };
     for (const auto& expected : places) {
         EXPECT_EQ(expected.control->geometry(), expected.place) << expected.control->objectName().toStdString();
     }
-    EXPECT_EQ(form1->Label3->pos(), QPoint(8, 464));
-    EXPECT_EQ(form1->Label4->pos(), QPoint(704, 464));
-    EXPECT_EQ(form1->Label3->text(), Text("Очередь команд:"));
-    EXPECT_TRUE(form1->Label3->font().bold());
-    EXPECT_TRUE(form1->Label4->font().bold());
+    EXPECT_EQ(Child<QLabel>(*window, "queueCaption")->pos(), QPoint(8, 464));
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->pos(), QPoint(704, 464));
+    EXPECT_EQ(Child<QLabel>(*window, "queueCaption")->text(), Text("Очередь команд:"));
+    EXPECT_TRUE(Child<QLabel>(*window, "queueCaption")->font().bold());
+    EXPECT_TRUE(Child<QLabel>(*window, "queueCounter")->font().bold());
 }
 
 TEST_F(MainWindowTest, LayoutRuleSizesTheColumnsAndRewritesTheHeadings) {
     Start();
-    TStringGrid& grid = *form1->StringGrid1;
+    FileTable& grid = *Child<FileTable>(*window, "fileTable");
     // What an operator's dragging and a stray write leave behind is undone by the rule.
     grid.setColumnWidth(1, 100);
     grid.SetCellText(2, 0, QStringLiteral("x"));
-    form1->FormResize();
+    window->LayOutFileTable();
 
     const struct {
         int width;
@@ -74,18 +74,18 @@ TEST_F(MainWindowTest, ToolbarHoldsItsButtonsAndSeparatorsInOrder) {
         const char* hint;  // null: the window's own
         bool button;
     } toolbar[] = {
-        {"ToolButton11", 8, nullptr, false},   {"ToolButton12", 23, "Пульт ЛУМ-9", true},
-        {"ToolButton13", 23, "Орбис-5 (19200)", true}, {"ToolButton14", 23, "Орбис-5 (9600)", true},
-        {"ToolButton2", 51, nullptr, false},   {"ToolButton1", 23, "Настройки", true},
-        {"ToolButton3", 50, nullptr, false},   {"ToolButton4", 23, "Обновить информацию", true},
-        {"ToolButton5", 57, nullptr, false},   {"ToolButton10", 23, nullptr, true},
-        {"ToolButton9", 8, nullptr, false},    {"ToolButton6", 23, "Очистить пульт", true},
-        {"ToolButton7", 9, nullptr, false},    {"ToolButton8", 23, "Добавить файл", true},
+        {"gapBeforeDevices", 8, nullptr, false},   {"consoleButton", 23, "Пульт ЛУМ-9", true},
+        {"timer19200Button", 23, "Орбис-5 (19200)", true}, {"timer9600Button", 23, "Орбис-5 (9600)", true},
+        {"gapAfterDevices", 51, nullptr, false},   {"settingsButton", 23, "Настройки", true},
+        {"gapAfterSettings", 50, nullptr, false},   {"refreshButton", 23, "Обновить информацию", true},
+        {"gapAfterRefresh", 57, nullptr, false},   {"writeImageButton", 23, nullptr, true},
+        {"gapAfterWriteImage", 8, nullptr, false},    {"eraseAllButton", 23, "Очистить пульт", true},
+        {"gapAfterEraseAll", 9, nullptr, false},    {"addFileButton", 23, "Добавить файл", true},
     };
     int left = 0;
     for (const auto& slot : toolbar) {
         SCOPED_TRACE(slot.name);
-        auto* control = form1->ToolBar1->findChild<QWidget*>(QString::fromLatin1(slot.name));
+        auto* control = Child<QWidget>(*window, "toolBar")->findChild<QWidget*>(QString::fromLatin1(slot.name));
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->x(), left);
         EXPECT_EQ(control->width(), slot.width);
@@ -103,69 +103,69 @@ TEST_F(MainWindowTest, ToolbarHoldsItsButtonsAndSeparatorsInOrder) {
 TEST_F(MainWindowTest, PartsWithoutAHintOfTheirOwnShowTheWindowsHint) {
     Start();
     const QString windowHint = Text("Записать основную программу");
-    const std::vector<QWidget*> parts = {form1.get(), form1->ToolBar1, form1->Label3, form1->Label4,
-                                         form1->ProgressBar1, form1->StatusBar1};
+    const std::vector<QWidget*> parts = {window.get(), Child<QWidget>(*window, "toolBar"), Child<QLabel>(*window, "queueCaption"), Child<QLabel>(*window, "queueCounter"),
+                                         Child<QProgressBar>(*window, "progressBar"), Child<QStatusBar>(*window, "statusBar")};
     for (QWidget* part : parts) {
         EXPECT_EQ(part->toolTip(), windowHint) << part->objectName().toStdString();
     }
-    EXPECT_EQ(form1->StringGrid1->toolTip(), Text("Удаление-двойной клик"));
+    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->toolTip(), Text("Удаление-двойной клик"));
 }
 
 TEST_F(MainWindowTest, StartsWithNoDeviceAnEmptyGridAndNothingQueued) {
     Start();
-    EXPECT_EQ(form1->windowTitle(), Text("ЛУМ-9. Менеджер файлов"));
-    for (QToolButton* device : {form1->ToolButton12, form1->ToolButton13, form1->ToolButton14}) {
+    EXPECT_EQ(window->windowTitle(), Text("ЛУМ-9. Менеджер файлов"));
+    for (QToolButton* device : {Child<QToolButton>(*window, "consoleButton"), Child<QToolButton>(*window, "timer19200Button"), Child<QToolButton>(*window, "timer9600Button")}) {
         EXPECT_FALSE(device->isChecked());
         EXPECT_TRUE(device->isEnabled());
     }
-    EXPECT_EQ(form1->Comm321.BaudRate(), 9600);
-    EXPECT_EQ(form1->StringGrid1->RowCount(), 2);
-    EXPECT_EQ(form1->StringGrid1->CurrentRow(), 1);
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0"));
-    EXPECT_EQ(form1->StatusText(), QString());
-    EXPECT_EQ(form1->ProgressBar1->value(), 0);
-    EXPECT_FALSE(form1->Timer1.Enabled());
+    EXPECT_EQ(window->SerialPort().BaudRate(), 9600);
+    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->RowCount(), 2);
+    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CurrentRow(), 1);
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
+    EXPECT_EQ(window->StatusText(), QString());
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 0);
+    EXPECT_FALSE(window->Watchdog().Enabled());
 }
 
 TEST_F(MainWindowTest, FirstShowingWithAPortThatWillNotOpenQueuesNothing) {
     Start();  // nothing stored: the port box reads "ComboBox1"
-    form1->show();
-    EXPECT_EQ(form1->StatusText(), Text("Невозможно открыть порт!"));
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0"));
-    EXPECT_FALSE(form1->Timer1.Enabled());
+    window->show();
+    EXPECT_EQ(window->StatusText(), Text("Невозможно открыть порт!"));
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
+    EXPECT_FALSE(window->Watchdog().Enabled());
 
     // A refresh that cannot open the port leaves nothing behind to run at a later opening.
-    form1->ToolButton4->click();
-    form1->ToolButton4->click();
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0"));
-    EXPECT_TRUE(form1->session.link.Queue().empty());
+    Child<QToolButton>(*window, "refreshButton")->click();
+    Child<QToolButton>(*window, "refreshButton")->click();
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
+    EXPECT_TRUE(window->Session().link.Queue().empty());
 }
 
 TEST_F(MainWindowTest, SettingsButtonReportsASaveOnlyWhenClosedWithOk) {
     const struct {
         const char* how;
-        std::function<void(TForm2&)> close;
+        std::function<void(SettingsDialog&)> close;
         QString status;
         bool stored;
     } cases[] = {
-        {"OK", [](TForm2& dialog) { dialog.Button1->click(); }, Text("Измененные настройки сохранены"), true},
-        {"close box", [](TForm2& dialog) { dialog.close(); }, Text("как было"), false},
+        {"OK", [](SettingsDialog& dialog) { Child<QPushButton>(dialog, "okButton")->click(); }, Text("Измененные настройки сохранены"), true},
+        {"close box", [](SettingsDialog& dialog) { dialog.close(); }, Text("как было"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         QTemporaryDir caseSettings;  // a store of this case's own
         SettingsStore::UseDirectory(caseSettings.path());
         Start();
-        form1->SetStatusText("как было");
+        window->SetStatusText("как было");
         modal.dialogAnswer = [&](QDialog& dialog) {
             dialog.show();
-            form2->ComboBox1->setEditText(QStringLiteral("COM7"));
-            c.close(*form2);
+            Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QStringLiteral("COM7"));
+            c.close(*settingsDialog);
             EXPECT_FALSE(dialog.isVisible());
             return dialog.result();
         };
-        form1->ToolButton1->click();
-        EXPECT_EQ(form1->StatusText(), c.status);
+        Child<QToolButton>(*window, "settingsButton")->click();
+        EXPECT_EQ(window->StatusText(), c.status);
         EXPECT_EQ(Stored("ComPort").isValid(), c.stored);
         Stop();
     }
@@ -183,17 +183,17 @@ Frame FreeMemory(std::uint16_t bytes) { return MakeFrame(cmdFreeSpace, {std::uin
 
 TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
     Start();
-    form1->session.store.RequestDirectory();
-    const auto feed = [&](const Frame& frame) { form1->session.link.Comm321ReceiveData(frame.data(), frame.size()); };
+    window->Session().store.RequestDirectory();
+    const auto feed = [&](const Frame& frame) { window->Session().link.OnBytesReceived(frame.data(), frame.size()); };
     feed(DirectoryCount(2));
     // "Перекрёсток.x0" and "План" in code page 1251.
     feed(DirectoryEntry(0, 0x5A17, 1234, {0xCF, 0xE5, 0xF0, 0xE5, 0xEA, 0xF0, 0xB8, 0xF1, 0xF2, 0xEE, 0xEA, '.', 'x', '0'}));
     feed(DirectoryEntry(1, 0x8000, 0, {0xCF, 0xEB, 0xE0, 0xED}));
     feed(FreeMemory(500));
     // The last answer ended the operation; its final state is up after one more turn.
-    ASSERT_TRUE(RunEventsUntil([&] { return !form1->presenter.Pending(); }, 5000));
+    ASSERT_TRUE(RunEventsUntil([&] { return !window->Presenter().Pending(); }, 5000));
 
-    const TStringGrid& grid = *form1->StringGrid1;
+    const FileTable& grid = *Child<FileTable>(*window, "fileTable");
     ASSERT_EQ(grid.RowCount(), 4);
     const QStringList rows[] = {
         {QStringLiteral("1"), Text("Перекрёсток.x0"), Text("Организация перекрестка ВИРТ-6"), Text("1234 б.")},
@@ -206,33 +206,33 @@ TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
         }
     }
     EXPECT_EQ(grid.CellText(1, 0), Text("Название файла")) << "the heading row stays";
-    EXPECT_EQ(form1->StatusText(), Text("Операция успешно завершена."));
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0"));
-    EXPECT_EQ(form1->ProgressBar1->value(), 0);
+    EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 0);
 }
 
 TEST_F(MainWindowTest, QueueCounterAndProgressBarFollowTheQueue) {
     Start();
-    for (int i = 0; i < 4; ++i) form1->session.store.RequestDirectory();
-    form1->presenter.Flush();
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("4"));
-    EXPECT_EQ(form1->ProgressBar1->maximum(), 4);
-    EXPECT_EQ(form1->ProgressBar1->value(), 4);
+    for (int i = 0; i < 4; ++i) window->Session().store.RequestDirectory();
+    window->Presenter().Flush();
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("4"));
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->maximum(), 4);
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 4);
 
     const Frame answer = DirectoryCount(0);  // each answer queues one free-memory request
-    form1->session.link.Comm321ReceiveData(answer.data(), answer.size());
-    form1->presenter.Flush();
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("4"));
-    EXPECT_EQ(form1->ProgressBar1->maximum(), 5);
-    EXPECT_EQ(form1->ProgressBar1->value(), 4);
+    window->Session().link.OnBytesReceived(answer.data(), answer.size());
+    window->Presenter().Flush();
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("4"));
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->maximum(), 5);
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 4);
 
     // An empty queue shows an empty bar, not Qt's busy animation.
-    form1->session.link.AbortQueue();
-    form1->presenter.SetProgressMax(0);
-    form1->presenter.Flush();
-    EXPECT_GT(form1->ProgressBar1->maximum(), form1->ProgressBar1->minimum());
-    EXPECT_EQ(form1->ProgressBar1->value(), 0);
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0"));
+    window->Session().link.AbortQueue();
+    window->Presenter().SetProgressMax(0);
+    window->Presenter().Flush();
+    EXPECT_GT(Child<QProgressBar>(*window, "progressBar")->maximum(), Child<QProgressBar>(*window, "progressBar")->minimum());
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 0);
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
 }
 
 // Counts the paintings of the widgets it watches.
@@ -253,23 +253,23 @@ public:
 
 TEST_F(MainWindowTest, ABurstOfDisplayChangesPaintsOnce) {
     Start();
-    form1->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form1.get()));
-    ASSERT_TRUE(RunEventsUntil([&] { return !form1->presenter.Pending(); }, 5000));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(RunEventsUntil([&] { return !window->Presenter().Pending(); }, 5000));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    PaintCounter paints{form1->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusPanel")), form1->Label4,
-                        form1->ProgressBar1};
-    const std::size_t appliedBefore = form1->presenter.Applied();
+    PaintCounter paints{Child<QStatusBar>(*window, "statusBar")->findChild<QLabel*>(QStringLiteral("statusLine")), Child<QLabel>(*window, "queueCounter"),
+                        Child<QProgressBar>(*window, "progressBar")};
+    const std::size_t appliedBefore = window->Presenter().Applied();
 
     // What a chunk of answers does within one turn of the event loop.
-    DisplayPresenter& display = form1->presenter;
+    DisplayPresenter& display = window->Presenter();
     display.SetProgressMax(300);
     for (int i = 300; i > 100; --i) {
         display.SetStatusText("Идет программирование по адресу " + std::to_string(i) + "h");
         display.SetQueueCounter(std::size_t(i));
         display.SetProgressPosition(std::size_t(i));
     }
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("0")) << "nothing applied inside the turn";
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0")) << "nothing applied inside the turn";
     ASSERT_TRUE(RunEventsUntil([&] {
         for (const auto& [widget, count] : paints.counts)
             if (count == 0) return false;
@@ -277,43 +277,43 @@ TEST_F(MainWindowTest, ABurstOfDisplayChangesPaintsOnce) {
     }, 5000));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 
-    EXPECT_EQ(form1->presenter.Applied(), appliedBefore + 1);
+    EXPECT_EQ(window->Presenter().Applied(), appliedBefore + 1);
     for (const auto& [widget, count] : paints.counts) EXPECT_EQ(count, 1) << widget->objectName().toStdString();
-    EXPECT_EQ(form1->Label4->text(), QStringLiteral("101"));
-    EXPECT_EQ(form1->StatusText(), Text("Идет программирование по адресу 101h"));
-    EXPECT_EQ(form1->ProgressBar1->value(), 101);
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("101"));
+    EXPECT_EQ(window->StatusText(), Text("Идет программирование по адресу 101h"));
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 101);
 }
 
 TEST_F(MainWindowTest, ProgressBarRepaintsForEveryStepOfALongQueue) {
     Start();
-    form1->show();
-    DisplayPresenter& display = form1->presenter;
+    window->show();
+    DisplayPresenter& display = window->Presenter();
     display.SetProgressMax(4097);
     display.SetProgressPosition(4097);
     display.Flush();
     ASSERT_TRUE(RunEventsUntil([&] { return !display.Pending(); }, 5000));
     QCoreApplication::processEvents();
-    PaintCounter paints{form1->ProgressBar1};
+    PaintCounter paints{Child<QProgressBar>(*window, "progressBar")};
     // One step of 4097 is less than a pixel; the bar must follow all the same.
     display.SetProgressPosition(4096);
     display.Flush();
-    ASSERT_TRUE(RunEventsUntil([&] { return paints.counts[form1->ProgressBar1] > 0; }, 5000));
-    EXPECT_EQ(form1->ProgressBar1->value(), 4096);
+    ASSERT_TRUE(RunEventsUntil([&] { return paints.counts[Child<QProgressBar>(*window, "progressBar")] > 0; }, 5000));
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 4096);
 }
 
 TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     PseudoTerminal line;
     Start();
-    form2->ComboBox1->setEditText(QString::fromStdString(line.Path()));
-    form1->show();
+    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QString::fromStdString(line.Path()));
+    window->show();
     // Four files listed, the entry of the fourth not come yet: rows 1-3 files, 4 empty,
     // 5 free memory.
-    const auto feed = [&](const Frame& frame) { form1->session.link.Comm321ReceiveData(frame.data(), frame.size()); };
+    const auto feed = [&](const Frame& frame) { window->Session().link.OnBytesReceived(frame.data(), frame.size()); };
     feed(DirectoryCount(4));
     for (std::uint8_t i = 0; i < 3; ++i) feed(DirectoryEntry(i, 0x8000, 10, {'F', std::uint8_t('0' + i)}));
-    form1->session.link.AbortQueue();
-    form1->presenter.Flush();
-    TStringGrid& grid = *form1->StringGrid1;
+    window->Session().link.AbortQueue();
+    window->Presenter().Flush();
+    FileTable& grid = *Child<FileTable>(*window, "fileTable");
     ASSERT_EQ(grid.RowCount(), 6);
 
     const struct {
@@ -334,28 +334,28 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(c.selectRow - 1, 1)).center());
         ASSERT_EQ(grid.CurrentRow(), c.selectRow);
         QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, c.pointer);
-        const auto& queue = form1->session.link.Queue();
+        const auto& queue = window->Session().link.Queue();
         if (c.index < 0) {
             EXPECT_TRUE(queue.empty());
         } else {
             ASSERT_EQ(queue.size(), 2u);
-            EXPECT_EQ(queue[0].Code, cmdDeleteFile);
-            EXPECT_EQ(int(queue[0].Payload[0]), c.index);
-            EXPECT_EQ(queue[1].Code, cmdDirectory);
+            EXPECT_EQ(queue[0].code, cmdDeleteFile);
+            EXPECT_EQ(int(queue[0].payload[0]), c.index);
+            EXPECT_EQ(queue[1].code, cmdDirectory);
         }
-        form1->session.link.AbortQueue();
+        window->Session().link.AbortQueue();
     }
 }
 
 TEST_F(MainWindowTest, DestructiveQuestionsDefaultToNo) {
     PseudoTerminal line;
     Start();
-    form2->ComboBox1->setEditText(QString::fromStdString(line.Path()));
+    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QString::fromStdString(line.Path()));
     struct Case {
         const char* name;
         QToolButton* button;
     };
-    const Case cases[] = {{"erase all", form1->ToolButton6}, {"write the main program", form1->ToolButton10}};
+    const Case cases[] = {{"erase all", Child<QToolButton>(*window, "eraseAllButton")}, {"write the main program", Child<QToolButton>(*window, "writeImageButton")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int asked = 0;
@@ -371,8 +371,8 @@ TEST_F(MainWindowTest, DestructiveQuestionsDefaultToNo) {
         });
         c.button->click();
         EXPECT_EQ(asked, 1);
-        EXPECT_TRUE(form1->session.link.Queue().empty());
-        EXPECT_FALSE(form1->Comm321.PortOpen());
+        EXPECT_TRUE(window->Session().link.Queue().empty());
+        EXPECT_FALSE(window->SerialPort().PortOpen());
     }
 }
 
@@ -387,7 +387,7 @@ TEST_F(MainWindowTest, ErrorBoxesShowNamesAsPlainText) {
         }
         return int(QMessageBox::Ok);
     });
-    form1->Dialogs.ShowError("Невозможно открыть файл /tmp/<h1>OK</h1>.fwb");
+    window->Dialogs().ShowError("Невозможно открыть файл /tmp/<h1>OK</h1>.fwb");
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shown, Text("Невозможно открыть файл /tmp/<h1>OK</h1>.fwb"));
 }

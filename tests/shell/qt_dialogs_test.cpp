@@ -39,7 +39,7 @@ TEST(QtDialogsTest, OpenDialogStartsOnItsInitialFilterThenKeepsTheLastChoice) {
     QFile(path).open(QIODevice::WriteOnly);
 
     OpenFileRequest request;
-    request.dialogName = "OpenDialog1";
+    request.dialogName = "addFileDialog";
     request.filters = {{"Модули", "*.vmd"}, {"Известные типы", "*.vmd;*.ypl"}, {"Все файлы", "*.*"}};
     request.initialFilter = 1;
     QtDialogs dialogs;

@@ -25,29 +25,29 @@ using SettingsTest = ShellTest;
 TEST_F(SettingsTest, PortAndDeviceSurviveARestart) {
     const struct {
         const char* name;
-        QToolButton* TForm1::*button;
+        const char* button;
         int stored;
         std::int32_t rate;
         const char* title;
     } cases[] = {
-        {"console", &TForm1::ToolButton12, 0, 1000000, "Пульт ЛУМ-9. Менеджер файлов."},
-        {"timer 19200", &TForm1::ToolButton13, 1, 19200, "Орбис-5 (19200). Менеджер файлов."},
+        {"console", "consoleButton", 0, 1000000, "Пульт ЛУМ-9. Менеджер файлов."},
+        {"timer 19200", "timer19200Button", 1, 19200, "Орбис-5 (19200). Менеджер файлов."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start();
-        form2->ComboBox1->setEditText(QStringLiteral("/dev/ttyUSB3"));
-        ((*form1).*c.button)->click();
+        Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QStringLiteral("/dev/ttyUSB3"));
+        Child<QToolButton>(*window, c.button)->click();
         Stop();
         EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("/dev/ttyUSB3"));
         EXPECT_EQ(Stored("Device").toString(), QString::number(c.stored));
 
         Start();
-        EXPECT_EQ(form2->PortName(), QStringLiteral("/dev/ttyUSB3"));
-        EXPECT_TRUE(((*form1).*c.button)->isChecked());
-        EXPECT_FALSE(((*form1).*c.button)->isEnabled());
-        EXPECT_EQ(form1->Comm321.BaudRate(), c.rate);
-        EXPECT_EQ(form1->windowTitle(), Text(c.title));
+        EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("/dev/ttyUSB3"));
+        EXPECT_TRUE(Child<QToolButton>(*window, c.button)->isChecked());
+        EXPECT_FALSE(Child<QToolButton>(*window, c.button)->isEnabled());
+        EXPECT_EQ(window->SerialPort().BaudRate(), c.rate);
+        EXPECT_EQ(window->windowTitle(), Text(c.title));
         EXPECT_TRUE(modal.messages.empty());
         Stop();
     }
@@ -55,7 +55,7 @@ TEST_F(SettingsTest, PortAndDeviceSurviveARestart) {
 
 TEST_F(SettingsTest, FirstRunStoresNeitherThePlaceholderPortNorADevice) {
     Start();
-    EXPECT_EQ(form2->PortName(), QStringLiteral("ComboBox1"));
+    EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("ComboBox1"));
     Stop();
     EXPECT_FALSE(Stored("ComPort").isValid());
     EXPECT_FALSE(Stored("Device").isValid());
@@ -86,8 +86,8 @@ TEST_F(SettingsTest, ADamagedFileKeepsEveryReadableValue) {
         }
         modal.messages.clear();
         Start();
-        EXPECT_EQ(form2->PortName(), QString::fromLatin1(c.port));
-        EXPECT_EQ(form1->ToolButton12->isChecked(), c.console);
+        EXPECT_EQ(settingsDialog->PortName(), QString::fromLatin1(c.port));
+        EXPECT_EQ(Child<QToolButton>(*window, "consoleButton")->isChecked(), c.console);
         ASSERT_EQ(modal.messages.size(), 1u) << "said once";
         EXPECT_TRUE(modal.messages[0].contains(QDir::toNativeSeparators(file))) << modal.messages[0].toStdString();
         Stop();
@@ -102,13 +102,13 @@ TEST_F(SettingsTest, OnlyTheConsoleAndThe19200TimerAreStored) {
     const struct {
         const char* name;
         QVariant before;            // invalid: absent
-        QToolButton* TForm1::*choice;  // null: none made
+        const char* choice;  // object name of the button clicked; null: none
         QVariant after;
     } cases[] = {
-        {"9600 keeps the stored 1", 1, &TForm1::ToolButton14, QStringLiteral("1")},
-        {"9600 stores nothing", {}, &TForm1::ToolButton14, {}},
+        {"9600 keeps the stored 1", 1, "timer9600Button", QStringLiteral("1")},
+        {"9600 stores nothing", {}, "timer9600Button", {}},
         {"a stored 2 is ignored and kept", 2, nullptr, QStringLiteral("2")},
-        {"a stored 2 gives way to a choice", 2, &TForm1::ToolButton12, QStringLiteral("0")},
+        {"a stored 2 gives way to a choice", 2, "consoleButton", QStringLiteral("0")},
         {"a stored -1 is ignored", -1, nullptr, QStringLiteral("-1")},
     };
     for (const auto& c : cases) {
@@ -118,12 +118,12 @@ TEST_F(SettingsTest, OnlyTheConsoleAndThe19200TimerAreStored) {
         if (c.before.isValid()) Store("Device", c.before);
         Start();
         if (!c.choice) {
-            EXPECT_FALSE(form1->ToolButton12->isChecked() || form1->ToolButton13->isChecked() ||
-                         form1->ToolButton14->isChecked());
-            EXPECT_EQ(form1->Comm321.BaudRate(), 9600);
-            EXPECT_EQ(form1->windowTitle(), Text("ЛУМ-9. Менеджер файлов"));
+            EXPECT_FALSE(Child<QToolButton>(*window, "consoleButton")->isChecked() || Child<QToolButton>(*window, "timer19200Button")->isChecked() ||
+                         Child<QToolButton>(*window, "timer9600Button")->isChecked());
+            EXPECT_EQ(window->SerialPort().BaudRate(), 9600);
+            EXPECT_EQ(window->windowTitle(), Text("ЛУМ-9. Менеджер файлов"));
         } else {
-            ((*form1).*c.choice)->click();
+            Child<QToolButton>(*window, c.choice)->click();
         }
         Stop();
         EXPECT_EQ(Stored("Device"), c.after);
@@ -160,11 +160,11 @@ TEST_F(SettingsTest, AValueOfTheWrongKindIsReportedAndStartUpGoesOn) {
         Start();
         EXPECT_EQ(modal.messages, std::vector<QString>{Text(c.message)});
         if (QLatin1String(c.bad) == QLatin1String("Device")) {
-            EXPECT_FALSE(form1->ToolButton12->isChecked() || form1->ToolButton13->isChecked());
-            EXPECT_EQ(form2->PortName(), QStringLiteral("COM5"));
+            EXPECT_FALSE(Child<QToolButton>(*window, "consoleButton")->isChecked() || Child<QToolButton>(*window, "timer19200Button")->isChecked());
+            EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("COM5"));
         } else {
-            EXPECT_EQ(form2->PortName(), QStringLiteral("ComboBox1"));
-            EXPECT_TRUE(form1->ToolButton13->isChecked());
+            EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("ComboBox1"));
+            EXPECT_TRUE(Child<QToolButton>(*window, "timer19200Button")->isChecked());
         }
         Stop();
         EXPECT_EQ(Stored(c.bad), storedBad) << "left for someone to look at";
@@ -174,7 +174,7 @@ TEST_F(SettingsTest, AValueOfTheWrongKindIsReportedAndStartUpGoesOn) {
 TEST_F(SettingsTest, AnUnreadablePortNameIsReplacedOnceTheOperatorTypesOne) {
     Store("ComPort", QStringList{"COM1", "COM3"});
     Start();
-    form2->ComboBox1->setEditText(QStringLiteral("COM4"));
+    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QStringLiteral("COM4"));
     Stop();
     EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("COM4"));
 }
@@ -187,21 +187,21 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
 
     Start();
     EXPECT_TRUE(modal.messages.empty()) << "an unreadable store counts as empty";
-    form1->SetStatusText("как было");
+    window->SetStatusText("как было");
     modal.dialogAnswer = [&](QDialog& dialog) {
         dialog.show();
-        form2->ComboBox1->setEditText(QStringLiteral("COM7"));
-        form2->Button1->click();
+        Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QStringLiteral("COM7"));
+        Child<QPushButton>(*settingsDialog, "okButton")->click();
         EXPECT_TRUE(dialog.isVisible()) << "OK did not save, so the dialog stays";
         dialog.close();
         return dialog.result();
     };
-    form1->ToolButton1->click();
+    Child<QToolButton>(*window, "settingsButton")->click();
     EXPECT_EQ(modal.messages, std::vector<QString>{Text("Failed to set data for 'ComPort'")});
-    EXPECT_EQ(form1->StatusText(), Text("как было"));
+    EXPECT_EQ(window->StatusText(), Text("как было"));
 
     // Closing the window saves again and says so while the window is still there...
-    form1->close();
+    window->close();
     EXPECT_EQ(modal.messages.size(), 2u) << "reported again at exit";
     // ...and nothing is left to wait on a box once it has gone.
     Stop();
@@ -224,20 +224,20 @@ TEST_F(SettingsTest, ProbeTriesTheFirstNinePortsThenTheReportedOnesInNaturalOrde
     for (int n = 1; n <= 9; ++n) firstNine << QStringLiteral("COM%1").arg(n);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TForm2::ProbeCandidates(c.reported), firstNine + c.after);
+        EXPECT_EQ(SettingsDialog::ProbeCandidates(c.reported), firstNine + c.after);
     }
 }
 
 TEST_F(SettingsTest, AHangingPortHoldsUpNeitherTheDialogNorTheText) {
     probeNames = {QStringLiteral("COM1"), QStringLiteral("COM7"), QStringLiteral("COM12")};
     Start();
-    form2->ComboBox1->setEditText(QStringLiteral("COM2"));
+    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QStringLiteral("COM2"));
     // COM7 hangs in its opening until the test lets it go; COM1 does not open.
     std::mutex mutex;
     std::condition_variable letGo;
     bool released = false;
     std::atomic<bool> onWindowThread = false;
-    form2->SetProbeOpener([&](const QString& name) {
+    settingsDialog->SetProbeOpener([&](const QString& name) {
         if (QThread::currentThread() == qApp->thread()) onWindowThread = true;
         if (name == QLatin1String("COM7")) {
             std::unique_lock lock(mutex);
@@ -250,46 +250,46 @@ TEST_F(SettingsTest, AHangingPortHoldsUpNeitherTheDialogNorTheText) {
     QStringList items;
     modal.dialogAnswer = [&](QDialog& dialog) {
         dialog.show();
-        EXPECT_TRUE(form2->Probing());
+        EXPECT_TRUE(settingsDialog->Probing());
         // The operator types over the text while COM7 hangs.
-        QLineEdit* edit = form2->ComboBox1->lineEdit();
+        QLineEdit* edit = Child<QComboBox>(*settingsDialog, "portBox")->lineEdit();
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("COM12 "));
-        EXPECT_EQ(form2->PortName(), QStringLiteral("COM12 "));
+        EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("COM12 "));
         {
             std::lock_guard lock(mutex);
             released = true;
         }
         letGo.notify_all();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !form2->Probing(); }, 10000));
-        for (int i = 0; i < form2->ComboBox1->count(); ++i) items << form2->ComboBox1->itemText(i);
-        form2->Button1->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !settingsDialog->Probing(); }, 10000));
+        for (int i = 0; i < Child<QComboBox>(*settingsDialog, "portBox")->count(); ++i) items << Child<QComboBox>(*settingsDialog, "portBox")->itemText(i);
+        Child<QPushButton>(*settingsDialog, "okButton")->click();
         return dialog.result();
     };
-    form1->ToolButton1->click();
+    Child<QToolButton>(*window, "settingsButton")->click();
     EXPECT_FALSE(onWindowThread) << "the probe opened ports on the window's thread";
     EXPECT_EQ(items, (QStringList{QStringLiteral("COM7"), QStringLiteral("COM12")}));
-    EXPECT_EQ(form2->PortName(), QStringLiteral("COM12 ")) << "the found ports left the typed text alone";
+    EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("COM12 ")) << "the found ports left the typed text alone";
     EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("COM12 ")) << "stored as typed; the opening trims it";
 }
 
 TEST_F(SettingsTest, DialogLooksAsDrawn) {
     Start();
-    TForm2& dialog = *form2;
+    SettingsDialog& dialog = *settingsDialog;
     EXPECT_EQ(dialog.windowTitle(), Text("Настройки"));
     EXPECT_EQ(dialog.size(), QSize(207, 125));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(0xD7, 0xFF, 0xD7));
-    EXPECT_EQ(dialog.Label1->text(), Text("COM-порт"));
-    EXPECT_EQ(dialog.Label1->pos(), QPoint(16, 11));
-    EXPECT_EQ(dialog.ComboBox1->geometry(), QRect(88, 8, 105, 21));
-    EXPECT_TRUE(dialog.ComboBox1->isEditable());
-    EXPECT_EQ(dialog.ComboBox1->count(), 0);
-    EXPECT_EQ(dialog.Button1->geometry(), QRect(112, 96, 75, 25));
-    EXPECT_EQ(dialog.Button1->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(dialog.Button1->isDefault());
+    EXPECT_EQ(Child<QLabel>(dialog, "portCaption")->text(), Text("COM-порт"));
+    EXPECT_EQ(Child<QLabel>(dialog, "portCaption")->pos(), QPoint(16, 11));
+    EXPECT_EQ(Child<QComboBox>(dialog, "portBox")->geometry(), QRect(88, 8, 105, 21));
+    EXPECT_TRUE(Child<QComboBox>(dialog, "portBox")->isEditable());
+    EXPECT_EQ(Child<QComboBox>(dialog, "portBox")->count(), 0);
+    EXPECT_EQ(Child<QPushButton>(dialog, "okButton")->geometry(), QRect(112, 96, 75, 25));
+    EXPECT_EQ(Child<QPushButton>(dialog, "okButton")->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(Child<QPushButton>(dialog, "okButton")->isDefault());
 }
 
 TEST_F(SettingsTest, EnterPressesOkAndEscapeClosesNothing) {
@@ -302,14 +302,14 @@ TEST_F(SettingsTest, EnterPressesOkAndEscapeClosesNothing) {
         SCOPED_TRACE(c.key);
         modal.dialogAnswer = [&](QDialog& dialog) {
             dialog.show();
-            QTest::keyClick(form2->ComboBox1, c.key);
+            QTest::keyClick(Child<QComboBox>(*settingsDialog, "portBox"), c.key);
             EXPECT_EQ(dialog.isVisible(), !c.closes);
             if (dialog.isVisible()) dialog.close();
             return dialog.result();
         };
-        form1->SetStatusText("");
-        form1->ToolButton1->click();
-        EXPECT_EQ(form1->StatusText().isEmpty(), !c.closes);
+        window->SetStatusText("");
+        Child<QToolButton>(*window, "settingsButton")->click();
+        EXPECT_EQ(window->StatusText().isEmpty(), !c.closes);
     }
 }
 

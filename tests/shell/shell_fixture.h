@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/modal_seam.h"
+#include "tests/support/child_widget.h"
 #include "platform/settings_store.h"
 #include "shell/main_window.h"
 #include "shell/settings_dialog.h"
@@ -50,14 +51,14 @@ protected:
     // Start-up up to the message loop: Form1, then Form2, which loads the settings.
     // The dialog's probe tries `probeNames` only, never the ports of the machine.
     void Start() {
-        form1 = std::make_unique<TForm1>();
-        form2 = std::make_unique<TForm2>(*form1);
-        form2->SetProbeCandidates([this] { return probeNames; });
+        window = std::make_unique<MainWindow>();
+        settingsDialog = std::make_unique<SettingsDialog>(*window);
+        settingsDialog->SetProbeCandidates([this] { return probeNames; });
     }
     // Shut-down: Form2 first, which saves the settings.
     void Stop() {
-        form2.reset();
-        form1.reset();
+        settingsDialog.reset();
+        window.reset();
     }
     // The settings as stored, read the way the program reads them.
     static QVariant Stored(const char* name) { return SettingsStore().Settings().value(QString::fromLatin1(name)); }
@@ -71,8 +72,8 @@ protected:
     // Declared before the windows, so boxes they show while going away are answered too.
     ModalScript modal;
     QStringList probeNames;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<SettingsDialog> settingsDialog;
 
 private:
     QTemporaryDir settingsDir_;

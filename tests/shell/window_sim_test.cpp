@@ -22,19 +22,19 @@ protected:
         device->Start();
     }
     bool Settled() {
-        return RunEventsUntil([this] { return form1->Label4->text() == "0" && !form1->Comm321.PortOpen(); }, 30000);
+        return RunEventsUntil([this] { return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().PortOpen(); }, 30000);
     }
     void ExpectListing() {
         const auto files = device->Files();
-        ASSERT_EQ(form1->StringGrid1->RowCount(), static_cast<int>(files.size()) + 2);
+        ASSERT_EQ(Child<FileTable>(*window, "fileTable")->RowCount(), static_cast<int>(files.size()) + 2);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const int row = static_cast<int>(i) + 1;
-            EXPECT_EQ(form1->StringGrid1->Cell(0, row), std::to_string(row));
-            EXPECT_EQ(form1->StringGrid1->Cell(1, row), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()));
-            EXPECT_EQ(form1->StringGrid1->Cell(2, row), FileTypeName(files[i].type));
-            EXPECT_EQ(form1->StringGrid1->Cell(3, row), std::to_string(files[i].data.size()) + " б.");
+            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(0, row), std::to_string(row));
+            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(1, row), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()));
+            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(2, row), FileTypeName(files[i].type));
+            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(3, row), std::to_string(files[i].data.size()) + " б.");
         }
-        EXPECT_EQ(form1->StringGrid1->Cell(1, static_cast<int>(files.size()) + 1),
+        EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(1, static_cast<int>(files.size()) + 1),
                   "Свободно - " + std::to_string(device->FreeSpace()) + " байт");
     }
     std::unique_ptr<sim::PtySimulator> device;
@@ -44,13 +44,13 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     Store("ComPort", QString::fromStdString(device->SlavePath()));
     Store("Device", 0);
     Start();
-    form1->show();
+    window->show();
     ASSERT_TRUE(Settled());
-    EXPECT_EQ(form1->StatusText(), Text("Операция успешно завершена."));
+    EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
     ExpectListing();
     bool cyrillic = false;
-    for (int row = 1; row < form1->StringGrid1->RowCount(); ++row)
-        cyrillic |= form1->StringGrid1->CellText(1, row) == Text("Перекресток.x1");
+    for (int row = 1; row < Child<FileTable>(*window, "fileTable")->RowCount(); ++row)
+        cyrillic |= Child<FileTable>(*window, "fileTable")->CellText(1, row) == Text("Перекресток.x1");
     EXPECT_TRUE(cyrillic);
 
     // The device changes behind the program's back; refresh shows the change.
@@ -62,10 +62,10 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
         file.data.assign(40, 0x11);
         d.AddFile(file);
     });
-    form1->ToolButton4->click();
+    Child<QToolButton>(*window, "refreshButton")->click();
     ASSERT_TRUE(Settled());
     ExpectListing();
-    EXPECT_EQ(form1->StringGrid1->CellText(1, form1->StringGrid1->RowCount() - 2), Text("Новый план.ypl"));
+    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(1, Child<FileTable>(*window, "fileTable")->RowCount() - 2), Text("Новый план.ypl"));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(DeleteClear, TwoDoubleClicksBeforeTheNewListingUseTheOldRows) {
 
 TEST_F(DeleteClear, EraseAllAsksFirst) {
     dialogs.answerYes = false;
-    session.store.ToolButton6Click();
+    session.store.EraseAll();
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0].first, "Warning");
     EXPECT_EQ(dialogs.questions[0].second,
@@ -69,16 +69,16 @@ TEST_F(DeleteClear, EraseAllAsksFirst) {
     EXPECT_FALSE(port.open);
 
     dialogs.answerYes = true;
-    session.store.ToolButton6Click();
+    session.store.EraseAll();
     EXPECT_TRUE(port.open);
     ASSERT_EQ(Queued().size(), 1u);
-    EXPECT_EQ(session.link.Queue()[0].Code, cmdClearAll);
-    EXPECT_EQ(session.link.Queue()[0].Length, 1);
+    EXPECT_EQ(session.link.Queue()[0].code, cmdClearAll);
+    EXPECT_EQ(session.link.Queue()[0].length, 1);
     EXPECT_EQ(display.progressMax, 1u);
     // The device's answer brings a fresh listing before the erase request goes.
     Feed(MakeFrame(cmdClearAll));
     ASSERT_EQ(Queued().size(), 1u);
-    EXPECT_EQ(session.link.Queue()[0].Code, cmdDirectory);
+    EXPECT_EQ(session.link.Queue()[0].code, cmdDirectory);
     EXPECT_EQ(display.counter, "1");
     EXPECT_TRUE(port.open);
 }
@@ -89,7 +89,7 @@ TEST_F(DeleteClear, NothingIsQueuedWhenThePortWillNotOpen) {
     session.store.DeleteFile(1);
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(Queued().empty());
-    session.store.ToolButton6Click();
+    session.store.EraseAll();
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(display.counter, "0");

@@ -117,7 +117,7 @@ TEST_F(DirectoryListing, FreeSpaceStartsAt10000AndFollowsOnlyAcceptedAnswers) {
 TEST_F(DirectoryListing, ListingBrokenByTheWatchdogKeepsWhatArrived) {
     Feed(MakeFrame(cmdDirectory, {3}));
     Feed(Entry(0, ftProgram, 7, {'A'}));
-    session.link.Timer1Timer();
+    session.link.OnWatchdogExpired();
     EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "A", "Программа", "7 б."}));
     EXPECT_EQ(Row(2), (std::vector<std::string>{"", "", "", ""}));
     EXPECT_EQ(grid.Cell(1, 4), "");

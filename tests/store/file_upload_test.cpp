@@ -80,7 +80,7 @@ TEST_F(FileUpload, WorkedExampleComesOutByteForByte) {
     };
     EXPECT_EQ(Queued(), expected);
     const std::vector<std::uint8_t> lengths = {19, 36, 36, 10};
-    for (std::size_t i = 0; i < lengths.size(); ++i) EXPECT_EQ(session.link.Queue()[i].Length, lengths[i]);
+    for (std::size_t i = 0; i < lengths.size(); ++i) EXPECT_EQ(session.link.Queue()[i].length, lengths[i]);
     // An upload leaves the progress bar to the listing its create answer brings.
     EXPECT_EQ(display.progressMax, 0u);
     EXPECT_EQ(display.counter, "4");
@@ -269,7 +269,7 @@ TEST_F(FileUpload, AFileThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
 
 TEST_F(FileUpload, ButtonOffersSixFiltersOpensThePortAndQueues) {
     dialogs.chosenFile = Utf8(TempFile("модуль.vmd", Bytes(5)));
-    session.store.ToolButton8Click();
+    session.store.AddFile();
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     const auto& request = dialogs.fileRequests[0];
     ASSERT_EQ(request.filters.size(), 6u);
@@ -286,7 +286,7 @@ TEST_F(FileUpload, CancelledOrMissingChoiceDoesNothing) {
          {std::optional<std::string>{}, std::optional<std::string>{"/nonexistent/x.vmd"},
           std::optional<std::string>{Utf8(std::filesystem::temp_directory_path())}}) {
         dialogs.chosenFile = choice;
-        session.store.ToolButton8Click();
+        session.store.AddFile();
         EXPECT_FALSE(port.open);
         EXPECT_EQ(port.opens, 0);
         EXPECT_TRUE(session.link.Queue().empty());

@@ -35,8 +35,8 @@ public:
     void OpenPort() override {
         ++opens;
         openedNames.push_back(name);
-        if (open) throw ECommsError(comms_text::kAlreadyOpen);
-        if (failOpen) throw ECommsError(comms_text::kCannotOpen);
+        if (open) throw PortError(comms_text::kAlreadyOpen);
+        if (failOpen) throw PortError(comms_text::kCannotOpen);
         open = true;
         dtr = false;
     }
@@ -52,12 +52,10 @@ public:
         sent.emplace_back(data, data + count);
         return true;
     }
-    void SetLineSignal(int code) override {
-        if (code == SETDTR) dtr = true;
-    }
+    void SetDtr(bool raised) override { dtr = raised; }
     void SetBaudRate(std::int32_t rate) override { baud = rate; }
     std::int32_t BaudRate() const override { return baud; }
-    void SetParity(TParity p) override { parity = p; }
+    void SetParity(Parity p) override { parity = p; }
     void SetCommPort(const std::string& n) override { name = n; }
     std::string CommPort() const override { return name; }
 
@@ -68,7 +66,7 @@ public:
     int closes = 0;
     int refusedSends = 0;
     std::int32_t baud = 9600;
-    TParity parity = TParity::pNone;
+    Parity parity = Parity::None;
     std::string name = "COM2";
     std::vector<std::string> openedNames;
     std::vector<Frame> sent;

@@ -38,7 +38,7 @@ protected:
     void Feed(const Frame& bytes) { FeedAt(bytes, now + std::chrono::seconds(1)); }
     void FeedAt(const Frame& bytes, DeviceLink::Clock::time_point at) {
         now = at;
-        link.Comm321ReceiveData(bytes.data(), bytes.size(), at);
+        link.OnBytesReceived(bytes.data(), bytes.size(), at);
     }
     DeviceLink::Clock::time_point now{};
     void Queue(std::uint8_t code, std::vector<std::uint8_t> payload = {}) {

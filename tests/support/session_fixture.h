@@ -15,7 +15,7 @@
 #endif
 
 #include "fakes.h"
-#include "shell/device_session.h"
+#include "firmware/device_session.h"
 #include "store/read_file.h"
 
 namespace brimsel::testing {
@@ -28,7 +28,7 @@ protected:
     void Feed(const Frame& bytes) { FeedAt(bytes, now + std::chrono::seconds(1)); }
     void FeedAt(const Frame& bytes, DeviceLink::Clock::time_point at) {
         now = at;
-        session.link.Comm321ReceiveData(bytes.data(), bytes.size(), at);
+        session.link.OnBytesReceived(bytes.data(), bytes.size(), at);
     }
     DeviceLink::Clock::time_point now{};
     void Open() {
@@ -40,7 +40,7 @@ protected:
         std::vector<std::pair<std::uint8_t, Frame>> out;
         const auto& q = session.link.Queue();
         for (std::size_t i = 0; i < q.size(); ++i)
-            out.emplace_back(q[i].Code, Frame(q[i].Payload, q[i].Payload + q[i].Length - 1));
+            out.emplace_back(q[i].code, Frame(q[i].payload, q[i].payload + q[i].length - 1));
         return out;
     }
     // A file of the test's own in a scratch folder of its own, both checked: a test whose

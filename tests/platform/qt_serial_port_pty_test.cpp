@@ -1,6 +1,6 @@
-// TComm32 against real pseudo-terminals: the test plays the device on the master side,
+// QtSerialPort against real pseudo-terminals: the test plays the device on the master side,
 // the component opens the slave by its path like any serial port.
-#include "platform/comm32.h"
+#include "platform/qt_serial_port.h"
 
 #include "pseudo_terminal.h"
 
@@ -51,10 +51,10 @@ void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
 using testing::PseudoTerminal;
 
 // What OpenPort threw, or "(opened)".
-std::string OpenError(TComm32& comm) {
+std::string OpenError(QtSerialPort& comm) {
     try {
         comm.OpenPort();
-    } catch (const ECommsError& error) {
+    } catch (const PortError& error) {
         return error.what();
     }
     return "(opened)";
@@ -65,7 +65,7 @@ struct Reception {
     Bytes bytes;
     std::vector<std::size_t> chunks;
 
-    void Attach(TComm32& comm) {
+    void Attach(QtSerialPort& comm) {
         comm.OnReceiveData = [this](const std::uint8_t* buffer, std::uint16_t length) {
             bytes.insert(bytes.end(), buffer, buffer + length);
             chunks.push_back(length);
@@ -73,9 +73,9 @@ struct Reception {
     }
 };
 
-class Comm32PtyTest : public ::testing::Test {
+class SerialPortPtyTest : public ::testing::Test {
 protected:
-    Comm32PtyTest() {
+    SerialPortPtyTest() {
         comm_.SetCommPort(pty_.Path());
         reception_.Attach(comm_);
     }
@@ -111,11 +111,11 @@ protected:
     // Declared so that the component goes first, as a program ends before its device.
     PseudoTerminal pty_;
     Reception reception_;
-    TComm32 comm_;
+    QtSerialPort comm_;
 };
 
 TEST(Comm32, StartsClosedOnCom2At9600) {
-    TComm32 comm;
+    QtSerialPort comm;
     EXPECT_FALSE(comm.PortOpen());
     EXPECT_EQ(comm.CommPort(), "COM2");
     EXPECT_EQ(comm.BaudRate(), 9600);
@@ -131,31 +131,31 @@ TEST(Comm32Line, SettingsReachTheDriver) {
         const char* label;
         std::int32_t rate;  // kDefault: left as the component starts
         speed_t speed;
-        TParity parity;
+        Parity parity;
         bool changeWhileOpen;
     } cases[] = {
-        {"defaults", kDefault, B9600, TParity::pOdd, false},
-        {"1000000 odd", 1000000, B1000000, TParity::pOdd, false},
-        {"19200 odd", 19200, B19200, TParity::pOdd, false},
-        {"9600 odd", 9600, B9600, TParity::pOdd, false},
-        {"1000000 odd, while open", 1000000, B1000000, TParity::pOdd, true},
-        {"19200 no parity, while open", 19200, B19200, TParity::pNone, true},
-        {"9600 even, while open", 9600, B9600, TParity::pEven, true},
+        {"defaults", kDefault, B9600, Parity::Odd, false},
+        {"1000000 odd", 1000000, B1000000, Parity::Odd, false},
+        {"19200 odd", 19200, B19200, Parity::Odd, false},
+        {"9600 odd", 9600, B9600, Parity::Odd, false},
+        {"1000000 odd, while open", 1000000, B1000000, Parity::Odd, true},
+        {"19200 no parity, while open", 19200, B19200, Parity::None, true},
+        {"9600 even, while open", 9600, B9600, Parity::Even, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         PseudoTerminal pty;
-        TComm32 comm;
+        QtSerialPort comm;
         comm.SetCommPort(pty.Path());
         const auto configure = [&] {
             if (c.rate != kDefault) comm.SetBaudRate(c.rate);
-            if (c.rate != kDefault || c.parity != TParity::pOdd) comm.SetParity(c.parity);
+            if (c.rate != kDefault || c.parity != Parity::Odd) comm.SetParity(c.parity);
         };
         if (c.changeWhileOpen) {
             // Start from something else so that a change that never reaches the driver
             // shows.
             comm.SetBaudRate(c.rate == 9600 ? 19200 : 9600);
-            comm.SetParity(c.parity == TParity::pOdd ? TParity::pNone : TParity::pOdd);
+            comm.SetParity(c.parity == Parity::Odd ? Parity::None : Parity::Odd);
             ASSERT_EQ(OpenError(comm), "(opened)");
             configure();
         } else {
@@ -170,14 +170,14 @@ TEST(Comm32Line, SettingsReachTheDriver) {
         EXPECT_EQ(line.c_cflag & CRTSCTS, 0u) << "no hardware flow control";
         EXPECT_EQ(line.c_iflag & (IXON | IXOFF), 0u) << "no software flow control";
         EXPECT_EQ(line.c_iflag & (ISTRIP | PARMRK), 0u) << "bytes pass unaltered";
-        if (c.parity != TParity::pNone) {
-            EXPECT_EQ((line.c_cflag & PARODD) != 0, c.parity == TParity::pOdd);
+        if (c.parity != Parity::None) {
+            EXPECT_EQ((line.c_cflag & PARODD) != 0, c.parity == Parity::Odd);
         }
         const auto* port = comm.findChild<QSerialPort*>();
         ASSERT_NE(port, nullptr);
         const QSerialPort::Parity expectedParity =
-            c.parity == TParity::pOdd    ? QSerialPort::OddParity
-            : c.parity == TParity::pEven ? QSerialPort::EvenParity
+            c.parity == Parity::Odd    ? QSerialPort::OddParity
+            : c.parity == Parity::Even ? QSerialPort::EvenParity
                                          : QSerialPort::NoParity;
         EXPECT_EQ(port->parity(), expectedParity);
         EXPECT_EQ(port->dataBits(), QSerialPort::Data8);
@@ -185,7 +185,7 @@ TEST(Comm32Line, SettingsReachTheDriver) {
     }
 }
 
-TEST_F(Comm32PtyTest, CarriesEveryByteValueUnchangedBothWays) {
+TEST_F(SerialPortPtyTest, CarriesEveryByteValueUnchangedBothWays) {
     Open();
     Bytes every(256);
     std::iota(every.begin(), every.end(), std::uint8_t(0));
@@ -201,7 +201,7 @@ TEST_F(Comm32PtyTest, CarriesEveryByteValueUnchangedBothWays) {
 
 // The device answers within microseconds of a command, so a command may not wait for a
 // turn of the event loop to leave: only the kernel runs between SendBytes and the read.
-TEST_F(Comm32PtyTest, ACommandLeavesWithinSendBytes) {
+TEST_F(SerialPortPtyTest, ACommandLeavesWithinSendBytes) {
     Open();
     for (std::uint8_t round = 0; round < 3; ++round) {
         const Bytes frame = Pattern(42, round);
@@ -219,7 +219,7 @@ TEST_F(Comm32PtyTest, ACommandLeavesWithinSendBytes) {
 }
 
 // More than the slave's queue holds, so it arrives over many reads.
-TEST_F(Comm32PtyTest, DeliversALongStreamCompleteInOrderInBoundedChunks) {
+TEST_F(SerialPortPtyTest, DeliversALongStreamCompleteInOrderInBoundedChunks) {
     Open();
     const Bytes stream = Pattern(20000, 3);
     pty_.Send(stream);
@@ -228,13 +228,13 @@ TEST_F(Comm32PtyTest, DeliversALongStreamCompleteInOrderInBoundedChunks) {
     EXPECT_GT(reception_.chunks.size(), 1u);
     for (std::size_t length : reception_.chunks) {
         EXPECT_GE(length, 1u);
-        EXPECT_LE(length, std::size_t(TComm32::kMaxChunk));
+        EXPECT_LE(length, std::size_t(QtSerialPort::kMaxChunk));
     }
 }
 
 // Sends beyond what the driver takes at once must neither block nor reorder nor lose
 // bytes; the rest follows as the far end reads.
-TEST_F(Comm32PtyTest, SendsMoreThanTheDriverQueueHoldsInOrder) {
+TEST_F(SerialPortPtyTest, SendsMoreThanTheDriverQueueHoldsInOrder) {
     Open();
     const Bytes big = Pattern(60000, 1);
     const Bytes small = Pattern(10, 2);
@@ -250,7 +250,7 @@ TEST_F(Comm32PtyTest, SendsMoreThanTheDriverQueueHoldsInOrder) {
 
 // Qt reports a write into a full driver queue (EAGAIN) as ResourceError, the same code
 // as a pulled adapter. The line must carry on.
-TEST_F(Comm32PtyTest, FullDriverQueueIsNotAVanishedDevice) {
+TEST_F(SerialPortPtyTest, FullDriverQueueIsNotAVanishedDevice) {
     Open();
     SetNonBlocking(pty_.Slave());
     Bytes filler;
@@ -269,7 +269,7 @@ TEST_F(Comm32PtyTest, FullDriverQueueIsNotAVanishedDevice) {
     ExpectLinkWorks();
 }
 
-TEST_F(Comm32PtyTest, DropsBytesTheDriverHeldFromBeforeTheOpening) {
+TEST_F(SerialPortPtyTest, DropsBytesTheDriverHeldFromBeforeTheOpening) {
     const Bytes stale = {0x11, 0x22, 0x33, 0x44, 0x55};
     pty_.Send(stale);
     ASSERT_TRUE(QTest::qWaitFor(
@@ -298,7 +298,7 @@ TEST(Comm32Open, FailuresNameTheirCause) {
         file.write("x");
     }
     PseudoTerminal pty;
-    TComm32 holder;
+    QtSerialPort holder;
     holder.SetCommPort(pty.Path());
     ASSERT_EQ(OpenError(holder), "(opened)");
     PseudoTerminal idle;
@@ -320,7 +320,7 @@ TEST(Comm32Open, FailuresNameTheirCause) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        TComm32 comm;
+        QtSerialPort comm;
         comm.SetCommPort(c.name);
         comm.SetBaudRate(c.rate);
         EXPECT_EQ(OpenError(comm), c.expected);
@@ -333,7 +333,7 @@ TEST(Comm32Open, FailuresNameTheirCause) {
 
 // After refusing the settings the port is released again, exclusive lock and all: the
 // same component opens it once the rate is sensible, and so would anyone else.
-TEST_F(Comm32PtyTest, RefusedSettingsReleaseThePort) {
+TEST_F(SerialPortPtyTest, RefusedSettingsReleaseThePort) {
     comm_.SetBaudRate(0);
     ASSERT_EQ(OpenError(comm_), comms_text::kBadSettings);
     comm_.SetBaudRate(19200);
@@ -342,7 +342,7 @@ TEST_F(Comm32PtyTest, RefusedSettingsReleaseThePort) {
 }
 
 // Root opens a TIOCEXCL terminal and a mode-000 device all the same.
-TEST_F(Comm32PtyTest, PortInUseOrForbiddenCannotBeOpened) {
+TEST_F(SerialPortPtyTest, PortInUseOrForbiddenCannotBeOpened) {
     if (::geteuid() == 0) GTEST_SKIP() << "root bypasses TIOCEXCL and file modes";
     const struct {
         const char* label;
@@ -357,14 +357,14 @@ TEST_F(Comm32PtyTest, PortInUseOrForbiddenCannotBeOpened) {
         SCOPED_TRACE(c.label);
         PseudoTerminal pty;
         c.lock(pty);
-        TComm32 comm;
+        QtSerialPort comm;
         comm.SetCommPort(pty.Path());
         EXPECT_EQ(OpenError(comm), comms_text::kCannotOpen);
         EXPECT_FALSE(comm.PortOpen());
     }
 }
 
-TEST_F(Comm32PtyTest, OpeningTwiceKeepsTheFirstOpening) {
+TEST_F(SerialPortPtyTest, OpeningTwiceKeepsTheFirstOpening) {
     Open();
     EXPECT_EQ(OpenError(comm_), comms_text::kAlreadyOpen);
     EXPECT_TRUE(comm_.PortOpen());
@@ -372,7 +372,7 @@ TEST_F(Comm32PtyTest, OpeningTwiceKeepsTheFirstOpening) {
 }
 
 // udev's /dev/serial/by-id names are symlinks.
-TEST_F(Comm32PtyTest, OpensThroughASymlink) {
+TEST_F(SerialPortPtyTest, OpensThroughASymlink) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string link = QDir(dir.path()).filePath("usb-adapter").toStdString();
@@ -382,12 +382,12 @@ TEST_F(Comm32PtyTest, OpensThroughASymlink) {
     ExpectLinkWorks();
 }
 
-TEST_F(Comm32PtyTest, ClosedComponentSendsNothingAndClosesQuietly) {
+TEST_F(SerialPortPtyTest, ClosedComponentSendsNothingAndClosesQuietly) {
     const std::uint8_t byte = 0x42;
     EXPECT_NO_THROW(comm_.ClosePort());
     EXPECT_FALSE(comm_.PortOpen());
     EXPECT_FALSE(comm_.SendBytes(&byte, 1));
-    EXPECT_NO_THROW(comm_.SetLineSignal(SETDTR));
+    EXPECT_NO_THROW(comm_.SetDtr(true));
 
     Open();
     comm_.ClosePort();
@@ -403,7 +403,7 @@ TEST_F(Comm32PtyTest, ClosedComponentSendsNothingAndClosesQuietly) {
 // Output still queued in the component when it closes is dropped, not sent later or
 // waited for: after reopening, the next frame follows at most what the driver had
 // already taken.
-TEST_F(Comm32PtyTest, ClosingDropsQueuedOutput) {
+TEST_F(SerialPortPtyTest, ClosingDropsQueuedOutput) {
     Open();
     const Bytes big = Pattern(60000, 4);
     ASSERT_TRUE(comm_.SendBytes(big.data(), std::uint16_t(big.size())));
@@ -424,7 +424,7 @@ TEST_F(Comm32PtyTest, ClosingDropsQueuedOutput) {
 
 // The link closes the port from inside the receive handler when the last answer
 // arrives; nothing of that opening may be delivered afterwards.
-TEST_F(Comm32PtyTest, ReceiveHandlerMayCloseThePort) {
+TEST_F(SerialPortPtyTest, ReceiveHandlerMayCloseThePort) {
     comm_.OnReceiveData = [&](const std::uint8_t*, std::uint16_t length) {
         reception_.chunks.push_back(length);
         comm_.ClosePort();
@@ -436,22 +436,22 @@ TEST_F(Comm32PtyTest, ReceiveHandlerMayCloseThePort) {
     EXPECT_EQ(reception_.chunks.size(), 1u);
     EXPECT_FALSE(comm_.PortOpen());
 
-    TComm32 next;
+    QtSerialPort next;
     next.SetCommPort(pty_.Path());
     EXPECT_EQ(OpenError(next), "(opened)");
 }
 
 // A pty has no modem lines; raising DTR fails in the driver and must change nothing.
-TEST_F(Comm32PtyTest, RaisingDtrWithoutModemLinesIsHarmless) {
+TEST_F(SerialPortPtyTest, RaisingDtrWithoutModemLinesIsHarmless) {
     Open();
-    EXPECT_NO_THROW(comm_.SetLineSignal(SETDTR));
+    EXPECT_NO_THROW(comm_.SetDtr(true));
     EXPECT_TRUE(comm_.PortOpen());
     ExpectLinkWorks();
 }
 
 // Closing the master is what pulling a USB adapter looks like to the slave: every read
 // fails at once, and Qt 6.4 would report that on every event-loop turn.
-TEST_F(Comm32PtyTest, VanishedDeviceGoesSilentWithoutSpinningAndReopensAfresh) {
+TEST_F(SerialPortPtyTest, VanishedDeviceGoesSilentWithoutSpinningAndReopensAfresh) {
     Open();
     auto* port = comm_.findChild<QSerialPort*>();
     ASSERT_NE(port, nullptr);
@@ -474,7 +474,7 @@ TEST_F(Comm32PtyTest, VanishedDeviceGoesSilentWithoutSpinningAndReopensAfresh) {
     EXPECT_TRUE(comm_.PortOpen());
     const std::uint8_t byte = 0x01;
     EXPECT_FALSE(comm_.SendBytes(&byte, 1));
-    EXPECT_NO_THROW(comm_.SetLineSignal(SETDTR));
+    EXPECT_NO_THROW(comm_.SetDtr(true));
     EXPECT_TRUE(reception_.bytes.empty());
 
     comm_.ClosePort();

@@ -24,7 +24,7 @@
 
 namespace brimsel {
 
-class TComm32 : public QObject, public ISerialPort {
+class QtSerialPort : public QObject, public ISerialPort {
     Q_OBJECT
 public:
     // Largest chunk handed to OnReceiveData.
@@ -32,17 +32,17 @@ public:
 
     // `system` answers what QSerialPort cannot (see serial_system.h); it must outlive the
     // component.
-    explicit TComm32(QObject* parent = nullptr, const SerialSystem& system = HostSerialSystem());
-    ~TComm32() override;  // closes the port if open
+    explicit QtSerialPort(QObject* parent = nullptr, const SerialSystem& system = HostSerialSystem());
+    ~QtSerialPort() override;  // closes the port if open
 
     bool PortOpen() const override;
     void OpenPort() override;
     void ClosePort() override;
     bool SendBytes(const std::uint8_t* data, std::uint16_t count) override;
-    void SetLineSignal(int code) override;
+    void SetDtr(bool raised) override;
     void SetBaudRate(std::int32_t rate) override;
     std::int32_t BaudRate() const override;
-    void SetParity(TParity parity) override;
+    void SetParity(Parity parity) override;
     void SetCommPort(const std::string& name) override;
     std::string CommPort() const override;
 
@@ -66,7 +66,7 @@ private:
     QSerialPort port_;
     std::string commPort_ = "COM2";
     std::int32_t baudRate_ = 9600;
-    TParity parity_ = TParity::pOdd;
+    Parity parity_ = Parity::Odd;
     bool open_ = false;
     // The device vanished; the QSerialPort is closed but PortOpen() stays true.
     bool lost_ = false;

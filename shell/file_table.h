@@ -1,5 +1,5 @@
 #pragma once
-// StringGrid1, the file grid, and its face towards the file store (IFileGrid).
+// fileTable_, the file grid, and its face towards the file store (IFileGrid).
 //
 // The grid's row 0, the headings, is Qt's horizontal header, so it stays in view while
 // the rows scroll, as a fixed row does; column 0 is an ordinary column drawn and treated
@@ -14,14 +14,14 @@
 
 namespace brimsel {
 
-class TStringGrid : public QTableWidget, public IFileGrid {
+class FileTable : public QTableWidget, public IFileGrid {
     Q_OBJECT
 public:
     static constexpr int kColumns = 4;
     static constexpr int kRowHeight = 17;
 
     // Two rows, the headings and one empty row, with the cell in row 1, column 1 selected.
-    explicit TStringGrid(QWidget* parent = nullptr);
+    explicit FileTable(QWidget* parent = nullptr);
 
     int RowCount() const override;
     // At least the heading row remains.
@@ -39,7 +39,7 @@ public:
 signals:
     // A left double click anywhere in the grid, fixed column included: the grid row under
     // the pointer (heading counted as row 0), or -1 below the last row.
-    void DblClick(int row);
+    void RowDoubleClicked(int row);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

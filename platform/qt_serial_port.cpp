@@ -1,4 +1,4 @@
-#include "platform/comm32.h"
+#include "platform/qt_serial_port.h"
 
 #include "platform/port_names.h"
 
@@ -9,35 +9,35 @@ namespace {
 // repeats on every event-loop turn. Far more than the former, far less than a spin.
 constexpr int kErrorsBeforeGivingUp = 16;
 
-QSerialPort::Parity ToQtParity(TParity parity) {
+QSerialPort::Parity ToQtParity(Parity parity) {
     switch (parity) {
-    case TParity::pOdd: return QSerialPort::OddParity;
-    case TParity::pEven: return QSerialPort::EvenParity;
-    case TParity::pNone: break;
+    case Parity::Odd: return QSerialPort::OddParity;
+    case Parity::Even: return QSerialPort::EvenParity;
+    case Parity::None: break;
     }
     return QSerialPort::NoParity;
 }
 
-[[noreturn]] void Fail(const char* text) { throw ECommsError(text); }
+[[noreturn]] void Fail(const char* text) { throw PortError(text); }
 
 }  // namespace
 
-TComm32::TComm32(QObject* parent, const SerialSystem& system) : QObject(parent), system_(system) {
+QtSerialPort::QtSerialPort(QObject* parent, const SerialSystem& system) : QObject(parent), system_(system) {
     port_.setParent(this);
-    connect(&port_, &QSerialPort::readyRead, this, &TComm32::DeliverReceived);
-    connect(&port_, &QSerialPort::errorOccurred, this, &TComm32::HandlePortError);
+    connect(&port_, &QSerialPort::readyRead, this, &QtSerialPort::DeliverReceived);
+    connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialPort::HandlePortError);
     connect(&port_, &QSerialPort::bytesWritten, this, [this] { errorsInARow_ = 0; });
 }
 
-TComm32::~TComm32() {
+QtSerialPort::~QtSerialPort() {
     ClosePort();
     // port_ is a member: it leaves the child list in its own destructor, before
     // ~QObject would try to delete it.
 }
 
-bool TComm32::PortOpen() const { return open_; }
+bool QtSerialPort::PortOpen() const { return open_; }
 
-bool TComm32::ApplyLineSettings() {
+bool QtSerialPort::ApplyLineSettings() {
     // Each call goes to the driver at once on an open port.
     if (!(port_.setBaudRate(baudRate_) && port_.setDataBits(QSerialPort::Data8) &&
           port_.setStopBits(QSerialPort::OneStop) &&
@@ -48,7 +48,7 @@ bool TComm32::ApplyLineSettings() {
     return port_.setParity(ToQtParity(parity_)) || system_.IsPseudoTerminal(port_);
 }
 
-void TComm32::OpenPort() {
+void QtSerialPort::OpenPort() {
     if (open_) Fail(comms_text::kAlreadyOpen);
 
     const std::string path = SystemPortName(commPort_);
@@ -103,7 +103,7 @@ void TComm32::OpenPort() {
     ++opening_;
 }
 
-void TComm32::ClosePort() {
+void QtSerialPort::ClosePort() {
     if (!open_) return;
     open_ = false;
     lost_ = false;
@@ -114,7 +114,7 @@ void TComm32::ClosePort() {
     }
 }
 
-bool TComm32::SendBytes(const std::uint8_t* data, std::uint16_t count) {
+bool QtSerialPort::SendBytes(const std::uint8_t* data, std::uint16_t count) {
     if (!open_ || lost_) return false;
     if (count == 0) return true;
     if (data == nullptr) return false;
@@ -128,31 +128,31 @@ bool TComm32::SendBytes(const std::uint8_t* data, std::uint16_t count) {
     return queued == count;
 }
 
-void TComm32::SetLineSignal(int code) {
+void QtSerialPort::SetDtr(bool raised) {
     if (!open_ || lost_) return;
     // A pty has no DTR; the link does not care whether the line exists.
-    if (code == SETDTR) port_.setDataTerminalReady(true);
+    port_.setDataTerminalReady(raised);
 }
 
-void TComm32::SetBaudRate(std::int32_t rate) {
+void QtSerialPort::SetBaudRate(std::int32_t rate) {
     baudRate_ = rate;
     // A rate the driver refuses is reported by Qt and otherwise ignored: the line keeps
     // its previous rate, as the link has no use for an error here.
     if (port_.isOpen()) port_.setBaudRate(rate);
 }
 
-std::int32_t TComm32::BaudRate() const { return baudRate_; }
+std::int32_t QtSerialPort::BaudRate() const { return baudRate_; }
 
-void TComm32::SetParity(TParity parity) {
+void QtSerialPort::SetParity(Parity parity) {
     parity_ = parity;
     if (port_.isOpen()) port_.setParity(ToQtParity(parity));
 }
 
-void TComm32::SetCommPort(const std::string& name) { commPort_ = name; }
+void QtSerialPort::SetCommPort(const std::string& name) { commPort_ = name; }
 
-std::string TComm32::CommPort() const { return commPort_; }
+std::string QtSerialPort::CommPort() const { return commPort_; }
 
-void TComm32::DeliverReceived() {
+void QtSerialPort::DeliverReceived() {
     const std::uint32_t opening = opening_;
     while (open_ && opening == opening_ && port_.isOpen()) {
         const qint64 got = port_.read(reinterpret_cast<char*>(chunk_.data()), qint64(chunk_.size()));
@@ -162,7 +162,7 @@ void TComm32::DeliverReceived() {
     }
 }
 
-void TComm32::HandlePortError(QSerialPort::SerialPortError error) {
+void QtSerialPort::HandlePortError(QSerialPort::SerialPortError error) {
     // NoError comes with every open; settings a pty refuses and the like change nothing
     // about the line. Only read and write failures on an open port can mean it is gone.
     if (!open_ || lost_ || !port_.isOpen()) return;

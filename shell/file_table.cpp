@@ -1,4 +1,4 @@
-#include "shell/string_grid.h"
+#include "shell/file_table.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -17,8 +17,8 @@ QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data()
 
 }  // namespace
 
-TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
-    setObjectName(QStringLiteral("StringGrid1"));
+FileTable::FileTable(QWidget* parent) : QTableWidget(parent) {
+    setObjectName(QStringLiteral("fileTable"));
     setColumnCount(kColumns);
     setFont(look::WindowFont(true));
 
@@ -60,9 +60,9 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     setCurrentCell(0, 1);
 }
 
-int TStringGrid::RowCount() const { return rowCount() + 1; }
+int FileTable::RowCount() const { return rowCount() + 1; }
 
-void TStringGrid::SetRowCount(int rows) {
+void FileTable::SetRowCount(int rows) {
     const int tableRows = std::max(rows, 1) - 1;
     const int before = rowCount();
     const QModelIndex current = currentIndex();
@@ -78,7 +78,7 @@ void TStringGrid::SetRowCount(int rows) {
     }
 }
 
-void TStringGrid::FillRow(int tableRow) {
+void FileTable::FillRow(int tableRow) {
     for (int column = 0; column < kColumns; ++column) {
         auto* cell = new QTableWidgetItem;
         if (column == 0) {
@@ -91,7 +91,7 @@ void TStringGrid::FillRow(int tableRow) {
     }
 }
 
-void TStringGrid::SetCellText(int column, int row, const QString& text) {
+void FileTable::SetCellText(int column, int row, const QString& text) {
     if (column < 0 || column >= kColumns || row < 0 || row >= RowCount()) return;
     if (row == 0) {
         horizontalHeaderItem(column)->setText(text);
@@ -100,26 +100,26 @@ void TStringGrid::SetCellText(int column, int row, const QString& text) {
     }
 }
 
-QString TStringGrid::CellText(int column, int row) const {
+QString FileTable::CellText(int column, int row) const {
     if (column < 0 || column >= kColumns || row < 0 || row >= RowCount()) return {};
     const QTableWidgetItem* cell = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
     return cell ? cell->text() : QString();
 }
 
-void TStringGrid::SetCell(int column, int row, const std::string& text) { SetCellText(column, row, FromUtf8(text)); }
+void FileTable::SetCell(int column, int row, const std::string& text) { SetCellText(column, row, FromUtf8(text)); }
 
-std::string TStringGrid::Cell(int column, int row) const { return CellText(column, row).toStdString(); }
+std::string FileTable::Cell(int column, int row) const { return CellText(column, row).toStdString(); }
 
-int TStringGrid::CurrentRow() const {
+int FileTable::CurrentRow() const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     if (!selected.isEmpty()) return selected.front().row() + 1;
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() + 1 : 1;
 }
 
-bool TStringGrid::InFixedColumn(const QPoint& pos) const { return columnAt(pos.x()) == 0; }
+bool FileTable::InFixedColumn(const QPoint& pos) const { return columnAt(pos.x()) == 0; }
 
-int TStringGrid::RowBorderAt(const QPoint& pos) const {
+int FileTable::RowBorderAt(const QPoint& pos) const {
     if (!InFixedColumn(pos)) return -1;
     const int row = rowAt(pos.y());
     if (row < 0) {
@@ -134,7 +134,7 @@ int TStringGrid::RowBorderAt(const QPoint& pos) const {
     return -1;
 }
 
-void TStringGrid::mousePressEvent(QMouseEvent* event) {
+void FileTable::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
         const int border = RowBorderAt(pos);
@@ -154,7 +154,7 @@ void TStringGrid::mousePressEvent(QMouseEvent* event) {
     QTableWidget::mousePressEvent(event);
 }
 
-void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+void FileTable::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (resizedRow_ >= 0) {
         setRowHeight(resizedRow_, std::max(1, resizeStartHeight_ + pos.y() - resizeStartY_));
@@ -175,7 +175,7 @@ void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
     QTableWidget::mouseMoveEvent(event);
 }
 
-void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
+void FileTable::mouseReleaseEvent(QMouseEvent* event) {
     if (resizedRow_ >= 0) {
         resizedRow_ = -1;
         event->accept();
@@ -184,7 +184,7 @@ void TStringGrid::mouseReleaseEvent(QMouseEvent* event) {
     QTableWidget::mouseReleaseEvent(event);
 }
 
-void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+void FileTable::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QTableWidget::mouseDoubleClickEvent(event);
         return;
@@ -192,7 +192,7 @@ void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (!InFixedColumn(pos)) QTableWidget::mouseDoubleClickEvent(event);
     const int tableRow = rowAt(pos.y());
-    emit DblClick(tableRow < 0 ? -1 : tableRow + 1);
+    emit RowDoubleClicked(tableRow < 0 ? -1 : tableRow + 1);
 }
 
 }  // namespace brimsel
