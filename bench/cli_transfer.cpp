@@ -71,8 +71,7 @@ Timing Bare(const std::vector<std::uint8_t>& image) {
     FakeWatchdog watchdog;
     FakeDisplay display;
     FakeGrid grid;
-    FakeDialogs dialogs;
-    DeviceSession session(line, watchdog, display, grid, dialogs, [&] { return port; });
+    DeviceSession session(line, watchdog, display, grid, [&] { return port; });
     line.SetBaudRate(1000000);
     QElapsedTimer clock;
     clock.start();

@@ -59,12 +59,14 @@
 #include "bare_port.h"
 #include "event_wait.h"
 #include "child_widget.h"
+#include "fake_dialogs.h"
 #include "fakes.h"
 #include "platform/qt_serial_port.h"
 #include "platform/modal_seam.h"
 #include "platform/qt_watchdog_timer.h"
 #include "platform/settings_store.h"
 #include "firmware/device_session.h"
+#include "shell/technician_actions.h"
 #include "shell/main_window.h"
 #include "shell/settings_dialog.h"
 #include "tools/sim/pty_simulator.h"
@@ -191,11 +193,11 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
     } else if (responder == Responder::Brimsel) {
         QtSerialPort comm;
         QtWatchdogTimer timer;
-        DeviceSession session(comm, timer, display, grid, dialogs, [&] { return port; });
+        DeviceSession session(comm, timer, display, grid, [&] { return port; });
         comm.OnReceiveData = [&](const std::uint8_t* d, std::uint16_t n) { session.link.OnBytesReceived(d, n); };
         timer.OnTimer = [&] { session.link.OnWatchdogExpired(); };
         comm.SetBaudRate(1000000);
-        session.firmware.WriteImage();
+        WriteImage(dialogs, session.firmware);
         cpuAtStart = ThreadCpuSeconds();
         clock.start();
         commands = session.link.Queue().size();
@@ -205,9 +207,9 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
     } else {
         bench::BarePort bare;
         FakeWatchdog timer;
-        DeviceSession session(bare, timer, display, grid, dialogs, [&] { return port; });
+        DeviceSession session(bare, timer, display, grid, [&] { return port; });
         bare.SetBaudRate(1000000);
-        session.firmware.WriteImage();
+        WriteImage(dialogs, session.firmware);
         cpuAtStart = ThreadCpuSeconds();
         clock.start();
         commands = session.link.Queue().size();

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fake_dialogs.h"
 #include "fakes.h"
 #include "firmware/firmware_writer.h"
+#include "shell/technician_actions.h"
 
 namespace brimsel::bench {
 namespace {
@@ -24,9 +26,9 @@ void QueueFirmwareImage(benchmark::State& state) {
     FakeDisplay display;
     FakeDialogs dialogs;
     DeviceLink link(port, watchdog, display, [] { return std::string("x"); });
-    FirmwareWriter writer(link, display, dialogs, [] {});
+    FirmwareWriter writer(link, display, [] {});
     for (auto _ : state) {
-        writer.QueueFirmwareImage(path.string());
+        WriteImageFile(dialogs, writer, path.string());
         state.PauseTiming();
         if (link.Queue().size() != 4096) state.SkipWithError("wrong queue length");
         link.AbortQueue();

@@ -32,7 +32,7 @@
 #include "platform/port_names.h"
 #include "platform/settings_store.h"
 #include "store/file_store.h"
-#include "store/read_file.h"
+#include "platform/read_file.h"
 
 using namespace brimsel;
 using namespace brimsel::cli;

@@ -3,43 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "firmware_writer.h"
-#include "store/read_file.h"
+#include "firmware/firmware_writer.h"
 
 namespace brimsel {
 
 namespace firmware_text {
 inline constexpr const char* kTooBig = "Файл слишком большой!";
 inline constexpr const char* kEmpty = "Файл пуст";
-inline constexpr const char* kQuestion = "Все данные в пульте будут утеряны!\n\rПодтвердите операцию";
 }  // namespace firmware_text
 
-FirmwareWriter::FirmwareWriter(DeviceLink& link, ILinkDisplay& display, IDialogs& dialogs,
-                               std::function<void()> requestDirectory)
-    : link_(link), display_(display), dialogs_(dialogs), requestDirectory_(std::move(requestDirectory)) {}
-
-void FirmwareWriter::WriteImage() {
-    if (!dialogs_.AskWarningYesNo("Warning", firmware_text::kQuestion)) return;
-    OpenFileRequest request;
-    request.dialogName = "imageDialog";
-    request.filters = {{"Зашифрованные прошивки", "*.fwb"}};
-    request.defaultExtension = "fwb";
-    const auto fileName = dialogs_.OpenFile(request);
-    if (!fileName) return;
-    try {
-        QueueFirmwareImage(*fileName);
-    } catch (const std::exception& e) {
-        // Nothing of this command is queued and no port was opened for it.
-        dialogs_.ShowError(e.what());
-    }
-}
-
-void FirmwareWriter::QueueFirmwareImage(const std::string& fileName) {
-    std::string error;
-    const auto image = ReadFilePrefix(fileName, kMaxImageSize + 1, error);
-    if (!image) throw std::runtime_error(error);
-    QueueImage(image->bytes);
-}
+FirmwareWriter::FirmwareWriter(DeviceLink& link, ILinkDisplay& display, std::function<void()> requestDirectory)
+    : link_(link), display_(display), requestDirectory_(std::move(requestDirectory)) {}
 
 QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) {
     if (image.size() > kMaxImageSize) {

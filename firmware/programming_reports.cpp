@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "firmware_writer.h"
+#include "firmware/firmware_writer.h"
 
 namespace brimsel {
 

@@ -1,7 +1,7 @@
 // Acts on every valid frame from the device by its code. A ready frame sends the head of
 // the queue; an answer that matches the head removes it, before or after the feature
 // that owns the code has seen it.
-#include "device_link.h"
+#include "link/device_link.h"
 
 namespace brimsel {
 

@@ -1,9 +1,9 @@
-#include "frame_assembler.h"
+#include "link/frame_assembler.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "wire_frame.h"
+#include "link/wire_frame.h"
 
 namespace brimsel {
 

@@ -1,7 +1,7 @@
 // Opening and closing the port, and the watchdog that ends an operation when the device
 // falls silent. The connection lasts while the device keeps sending; 20 seconds after the
 // last received chunk everything queued is dropped.
-#include "device_link.h"
+#include "link/device_link.h"
 
 namespace brimsel {
 

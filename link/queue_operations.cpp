@@ -1,7 +1,7 @@
 // The command queue's operations and the progress display they drive.
 #include <cstring>
 
-#include "device_link.h"
+#include "link/device_link.h"
 
 namespace brimsel {
 

@@ -1,6 +1,6 @@
 // The device's bytes, as the serial adapter hands them over, become frames for the
 // dispatcher. Only a valid frame counts as a sign of life for the watchdog.
-#include "device_link.h"
+#include "link/device_link.h"
 
 namespace brimsel {
 

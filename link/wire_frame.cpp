@@ -1,4 +1,4 @@
-#include "wire_frame.h"
+#include "link/wire_frame.h"
 
 #include <cstring>
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialogs.h"
 #include "platform/qt_serial_port.h"
 #include "platform/qt_watchdog_timer.h"
 #include "firmware/device_session.h"

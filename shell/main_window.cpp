@@ -15,6 +15,7 @@
 #include "platform/modal_seam.h"
 #include "shell/look.h"
 #include "shell/settings_dialog.h"
+#include "shell/technician_actions.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void RegisterIcons() { Q_INIT_RESOURCE(brimsel_icons); }
@@ -54,7 +55,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, look::FixedWindowFlags(Qt::Window)),
       fileTable_(new FileTable(this)),
       dialogs_(this),
-      session_(serialPort_, watchdog_, presenter_, presenter_, dialogs_, [this] { return PortNameSetting(); }) {
+      session_(serialPort_, watchdog_, presenter_, presenter_, [this] { return PortNameSetting(); }) {
     RegisterIcons();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(FromUtf8(main_window_text::kTitle));
@@ -325,15 +326,15 @@ std::optional<DeviceProfile> MainWindow::ChosenDevice() const {
 }
 
 void MainWindow::AddFile() {
-    UserAction([this] { session_.store.AddFile(); });
+    UserAction([this] { brimsel::AddFile(dialogs_, session_.store); });
 }
 
 void MainWindow::EraseAll() {
-    UserAction([this] { session_.store.EraseAll(); });
+    UserAction([this] { brimsel::EraseAll(dialogs_, session_.store); });
 }
 
 void MainWindow::WriteImage() {
-    UserAction([this] { session_.firmware.WriteImage(); });
+    UserAction([this] { brimsel::WriteImage(dialogs_, session_.firmware); });
 }
 
 void MainWindow::DeleteFile(int row) {

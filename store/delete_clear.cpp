@@ -1,15 +1,9 @@
-// Erasing all files (after a warning) and deleting one file by a double click on its row.
+// Erasing all files and deleting one file by a double click on its row.
 // The row is the one under the pointer, never merely the selected one: a double click
 // beside a file must not delete another.
-#include "file_store.h"
+#include "store/file_store.h"
 
 namespace brimsel {
-
-void FileStore::EraseAll() {
-    if (!dialogs_.AskWarningYesNo(store_text::kWarningCaption, store_text::kClearAllQuestion))
-        return;
-    QueueEraseAll();
-}
 
 bool FileStore::QueueEraseAll() {
     if (!link_.ActivateComm()) return false;

@@ -3,8 +3,8 @@
 // puts into the answer, not by the order of arrival.
 #include <cstdio>
 
-#include "cp1251.h"
-#include "file_store.h"
+#include "store/cp1251.h"
+#include "store/file_store.h"
 
 namespace brimsel {
 
@@ -22,8 +22,8 @@ std::string Decimal(long value, const char* format) {
 
 }  // namespace
 
-FileStore::FileStore(DeviceLink& link, IFileGrid& grid, ILinkDisplay& display, IDialogs& dialogs)
-    : link_(link), grid_(grid), display_(display), dialogs_(dialogs) {}
+FileStore::FileStore(DeviceLink& link, IFileGrid& grid, ILinkDisplay& display)
+    : link_(link), grid_(grid), display_(display) {}
 
 void FileStore::RequestDirectory() {
     link_.QueueCommand(cmdDirectory, nullptr, 1);

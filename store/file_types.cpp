@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "file_store.h"
+#include "store/file_store.h"
 
 namespace brimsel {
 

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cp1251.h"
-#include "file_store.h"
-#include "read_file.h"
+#include "store/cp1251.h"
+#include "store/file_store.h"
 
 namespace brimsel {
 
@@ -92,33 +91,6 @@ bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, Uplo
     plan.header.insert(plan.header.end(), name.begin(), name.end());
     PutWord(plan.header, d);
     return true;
-}
-
-void FileStore::AddFile() {
-    OpenFileRequest request;
-    request.dialogName = "addFileDialog";
-    request.filters = {
-        {"Зашифрованные модули", "*.vmd"},
-        {"Организация перекрестка ВИРТ-6", "*.x0"},
-        {"Органзация перекрестка ВИРТ-6 (ведомый)", "*.x1"},
-        {"План таймера \"ВЕЛНОРА\"", "*.ypl"},
-        {"Известные типы", "*.vmd;*.x0;*.x1;*.ypl"},
-        {"Все файлы", "*.*"},
-    };
-    request.initialFilter = 4;
-    const auto path = dialogs_.OpenFile(request);
-    if (!path || !IsExistingFile(*path)) return;
-    QueueFileUpload(*path);
-}
-
-void FileStore::QueueFileUpload(const std::string& path) {
-    std::string error;
-    auto content = ReadFilePrefix(path, kUploadReadLimit, error);
-    if (!content) {
-        dialogs_.ShowError(error);
-        return;
-    }
-    QueueUpload(path, std::move(content->bytes));
 }
 
 QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::uint8_t> content) {

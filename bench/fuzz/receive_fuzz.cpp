@@ -18,7 +18,6 @@
 namespace brimsel::fuzz {
 namespace {
 
-using testing::FakeDialogs;
 using testing::FakeDisplay;
 using testing::FakeGrid;
 using testing::FakePort;
@@ -50,7 +49,7 @@ private:
 
 class Harness {
 public:
-    Harness() : session(port, watchdog, display, grid, dialogs, [] { return std::string("fuzz"); }) {
+    Harness() : session(port, watchdog, display, grid, [] { return std::string("fuzz"); }) {
         session.link.SetHandlers(&exact);
         session.link.ActivateComm();
         // A mixed queue whose non-listing commands have distinct codes, so their order
@@ -89,7 +88,6 @@ public:
     FakeWatchdog watchdog;
     FakeDisplay display;
     FakeGrid grid;
-    FakeDialogs dialogs;
     DeviceSession session;
     ExactHandlers exact{*this};
     std::size_t framesSeen = 0;

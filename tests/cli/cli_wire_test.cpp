@@ -3,18 +3,20 @@
 // consoles must have received the same frames in the same order.
 #include "cli_fixture.h"
 #include "event_wait.h"
+#include "fake_dialogs.h"
 #include "fakes.h"
 #include "platform/device_wiring.h"
+#include "shell/technician_actions.h"
 
 namespace brimsel::testing {
 namespace {
 
 class SameBytes : public CliTest {
 protected:
-    // The window's side, as Form1 drives the core: its start-up listing when asked, then
+    // The window's side, as the main window drives the core: its start-up listing when asked, then
     // one of its handlers with the file chosen in the dialog.
     void AsTheWindow(const std::string& port, const std::string& file, bool listFirst,
-                     void (*handler)(DeviceSession&), const char* endsWith) {
+                     void (*handler)(IDialogs&, DeviceSession&), const char* endsWith) {
         FakeDisplay display;
         FakeGrid grid;
         FakeDialogs dialogs;
@@ -28,13 +30,13 @@ protected:
             session.store.RequestDirectory();
             ASSERT_TRUE(RunEventsUntil(settled, 60000));
         }
-        handler(session);
+        handler(dialogs, session);
         ASSERT_TRUE(RunEventsUntil(settled, 120000));
         EXPECT_EQ(display.status, endsWith);
         EXPECT_TRUE(dialogs.errors.empty());
     }
     void Compare(const std::vector<std::string>& command, const std::string& file, bool listFirst,
-                 void (*handler)(DeviceSession&), const char* endsWith) {
+                 void (*handler)(IDialogs&, DeviceSession&), const char* endsWith) {
         auto o = Options();
         o.samples = true;
         const std::string windowPort = StartDevice(o);
@@ -61,7 +63,7 @@ TEST_F(SameBytes, PutSendsWhatTheAddFileButtonSends) {
         auto content = Pattern(1500, 3);
         content[1029] = 200;  // ring block length of the .x0 file
         content[1030] = 0;
-        Compare({"put"}, WriteFile(name, content), true, [](DeviceSession& s) { s.store.AddFile(); },
+        Compare({"put"}, WriteFile(name, content), true, [](IDialogs& d, DeviceSession& s) { AddFile(d, s.store); },
                 link_text::kDone);
         for (auto& d : devices) d->Stop();
         devices.clear();
@@ -72,7 +74,7 @@ TEST_F(SameBytes, PutSendsWhatTheAddFileButtonSends) {
 
 TEST_F(SameBytes, FlashSendsWhatTheWriteProgramButtonSends) {
     Compare({"flash"}, WriteFile("main.fwb", Pattern(4001, 5)), false,
-            [](DeviceSession& s) { s.firmware.WriteImage(); }, firmware_text::kProgrammingDone);
+            [](IDialogs& d, DeviceSession& s) { WriteImage(d, s.firmware); }, firmware_text::kProgrammingDone);
 }
 
 TEST_F(SameBytes, TheTraceShowsTheFramesAsTheDeviceDoes) {

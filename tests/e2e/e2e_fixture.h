@@ -12,10 +12,12 @@
 #include <memory>
 
 #include "event_wait.h"
+#include "fake_dialogs.h"
 #include "fakes.h"
 #include "platform/qt_serial_port.h"
 #include "platform/qt_watchdog_timer.h"
 #include "firmware/device_session.h"
+#include "shell/technician_actions.h"
 #include "store/cp1251.h"
 #include "tools/sim/pty_simulator.h"
 
@@ -101,7 +103,7 @@ protected:
     FakeDisplay display;
     FakeGrid grid;
     FakeDialogs dialogs;
-    DeviceSession session{comm, timer, display, grid, dialogs, [this] { return portName; }};
+    DeviceSession session{comm, timer, display, grid, [this] { return portName; }};
     std::filesystem::path scratch;
 };
 

@@ -56,11 +56,11 @@ TEST_P(FaultDrill, EndsAsOverACleanLine) {
             break;
         case Operation::Upload:
             dialogs.chosenFile = WriteFile("drill.vmd", upload);
-            session.store.AddFile();
+            AddFile(dialogs, session.store);
             break;
         case Operation::Firmware:
             dialogs.chosenFile = WriteFile("drill.fwb", image);
-            session.firmware.WriteImage();
+            WriteImage(dialogs, session.firmware);
             break;
     }
     ASSERT_TRUE(Settled(120000)) << fault.name;
@@ -121,10 +121,10 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
     timer.SetInterval(hangup ? 3600 * 1000 : 400);
     if (operation == Operation::Upload) {
         dialogs.chosenFile = WriteFile("cut.vmd", Pattern(2000));
-        session.store.AddFile();
+        AddFile(dialogs, session.store);
     } else {
         dialogs.chosenFile = WriteFile("cut.fwb", Pattern(4000));
-        session.firmware.WriteImage();
+        WriteImage(dialogs, session.firmware);
     }
     ASSERT_TRUE(Until([this] { return display.status == "Нет связи с устройством!"; }));
     EXPECT_TRUE(session.link.Queue().empty());

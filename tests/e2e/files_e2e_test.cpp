@@ -8,7 +8,7 @@ protected:
     void SetUp() override { StartDevice(Options()); }
     void Upload(const std::string& path) {
         dialogs.chosenFile = path;
-        session.store.AddFile();
+        AddFile(dialogs, session.store);
         ASSERT_TRUE(Settled());
     }
 };
@@ -65,7 +65,7 @@ TEST_F(Files, UploadIsRefusedWhenTheDeviceIsFull) {
     EXPECT_EQ(session.store.FreeSpace(), 300);
     const std::string path = WriteFile("big.vmd", Pattern(300));
     dialogs.chosenFile = path;
-    session.store.AddFile();
+    AddFile(dialogs, session.store);
     EXPECT_EQ(display.status, "Файл слишком большой");
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_TRUE(sim->Files().empty());
@@ -93,11 +93,11 @@ TEST_F(Files, EraseAllAfterYesLeavesAnEmptyListWithAllMemoryFree) {
     Refresh();
     ASSERT_TRUE(Settled());
     dialogs.answerYes = false;
-    session.store.EraseAll();
+    EraseAll(dialogs, session.store);
     EXPECT_FALSE(comm.PortOpen());
     EXPECT_FALSE(sim->Files().empty());
     dialogs.answerYes = true;
-    session.store.EraseAll();
+    EraseAll(dialogs, session.store);
     ASSERT_TRUE(Settled());
     EXPECT_TRUE(sim->Files().empty());
     EXPECT_EQ(Rows(), ExpectedRows({}, 65535));

@@ -11,7 +11,7 @@ TEST_F(Firmware, FullImageIsProgrammedVerifiedAndTheListReadAgain) {
     StartDevice(o);
     const auto image = Pattern(65535, 9);
     dialogs.chosenFile = WriteFile("main.fwb", image);
-    session.firmware.WriteImage();
+    WriteImage(dialogs, session.firmware);
     EXPECT_EQ(display.counter, "4097");
     ASSERT_TRUE(Settled(120000));
     EXPECT_EQ(display.status, "Программирование успешно завершено");
@@ -30,7 +30,7 @@ TEST_F(Firmware, VerificationErrorStopsThereAndTheTextStays) {
     o.verifyErrorAddresses = {0x0140};
     StartDevice(o);
     dialogs.chosenFile = WriteFile("main.fwb", Pattern(2000, 3));
-    session.firmware.WriteImage();
+    WriteImage(dialogs, session.firmware);
     ASSERT_TRUE(Settled());
     EXPECT_EQ(display.status, "Ошибка верификации по адресу 140h!");
     EXPECT_EQ(display.counter, "0");

@@ -20,7 +20,7 @@ TEST_F(Outcomes, OperationsAskedWhileThePortFailsAreDroppedNotRunLater) {
         std::function<void()> run;
     };
     const Step steps[] = {
-        {"erase all", [this] { session.store.EraseAll(); }},
+        {"erase all", [this] { EraseAll(dialogs, session.store); }},
         {"delete one", [this] {
              grid.rows = 4;
              grid.SetCell(0, 1, "1");
@@ -28,11 +28,11 @@ TEST_F(Outcomes, OperationsAskedWhileThePortFailsAreDroppedNotRunLater) {
          }},
         {"write the main program", [this] {
              dialogs.chosenFile = WriteFile("main.fwb", Pattern(3000));
-             session.firmware.WriteImage();
+             WriteImage(dialogs, session.firmware);
          }},
         {"add a file", [this] {
              dialogs.chosenFile = WriteFile("m.vmd", Pattern(300));
-             session.store.AddFile();
+             AddFile(dialogs, session.store);
          }},
         {"refresh", [this] { Refresh(); }},
     };
@@ -67,11 +67,11 @@ TEST_F(Outcomes, ARefusedOperationEndsWithItsRefusalAndLeavesNoPortOpen) {
     const Case cases[] = {
         {"image of 64 KiB", [this] {
              dialogs.chosenFile = WriteFile("big.fwb", Pattern(65536));
-             session.firmware.WriteImage();
+             WriteImage(dialogs, session.firmware);
          }, "Файл слишком большой!"},
         {"upload bigger than the free memory", [this] {
              dialogs.chosenFile = WriteFile("big.vmd", Pattern(300));
-             session.store.AddFile();
+             AddFile(dialogs, session.store);
          }, "Файл слишком большой"},
     };
     for (const Case& c : cases) {
@@ -100,7 +100,7 @@ TEST_F(Outcomes, TheProgressBarFollowsTheCounterThroughAWrite) {
     auto o = Options();
     StartDevice(o);
     dialogs.chosenFile = WriteFile("main.fwb", Pattern(4096));
-    session.firmware.WriteImage();
+    WriteImage(dialogs, session.firmware);
     EXPECT_EQ(display.counter, "257");
     EXPECT_EQ(display.progressMax, 257u);
     std::size_t mismatches = 0;

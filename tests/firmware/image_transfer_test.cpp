@@ -19,7 +19,7 @@ TEST_F(ImageTransfer, BothPassesCarryTheSameChunksPaddedWithErasedFlash) {
     for (std::size_t size : {1u, 32u, 100u, 65504u, 65535u}) {
         session.link.AbortQueue();
         const Frame image = Image(size);
-        session.firmware.QueueFirmwareImage(ImageFile(size));
+        WriteImageFile(dialogs, session.firmware, ImageFile(size));
         const auto q = Queued();
         const std::size_t chunks = (size + 31) / 32;
         ASSERT_EQ(q.size(), 2 * chunks + 1) << size;
@@ -53,7 +53,7 @@ TEST_F(ImageTransfer, OversizedAndEmptyImagesAreRefusedBeforeThePortOpens) {
     for (const Case c : {Case{65536, "Файл слишком большой!"}, Case{200000, "Файл слишком большой!"},
                          Case{0, "Файл пуст"}}) {
         dialogs.chosenFile = ImageFile(c.size);
-        session.firmware.WriteImage();
+        WriteImage(dialogs, session.firmware);
         EXPECT_EQ(display.status, c.status) << c.size;
         EXPECT_TRUE(session.link.Queue().empty()) << c.size;
         EXPECT_EQ(port.opens, 0) << c.size;
@@ -70,7 +70,7 @@ TEST_F(ImageTransfer, AnImageThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
     for (const auto& path : NotRegularFiles(".fwb")) {
         dialogs.errors.clear();
         dialogs.chosenFile = Utf8(path);
-        session.firmware.WriteImage();
+        WriteImage(dialogs, session.firmware);
         ASSERT_EQ(dialogs.errors.size(), 1u) << path;
         EXPECT_NE(dialogs.errors[0].find(Utf8(path)), std::string::npos);
         EXPECT_NE(dialogs.errors[0].find("not a regular file"), std::string::npos) << dialogs.errors[0];
@@ -82,7 +82,7 @@ TEST_F(ImageTransfer, AnImageThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
 TEST_F(ImageTransfer, FullImageQueues4097CommandsBehindWhatWasQueued) {
     session.store.RequestDirectory();
     dialogs.chosenFile = ImageFile(65535);
-    session.firmware.WriteImage();
+    WriteImage(dialogs, session.firmware);
     const auto q = Queued();
     ASSERT_EQ(q.size(), 1u + 4097u);
     EXPECT_EQ(q.front().first, cmdDirectory);
@@ -98,14 +98,14 @@ TEST_F(ImageTransfer, ConfirmationComesFirstAndNoOrCancelTouchesNothing) {
     display.status = "untouched";
     dialogs.answerYes = false;
     dialogs.chosenFile = ImageFile(64);
-    session.firmware.WriteImage();
+    WriteImage(dialogs, session.firmware);
     EXPECT_TRUE(dialogs.fileRequests.empty());
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0].second, "Все данные в пульте будут утеряны!\x0A\x0DПодтвердите операцию");
 
     dialogs.answerYes = true;
     dialogs.chosenFile.reset();
-    session.firmware.WriteImage();
+    WriteImage(dialogs, session.firmware);
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].filters.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].filters[0].description, "Зашифрованные прошивки");
@@ -119,7 +119,7 @@ TEST_F(ImageTransfer, ConfirmationComesFirstAndNoOrCancelTouchesNothing) {
 
 TEST_F(ImageTransfer, UnreadableImageIsReportedAndNothingIsQueued) {
     dialogs.chosenFile = "/nonexistent/main.fwb";
-    session.firmware.WriteImage();
+    WriteImage(dialogs, session.firmware);
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_NE(dialogs.errors[0].find("/nonexistent/main.fwb"), std::string::npos);
     EXPECT_TRUE(session.link.Queue().empty());
@@ -129,7 +129,7 @@ TEST_F(ImageTransfer, UnreadableImageIsReportedAndNothingIsQueued) {
 TEST_F(ImageTransfer, UnopenablePortQueuesNothing) {
     port.failOpen = true;
     dialogs.chosenFile = ImageFile(64);
-    session.firmware.WriteImage();
+    WriteImage(dialogs, session.firmware);
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(session.link.Queue().empty());
 }

@@ -106,7 +106,7 @@ TEST_F(ProgrammingReports, AnswerForAnAddress256ApartCompletesTheHead) {
 
 TEST_F(ProgrammingReports, VerificationErrorOnTheFirstChunkDropsEverything) {
     dialogs.chosenFile = Utf8(TempFile("i.fwb", Frame(100, 0x42)));
-    session.firmware.WriteImage();
+    WriteImage(dialogs, session.firmware);
     for (int i = 0; i < 4; ++i) Feed(Answer(cmdProgram, static_cast<std::uint16_t>(i * 32)));
     Feed(Answer(cmdVerify, 0, 0x01));
     EXPECT_EQ(display.status, "Ошибка верификации по адресу 0h!");

@@ -60,7 +60,7 @@ TEST_F(DeleteClear, TwoDoubleClicksBeforeTheNewListingUseTheOldRows) {
 
 TEST_F(DeleteClear, EraseAllAsksFirst) {
     dialogs.answerYes = false;
-    session.store.EraseAll();
+    EraseAll(dialogs, session.store);
     ASSERT_EQ(dialogs.questions.size(), 1u);
     EXPECT_EQ(dialogs.questions[0].first, "Warning");
     EXPECT_EQ(dialogs.questions[0].second,
@@ -69,7 +69,7 @@ TEST_F(DeleteClear, EraseAllAsksFirst) {
     EXPECT_FALSE(port.open);
 
     dialogs.answerYes = true;
-    session.store.EraseAll();
+    EraseAll(dialogs, session.store);
     EXPECT_TRUE(port.open);
     ASSERT_EQ(Queued().size(), 1u);
     EXPECT_EQ(session.link.Queue()[0].code, cmdClearAll);
@@ -89,7 +89,7 @@ TEST_F(DeleteClear, NothingIsQueuedWhenThePortWillNotOpen) {
     session.store.DeleteFile(1);
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(Queued().empty());
-    session.store.EraseAll();
+    EraseAll(dialogs, session.store);
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(display.counter, "0");

@@ -2,7 +2,7 @@
 
 #include "session_fixture.h"
 #include "store/cp1251.h"
-#include "store/read_file.h"
+#include "platform/read_file.h"
 
 namespace brimsel::testing {
 namespace {
@@ -50,7 +50,7 @@ TEST_F(FileUpload, WorkedExampleComesOutByteForByte) {
         std::error_code made;
         if (!std::filesystem::create_directory(folder, made)) GTEST_SKIP() << "C:\\P cannot be made: " << made.message();
         WriteFile(example, Bytes(70));
-        session.store.QueueFileUpload(example);
+        UploadFile(dialogs, session.store, example);
         std::filesystem::remove_all(folder);
     } else {
         // Elsewhere: a file literally named C:\P\a.ypl in a scratch folder, opened by that
@@ -58,7 +58,7 @@ TEST_F(FileUpload, WorkedExampleComesOutByteForByte) {
         const auto file = TempFile(example, Bytes(70));
         const auto cwd = std::filesystem::current_path();
         std::filesystem::current_path(file.parent_path());
-        session.store.QueueFileUpload(example);
+        UploadFile(dialogs, session.store, example);
         std::filesystem::current_path(cwd);
     }
 
@@ -125,7 +125,7 @@ TEST_F(FileUpload, DataIsCutIntoPiecesOfAtMost32) {
         session.link.AbortQueue();
         // A name in Cyrillic letters, as Windows keeps it: read through the wide path.
         const auto path = TempFile("данные-" + std::to_string(c.d) + ".bin", Bytes(c.d));
-        session.store.QueueFileUpload(Utf8(path));
+        UploadFile(dialogs, session.store, Utf8(path));
         ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front();
         const auto q = Queued();
         ASSERT_EQ(q.size(), c.pieces.size() + 1) << c.d;
@@ -187,7 +187,7 @@ TEST_F(FileUpload, SizeTestAtTheExactBoundary) {
     const std::size_t need = plan.header.size() + 100 + 20;
 
     SetFreeSpace(static_cast<std::uint16_t>(need - 1));
-    session.store.QueueFileUpload(Utf8(path));
+    UploadFile(dialogs, session.store, Utf8(path));
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.status, "Файл слишком большой");
     EXPECT_EQ(port.opens, 0);  // refused before the port was opened
@@ -198,21 +198,21 @@ TEST_F(FileUpload, SizeTestAtTheExactBoundary) {
 
     SetFreeSpace(static_cast<std::uint16_t>(need));
     display.status.clear();
-    session.store.QueueFileUpload(Utf8(path));
+    UploadFile(dialogs, session.store, Utf8(path));
     EXPECT_EQ(session.link.Queue().size(), 5u);
     EXPECT_TRUE(port.open);
 }
 
 TEST_F(FileUpload, BeforeAnyListingTheLimitIs10000) {
     const auto big = TempFile("big.bin", Frame(10000, 1));
-    session.store.QueueFileUpload(Utf8(big));
+    UploadFile(dialogs, session.store, Utf8(big));
     EXPECT_EQ(display.status, "Файл слишком большой");
     EXPECT_TRUE(session.link.Queue().empty());
     // A file far beyond any device's memory is refused without reading it all.
     const auto huge = TempFile("huge.bin", Frame(200000, 1));
     SetFreeSpace(65535);
     display.status.clear();
-    session.store.QueueFileUpload(Utf8(huge));
+    UploadFile(dialogs, session.store, Utf8(huge));
     EXPECT_EQ(display.status, "Файл слишком большой");
     EXPECT_TRUE(session.link.Queue().empty());
 }
@@ -226,7 +226,7 @@ TEST_F(FileUpload, AFileWhosePathIsOver260CharactersIsRead) {
     ASSERT_GT(path.native().size(), 300u);
     WriteFile(LongPathForm(path), Bytes(40));
 
-    session.store.QueueFileUpload(Utf8(path));
+    UploadFile(dialogs, session.store, Utf8(path));
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front();
     const auto q = Queued();
     ASSERT_EQ(q.size(), 3u);
@@ -238,17 +238,17 @@ TEST_F(FileUpload, AFileWhosePathIsOver260CharactersIsRead) {
 TEST_F(FileUpload, ShortIntersectionFileIsRefused) {
     for (const char* name : {"short.x0", "SHORT.X1"}) {
         display.status.clear();
-        session.store.QueueFileUpload(Utf8(TempFile(name, Frame(1030, 0))));
+        UploadFile(dialogs, session.store, Utf8(TempFile(name, Frame(1030, 0))));
         EXPECT_EQ(display.status, "Неверный формат файла") << name;
         EXPECT_TRUE(session.link.Queue().empty());
         EXPECT_EQ(port.opens, 0);
     }
-    session.store.QueueFileUpload(Utf8(TempFile("ok.x0", RingFile(1031, 2))));
+    UploadFile(dialogs, session.store, Utf8(TempFile("ok.x0", RingFile(1031, 2))));
     EXPECT_EQ(session.link.Queue().size(), 2u);
 }
 
 TEST_F(FileUpload, UnreadableFileNamesThePathAndTheReason) {
-    session.store.QueueFileUpload("/nonexistent/dir/plan.ypl");
+    UploadFile(dialogs, session.store, "/nonexistent/dir/plan.ypl");
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_NE(dialogs.errors[0].find("/nonexistent/dir/plan.ypl"), std::string::npos);
     EXPECT_NE(dialogs.errors[0].find("No such file"), std::string::npos);
@@ -258,7 +258,7 @@ TEST_F(FileUpload, UnreadableFileNamesThePathAndTheReason) {
 TEST_F(FileUpload, AFileThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
     for (const auto& path : NotRegularFiles(".ypl")) {
         dialogs.errors.clear();
-        session.store.QueueFileUpload(Utf8(path));
+        UploadFile(dialogs, session.store, Utf8(path));
         ASSERT_EQ(dialogs.errors.size(), 1u) << path;
         EXPECT_NE(dialogs.errors[0].find(Utf8(path)), std::string::npos);
         EXPECT_NE(dialogs.errors[0].find("not a regular file"), std::string::npos) << dialogs.errors[0];
@@ -269,7 +269,7 @@ TEST_F(FileUpload, AFileThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
 
 TEST_F(FileUpload, ButtonOffersSixFiltersOpensThePortAndQueues) {
     dialogs.chosenFile = Utf8(TempFile("модуль.vmd", Bytes(5)));
-    session.store.AddFile();
+    AddFile(dialogs, session.store);
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     const auto& request = dialogs.fileRequests[0];
     ASSERT_EQ(request.filters.size(), 6u);
@@ -286,7 +286,7 @@ TEST_F(FileUpload, CancelledOrMissingChoiceDoesNothing) {
          {std::optional<std::string>{}, std::optional<std::string>{"/nonexistent/x.vmd"},
           std::optional<std::string>{Utf8(std::filesystem::temp_directory_path())}}) {
         dialogs.chosenFile = choice;
-        session.store.AddFile();
+        AddFile(dialogs, session.store);
         EXPECT_FALSE(port.open);
         EXPECT_EQ(port.opens, 0);
         EXPECT_TRUE(session.link.Queue().empty());
@@ -296,7 +296,7 @@ TEST_F(FileUpload, CancelledOrMissingChoiceDoesNothing) {
 
 TEST_F(FileUpload, CreateAnswerQueuesAListingBehindTheData) {
     Open();
-    session.store.QueueFileUpload(Utf8(TempFile("d.bin", Bytes(40))));
+    UploadFile(dialogs, session.store, Utf8(TempFile("d.bin", Bytes(40))));
     Feed(MakeFrame(cmdCreateFile));
     const auto q = Queued();
     ASSERT_EQ(q.size(), 3u);

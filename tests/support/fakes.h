@@ -1,6 +1,5 @@
 #pragma once
-// Fakes of the window, port, timer and dialogs, for driving the core without a display,
-// a port or a person.
+// Fakes of the window, port and timer, for driving the core without a display or a port.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -11,7 +10,6 @@
 
 #include "link/device_link.h"
 #include "link/wire_frame.h"
-#include "platform/dialogs.h"
 #include "store/file_grid.h"
 
 namespace brimsel::testing {
@@ -122,25 +120,6 @@ public:
     int writes = 0;
     int outOfRange = 0;
     std::map<std::pair<int, int>, std::string> cells;
-};
-
-class FakeDialogs : public IDialogs {
-public:
-    bool AskWarningYesNo(const std::string& caption, const std::string& text) override {
-        questions.push_back({caption, text});
-        return answerYes;
-    }
-    std::optional<std::string> OpenFile(const OpenFileRequest& request) override {
-        fileRequests.push_back(request);
-        return chosenFile;
-    }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-
-    bool answerYes = true;
-    std::optional<std::string> chosenFile;
-    std::vector<std::pair<std::string, std::string>> questions;
-    std::vector<OpenFileRequest> fileRequests;
-    std::vector<std::string> errors;
 };
 
 // Recording hooks for tests of the dispatcher alone.

@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 #endif
 
+#include "fake_dialogs.h"
 #include "fakes.h"
 #include "firmware/device_session.h"
-#include "store/read_file.h"
+#include "shell/technician_actions.h"
+#include "platform/read_file.h"
 
 namespace brimsel::testing {
 
@@ -95,7 +97,7 @@ protected:
     FakeDisplay display;
     FakeGrid grid;
     FakeDialogs dialogs;
-    DeviceSession session{port, watchdog, display, grid, dialogs, [] { return std::string("/dev/ttyFAKE"); }};
+    DeviceSession session{port, watchdog, display, grid, [] { return std::string("/dev/ttyFAKE"); }};
 
 private:
     std::filesystem::path scratch_;

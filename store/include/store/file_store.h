@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "link/device_link.h"
-#include "platform/dialogs.h"
 #include "store/file_grid.h"
 #include "store/queue_outcome.h"
 
@@ -21,10 +20,6 @@ inline constexpr std::uint16_t ftProgram = 0x8000;
 namespace store_text {
 inline constexpr const char* kTooBig = "Файл слишком большой";
 inline constexpr const char* kBadFormat = "Неверный формат файла";
-inline constexpr const char* kWarningCaption = "Warning";
-// The two lines are joined by LF then CR, as the device's own tools always did.
-inline constexpr const char* kClearAllQuestion =
-    "Вы собираетесь удалить все файлы из памяти пульта!\n\rПодтвердите Ваше желание:";
 }  // namespace store_text
 
 // Text for a file type code.
@@ -67,7 +62,7 @@ inline constexpr std::size_t kUploadReadLimit = 1024 + 0xFFFF + 1;
 
 class FileStore {
 public:
-    FileStore(DeviceLink& link, IFileGrid& grid, ILinkDisplay& display, IDialogs& dialogs);
+    FileStore(DeviceLink& link, IFileGrid& grid, ILinkDisplay& display);
 
     // listing
     void RequestDirectory();
@@ -79,9 +74,6 @@ public:
     const DirectoryListing& Listing() const noexcept { return listing_; }
 
     // upload
-    void AddFile();
-    // Reads the file and queues it; a file that cannot be read goes to the error box.
-    void QueueFileUpload(const std::string& path);
     // Queues the upload of `content` under the device name made from `path` (UTF-8); of a
     // longer file the first kUploadReadLimit bytes suffice. Checks the data first: refused
     // (and said on the status line) when it is not of the form its extension promises or
@@ -90,7 +82,6 @@ public:
     QueueOutcome QueueUpload(const std::string& path, std::vector<std::uint8_t> content);
 
     // delete and erase
-    void EraseAll();
     // Deletes the file listed in grid row `row` (heading = row 0); a row that lists no file,
     // or no row at all (-1), does nothing.
     void DeleteFile(int row);
@@ -104,7 +95,6 @@ private:
     DeviceLink& link_;
     IFileGrid& grid_;
     ILinkDisplay& display_;
-    IDialogs& dialogs_;
     std::int32_t freeSpace_ = 10000;
     DirectoryListing listing_;
 };

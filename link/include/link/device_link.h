@@ -21,13 +21,13 @@
 #include <functional>
 #include <string>
 
-#include "command_queue.h"
-#include "frame_assembler.h"
-#include "link_display.h"
-#include "link_handlers.h"
-#include "serial_port.h"
-#include "watchdog_timer.h"
-#include "wire_frame.h"
+#include "link/command_queue.h"
+#include "link/frame_assembler.h"
+#include "link/link_display.h"
+#include "link/link_handlers.h"
+#include "link/serial_port.h"
+#include "link/watchdog_timer.h"
+#include "link/wire_frame.h"
 
 namespace brimsel {
 

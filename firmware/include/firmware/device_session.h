@@ -14,10 +14,10 @@ namespace brimsel {
 class DeviceSession : private ILinkHandlers {
 public:
     DeviceSession(ISerialPort& port, IWatchdogTimer& watchdog, ILinkDisplay& display,
-                  IFileGrid& grid, IDialogs& dialogs, std::function<std::string()> portName)
+                  IFileGrid& grid, std::function<std::string()> portName)
         : link(port, watchdog, display, std::move(portName)),
-          store(link, grid, display, dialogs),
-          firmware(link, display, dialogs, [this] { store.RequestDirectory(); }) {
+          store(link, grid, display),
+          firmware(link, display, [this] { store.RequestDirectory(); }) {
         link.SetHandlers(this);
     }
     DeviceSession(const DeviceSession&) = delete;

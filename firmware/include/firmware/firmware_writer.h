@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "link/device_link.h"
-#include "platform/dialogs.h"
 #include "store/queue_outcome.h"
 
 namespace brimsel {
@@ -33,12 +32,8 @@ inline constexpr std::uint8_t kImagePadding = 0xFF;  // erased flash
 
 class FirmwareWriter {
 public:
-    FirmwareWriter(DeviceLink& link, ILinkDisplay& display, IDialogs& dialogs,
-                   std::function<void()> requestDirectory);
+    FirmwareWriter(DeviceLink& link, ILinkDisplay& display, std::function<void()> requestDirectory);
 
-    void WriteImage();
-    // Reads the image file and queues it; a file that cannot be read raises, naming it.
-    void QueueFirmwareImage(const std::string& fileName);
     // Checks the image first: one of more than kMaxImageSize bytes, or an empty one, is
     // refused (and said on the status line) without opening the port or queueing anything.
     // Otherwise opens the port (ActivateComm), queues both passes and the directory request;
@@ -54,7 +49,6 @@ public:
 private:
     DeviceLink& link_;
     ILinkDisplay& display_;
-    IDialogs& dialogs_;
     std::function<void()> requestDirectory_;
 };
 
