@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bare_port.h"
+#include "fake_listing_view.h"
 #include "fakes.h"
 #include "firmware/firmware_writer.h"
 #include "firmware/device_session.h"
@@ -70,8 +71,8 @@ Timing Bare(const std::vector<std::uint8_t>& image) {
     bench::BarePort line;
     FakeWatchdog watchdog;
     FakeDisplay display;
-    FakeGrid grid;
-    DeviceSession session(line, watchdog, display, grid, [&] { return port; });
+    FakeListingView table;
+    DeviceSession session(line, watchdog, display, table, [&] { return port; });
     line.SetBaudRate(1000000);
     QElapsedTimer clock;
     clock.start();

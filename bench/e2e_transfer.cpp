@@ -60,6 +60,7 @@
 #include "event_wait.h"
 #include "child_widget.h"
 #include "fake_dialogs.h"
+#include "fake_listing_view.h"
 #include "fakes.h"
 #include "platform/qt_serial_port.h"
 #include "platform/modal_seam.h"
@@ -156,7 +157,7 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
     sim::SimStats before;
 
     FakeDisplay display;
-    FakeGrid grid;
+    FakeListingView table;
     FakeDialogs dialogs;
     dialogs.chosenFile = path.string();
     const std::string port = device.SlavePath();
@@ -193,7 +194,7 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
     } else if (responder == Responder::Brimsel) {
         QtSerialPort comm;
         QtWatchdogTimer timer;
-        DeviceSession session(comm, timer, display, grid, [&] { return port; });
+        DeviceSession session(comm, timer, display, table, [&] { return port; });
         comm.OnReceiveData = [&](const std::uint8_t* d, std::uint16_t n) { session.link.OnBytesReceived(d, n); };
         timer.OnTimer = [&] { session.link.OnWatchdogExpired(); };
         comm.SetBaudRate(1000000);
@@ -207,7 +208,7 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
     } else {
         bench::BarePort bare;
         FakeWatchdog timer;
-        DeviceSession session(bare, timer, display, grid, [&] { return port; });
+        DeviceSession session(bare, timer, display, table, [&] { return port; });
         bare.SetBaudRate(1000000);
         WriteImage(dialogs, session.firmware);
         cpuAtStart = ThreadCpuSeconds();

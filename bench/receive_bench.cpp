@@ -16,8 +16,8 @@ using testing::FakeWatchdog;
 using testing::Frame;
 
 struct CountingHandlers : ILinkHandlers {
-    void ReportEepromProgram(Bytes) override { ++frames; }
-    void ReportEepromVerify(Bytes) override { ++frames; }
+    void ReportEepromProgram(const ChunkReport&) override { ++frames; }
+    void ReportEepromVerify(const ChunkReport&) override { ++frames; }
     std::size_t frames = 0;
 };
 

@@ -58,14 +58,10 @@ public:
     bool completed = false;
 };
 
-// The listing keeps its data in the store; the grid only has to hold its shape.
-class DeviceJob::Grid : public IFileGrid {
+// The listing is read from the store once the job is over; nothing shows it meanwhile.
+class DeviceJob::ListingView : public IListingView {
 public:
-    int RowCount() const override { return rows; }
-    void SetRowCount(int r) override { rows = r; }
-    void SetCell(int, int, const std::string&) override {}
-    std::string Cell(int, int) const override { return {}; }
-    int rows = 2;
+    void ListingChanged(const DirectoryListing&) override {}
 };
 
 // Nothing here asks the operator; an error a handler lets through ends the job.
@@ -85,9 +81,9 @@ DeviceJob::DeviceJob(std::string port, std::string systemPort, Device device, co
       input_(input),
       observer_(observer),
       display_(std::make_unique<Display>()),
-      grid_(std::make_unique<Grid>()),
+      listingView_(std::make_unique<ListingView>()),
       dialogs_(std::make_unique<Dialogs>()) {
-    wiring_ = std::make_unique<DeviceWiring>(*display_, *grid_, *dialogs_, [this] { return systemPort_; });
+    wiring_ = std::make_unique<DeviceWiring>(*display_, *listingView_, *dialogs_, [this] { return systemPort_; });
     wiring_->AfterEvent = [this] { Poll(); };
     Plan();
 }

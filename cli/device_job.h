@@ -13,7 +13,7 @@
 #include "cli/cli_options.h"
 #include "link/link_display.h"
 #include "platform/device_wiring.h"
-#include "store/file_grid.h"
+#include "store/directory_listing.h"
 
 namespace brimsel::cli {
 
@@ -83,7 +83,7 @@ public:
 private:
     enum class Stage { Listing, Upload, Delete, Erase, Flash, Done };
     class Display;
-    class Grid;
+    class ListingView;
     class Dialogs;
 
     void Plan();
@@ -104,7 +104,7 @@ private:
     const JobInput& input_;
     IJobObserver& observer_;
     std::unique_ptr<Display> display_;
-    std::unique_ptr<Grid> grid_;
+    std::unique_ptr<ListingView> listingView_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<DeviceWiring> wiring_;
 

@@ -11,12 +11,10 @@ namespace brimsel {
 
 namespace {
 
-unsigned AddressOf(Bytes body) { return body[2] | (body[3] << 8); }
-
 // Formats into a buffer of the caller's, so a report costs no allocation.
 struct AddressText {
-    AddressText(const char* format, Bytes body) {
-        const int n = std::snprintf(text, sizeof text, format, AddressOf(body));
+    AddressText(const char* format, const ChunkReport& report) {
+        const int n = std::snprintf(text, sizeof text, format, static_cast<unsigned>(report.address));
         length = n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1);
     }
     operator std::string_view() const { return {text, length}; }
@@ -26,13 +24,13 @@ struct AddressText {
 
 }  // namespace
 
-void FirmwareWriter::ReportProgram(Bytes body) {
-    display_.SetStatusText(AddressText("Идет программирование по адресу %Xh", body));
+void FirmwareWriter::ReportProgram(const ChunkReport& report) {
+    display_.SetStatusText(AddressText("Идет программирование по адресу %Xh", report));
 }
 
-void FirmwareWriter::ReportVerify(Bytes body) {
-    if (body[4] != 0) {
-        display_.SetStatusText(AddressText("Ошибка верификации по адресу %Xh!", body));
+void FirmwareWriter::ReportVerify(const ChunkReport& report) {
+    if (report.verifyError != 0) {
+        display_.SetStatusText(AddressText("Ошибка верификации по адресу %Xh!", report));
         link_.AbortQueue();
         return;
     }
@@ -41,19 +39,19 @@ void FirmwareWriter::ReportVerify(Bytes body) {
         display_.SetStatusText(firmware_text::kProgrammingDone);
         return;
     }
-    display_.SetStatusText(AddressText("Идет верификация по адресу %Xh", body));
+    display_.SetStatusText(AddressText("Идет верификация по адресу %Xh", report));
     // The last chunk checked out; the listing queued behind it must not end the write
     // with the generic text.
     if (queue.head().code != cmdVerify) link_.SetCompletionText(firmware_text::kProgrammingDone);
 }
 
-void FirmwareWriter::ReportEepromProgram(Bytes body) {
-    display_.SetStatusText(AddressText("Идет программирование EEPROM по адресу %Xh", body));
+void FirmwareWriter::ReportEepromProgram(const ChunkReport& report) {
+    display_.SetStatusText(AddressText("Идет программирование EEPROM по адресу %Xh", report));
 }
 
-void FirmwareWriter::ReportEepromVerify(Bytes body) {
-    if (body[4] != 0) {
-        display_.SetStatusText(AddressText("Ошибка верификации EEPROM по адресу %Xh!", body));
+void FirmwareWriter::ReportEepromVerify(const ChunkReport& report) {
+    if (report.verifyError != 0) {
+        display_.SetStatusText(AddressText("Ошибка верификации EEPROM по адресу %Xh!", report));
         link_.AbortQueue();
         return;
     }
@@ -61,7 +59,7 @@ void FirmwareWriter::ReportEepromVerify(Bytes body) {
         display_.SetStatusText("Программирование EEPROM успешно завершено");
         return;
     }
-    display_.SetStatusText(AddressText("Идет верификация EEPROM по адресу %Xh", body));
+    display_.SetStatusText(AddressText("Идет верификация EEPROM по адресу %Xh", report));
 }
 
 }  // namespace brimsel

@@ -15,7 +15,7 @@ void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferL
         bufferLength -= taken;
         for (auto body = assembler_.Next(); !body.empty(); body = assembler_.Next()) {
             framesSeen = true;
-            DispatchFrame(body.data());
+            DispatchFrame(body);
         }
     }
     // A line at the wrong rate delivers a steady stream of bytes that never form a frame.

@@ -23,9 +23,9 @@ bool DeviceWiring::LinePort::SendBytes(const std::uint8_t* data, std::uint16_t c
     return comm.SendBytes(data, count);
 }
 
-DeviceWiring::DeviceWiring(ILinkDisplay& display, IFileGrid& grid, IDialogs& dialogs,
+DeviceWiring::DeviceWiring(ILinkDisplay& display, IListingView& listingView, IDialogs& dialogs,
                            std::function<std::string()> portName)
-    : dialogs_(dialogs), session_(line_, watchdog_, display, grid, std::move(portName)) {
+    : dialogs_(dialogs), session_(line_, watchdog_, display, listingView, std::move(portName)) {
     watchdog_.SetInterval(kWatchdogIntervalMs);
     watchdog_.SetEnabled(false);
     comm_.OnReceiveData = [this](const std::uint8_t* data, std::uint16_t n) { Received(data, n); };

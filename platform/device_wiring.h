@@ -2,7 +2,7 @@
 // One device on one serial line, wired as a program drives it: the serial adapter
 // (QtSerialPort) and the watchdog timer owned here, the DeviceSession between them, received
 // chunks, a lost line and the watchdog's expiry routed to the link. The owner passes in where the link
-// reports (display), where the listing goes (grid), the dialogs and the port-name setting.
+// reports (display), where the listing goes (listingView), the dialogs and the port-name setting.
 //
 // Between the link and the adapter sits a thin pass-through port. It keeps the reason of
 // the last failed opening, hands every byte both ways to an optional tap (a wire trace),
@@ -27,7 +27,7 @@ public:
     enum class Direction { Sent, Received };
     using LineTap = std::function<void(Direction, const std::uint8_t* data, std::size_t n)>;
 
-    DeviceWiring(ILinkDisplay& display, IFileGrid& grid, IDialogs& dialogs,
+    DeviceWiring(ILinkDisplay& display, IListingView& listingView, IDialogs& dialogs,
                  std::function<std::string()> portName);
     ~DeviceWiring();
     DeviceWiring(const DeviceWiring&) = delete;

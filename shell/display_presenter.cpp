@@ -24,8 +24,7 @@ DisplayPresenter::DisplayPresenter() {
 
 void DisplayPresenter::Attach(const Widgets& widgets) {
     widgets_ = widgets;
-    statusDirty_ = counterDirty_ = progressDirty_ = rowCountDirty_ = true;
-    std::fill(rowDirty_.begin(), rowDirty_.end(), true);
+    statusDirty_ = counterDirty_ = progressDirty_ = listingDirty_ = true;
     Flush();
 }
 
@@ -83,24 +82,10 @@ void DisplayPresenter::SetProgressPosition(std::size_t value) {
     Changed();
 }
 
-void DisplayPresenter::SetRowCount(int rows) {
-    const std::size_t count = static_cast<std::size_t>(std::max(rows, 1) - 1);
-    rows_.resize(count);
-    rowDirty_.assign(count, false);
-    rowCountDirty_ = true;
+void DisplayPresenter::ListingChanged(const DirectoryListing& listing) {
+    listing_ = &listing;
+    listingDirty_ = true;
     Changed();
-}
-
-void DisplayPresenter::SetCell(int column, int row, const std::string& text) {
-    if (column < 0 || column >= 4 || row < 1 || row >= RowCount()) return;
-    rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column)] = text;
-    rowDirty_[static_cast<std::size_t>(row - 1)] = true;
-    Changed();
-}
-
-std::string DisplayPresenter::Cell(int column, int row) const {
-    if (column < 0 || column >= 4 || row < 1 || row >= RowCount()) return {};
-    return rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column)];
 }
 
 void DisplayPresenter::Flush() {
@@ -122,17 +107,9 @@ void DisplayPresenter::Flush() {
         ApplyProgress();
         progressDirty_ = false;
     }
-    if (rowCountDirty_) {
-        widgets_.files->SetRowCount(RowCount());
-        rowCountDirty_ = false;
-        // A resized grid starts its new rows empty; every row is written afresh.
-        std::fill(rowDirty_.begin(), rowDirty_.end(), true);
-    }
-    for (std::size_t r = 0; r < rows_.size(); ++r) {
-        if (!rowDirty_[r]) continue;
-        for (int column = 0; column < 4; ++column)
-            widgets_.files->SetCell(column, static_cast<int>(r) + 1, rows_[r][static_cast<std::size_t>(column)]);
-        rowDirty_[r] = false;
+    if (listingDirty_) {
+        if (listing_ != nullptr) widgets_.files->ShowListing(*listing_);
+        listingDirty_ = false;
     }
 }
 

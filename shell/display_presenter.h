@@ -1,6 +1,6 @@
 #pragma once
 // Stands between the device work and the widgets. The link and the features change the
-// status line, the queue counter, the progress bar and the file rows on every exchange,
+// status line, the queue counter, the progress bar and the listing on every exchange,
 // thousands of times in one write; laying out and painting each change would hold up
 // the answer to the device's next ready frame. The presenter only records the changes
 // and applies the latest state to the widgets at most kFrameInterval apart, and on the
@@ -9,15 +9,13 @@
 #include <QObject>
 #include <QTimer>
 
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "link/link_display.h"
-#include "store/file_grid.h"
+#include "store/directory_listing.h"
 
 class QLabel;
 class QProgressBar;
@@ -26,7 +24,7 @@ namespace brimsel {
 
 class FileTable;
 
-class DisplayPresenter : public QObject, public ILinkDisplay, public IFileGrid {
+class DisplayPresenter : public QObject, public ILinkDisplay, public IListingView {
 public:
     static constexpr std::chrono::milliseconds kFrameInterval{33};
 
@@ -47,11 +45,8 @@ public:
     void SetProgressMax(std::size_t value) override;
     void SetProgressPosition(std::size_t value) override;
 
-    // IFileGrid: the rows as the device work last wrote them, applied or not.
-    int RowCount() const override { return static_cast<int>(rows_.size()) + 1; }
-    void SetRowCount(int rows) override;
-    void SetCell(int column, int row, const std::string& text) override;
-    std::string Cell(int column, int row) const override;
+    // IListingView: the listing is only noted; the table shows it when the rest is applied.
+    void ListingChanged(const DirectoryListing& listing) override;
 
     // Applies everything recorded at once. For user actions, which wait for nobody.
     void Flush();
@@ -64,7 +59,6 @@ public:
     std::size_t Applied() const noexcept { return applied_; }
 
 private:
-    using Row = std::array<std::string, 4>;
     void Changed();
     void FrameDue();
     void ApplyProgress();
@@ -83,9 +77,8 @@ private:
     std::size_t progressPosition_ = 0;
     bool progressDirty_ = true;
 
-    std::vector<Row> rows_ = std::vector<Row>(1);  // grid rows 1.., the heading is the window's
-    std::vector<bool> rowDirty_ = std::vector<bool>(1);
-    bool rowCountDirty_ = false;
+    const DirectoryListing* listing_ = nullptr;  // the store's, which outlives the presenter's use
+    bool listingDirty_ = false;
 };
 
 }  // namespace brimsel

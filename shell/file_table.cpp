@@ -7,19 +7,18 @@
 #include <algorithm>
 
 #include "shell/look.h"
+#include "store/listing_text.h"
 
 namespace brimsel {
 namespace {
 
 constexpr int kBorderGrip = 2;  // pixels either side of a row border that start a resize
 
-QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
 }  // namespace
 
-FileTable::FileTable(QWidget* parent) : QTableWidget(parent) {
+FileTable::FileTable(QWidget* parent) : QTableView(parent), model_(this) {
     setObjectName(QStringLiteral("fileTable"));
-    setColumnCount(kColumns);
+    setModel(&model_);
     setFont(look::WindowFont(true));
 
     QPalette palette = this->palette();
@@ -48,7 +47,6 @@ FileTable::FileTable(QWidget* parent) : QTableWidget(parent) {
     heading->setSectionsClickable(false);
     heading->setMinimumSectionSize(1);
     heading->setFixedHeight(kRowHeight);
-    for (int column = 0; column < kColumns; ++column) setHorizontalHeaderItem(column, new QTableWidgetItem);
 
     QHeaderView* rows = verticalHeader();
     rows->hide();
@@ -56,57 +54,33 @@ FileTable::FileTable(QWidget* parent) : QTableWidget(parent) {
     rows->setDefaultSectionSize(kRowHeight);
     rows->setSectionResizeMode(QHeaderView::Interactive);
 
-    SetRowCount(2);
-    setCurrentCell(0, 1);
+    SelectCell(0, kNameColumn);
 }
 
-int FileTable::RowCount() const { return rowCount() + 1; }
-
-void FileTable::SetRowCount(int rows) {
-    const int tableRows = std::max(rows, 1) - 1;
-    const int before = rowCount();
+void FileTable::ShowListing(const DirectoryListing& listing) {
     const QModelIndex current = currentIndex();
-    setRowCount(tableRows);
-    for (int row = before; row < tableRows; ++row) FillRow(row);
-
-    // The original grid keeps a selected cell however its rows change: a selection that
-    // went with its row moves to the last row left.
-    if (tableRows > 0 && selectionModel()->selectedIndexes().isEmpty()) {
-        const int row = current.isValid() ? std::min(current.row(), tableRows - 1) : 0;
-        const int column = current.isValid() ? std::max(current.column(), 1) : 1;
-        setCurrentCell(row, column);
+    model_.SetListing(listing);
+    // A selection that went with its row moves to the last row left.
+    const int rows = model_.rowCount();
+    if (rows > 0 && selectionModel()->selectedIndexes().isEmpty()) {
+        const int row = current.isValid() ? std::min(current.row(), rows - 1) : 0;
+        const int column = current.isValid() ? std::max(current.column(), int(kNameColumn)) : int(kNameColumn);
+        SelectCell(row, column);
     }
 }
 
-void FileTable::FillRow(int tableRow) {
-    for (int column = 0; column < kColumns; ++column) {
-        auto* cell = new QTableWidgetItem;
-        if (column == 0) {
-            cell->setFlags(Qt::ItemIsEnabled);
-            cell->setBackground(look::kPink);
-        } else {
-            cell->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        }
-        setItem(tableRow, column, cell);
-    }
+void FileTable::SelectCell(int row, int column) {
+    const QModelIndex cell = model_.index(row, column);
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
 }
 
-void FileTable::SetCellText(int column, int row, const QString& text) {
-    if (column < 0 || column >= kColumns || row < 0 || row >= RowCount()) return;
-    if (row == 0) {
-        horizontalHeaderItem(column)->setText(text);
-    } else {
-        item(row - 1, column)->setText(text);
-    }
-}
+int FileTable::RowCount() const { return model_.rowCount() + 1; }
 
 QString FileTable::CellText(int column, int row) const {
-    if (column < 0 || column >= kColumns || row < 0 || row >= RowCount()) return {};
-    const QTableWidgetItem* cell = row == 0 ? horizontalHeaderItem(column) : item(row - 1, column);
-    return cell ? cell->text() : QString();
+    if (column < 0 || column >= kListingColumns || row < 0 || row >= RowCount()) return {};
+    if (row == 0) return model_.headerData(column, Qt::Horizontal).toString();
+    return model_.data(model_.index(row - 1, column)).toString();
 }
-
-void FileTable::SetCell(int column, int row, const std::string& text) { SetCellText(column, row, FromUtf8(text)); }
 
 std::string FileTable::Cell(int column, int row) const { return CellText(column, row).toStdString(); }
 
@@ -124,7 +98,7 @@ int FileTable::RowBorderAt(const QPoint& pos) const {
     const int row = rowAt(pos.y());
     if (row < 0) {
         // Just below the last row.
-        const int last = rowCount() - 1;
+        const int last = model_.rowCount() - 1;
         if (last >= 0 && pos.y() - (rowViewportPosition(last) + rowHeight(last)) <= kBorderGrip) return last;
         return -1;
     }
@@ -151,7 +125,7 @@ void FileTable::mousePressEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTableWidget::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
 }
 
 void FileTable::mouseMoveEvent(QMouseEvent* event) {
@@ -172,7 +146,7 @@ void FileTable::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTableWidget::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
 }
 
 void FileTable::mouseReleaseEvent(QMouseEvent* event) {
@@ -181,18 +155,18 @@ void FileTable::mouseReleaseEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    QTableWidget::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
 }
 
 void FileTable::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
-        QTableWidget::mouseDoubleClickEvent(event);
+        QTableView::mouseDoubleClickEvent(event);
         return;
     }
     const QPoint pos = event->position().toPoint();
-    if (!InFixedColumn(pos)) QTableWidget::mouseDoubleClickEvent(event);
+    if (!InFixedColumn(pos)) QTableView::mouseDoubleClickEvent(event);
     const int tableRow = rowAt(pos.y());
-    emit RowDoubleClicked(tableRow < 0 ? -1 : tableRow + 1);
+    emit RowDoubleClicked(tableRow);
 }
 
 }  // namespace brimsel

@@ -41,13 +41,9 @@ protected:
     void nextCheckState() override {}
 };
 
-struct GridColumn {
-    const char* heading;
-    int share;  // percent of the grid's width; the four leave 1 % over
-};
-
-constexpr GridColumn kColumns[FileTable::kColumns] = {
-    {"№№", 4}, {"Название файла", 50}, {"Тип файла", 38}, {"Размер", 7}};
+// Each column's share of the table's width in percent, in the listing's column order; the
+// four leave 1 % over.
+constexpr int kColumnShares[kListingColumns] = {4, 50, 38, 7};
 
 }  // namespace
 
@@ -280,10 +276,8 @@ void MainWindow::LayOutFileTable() {
     const int top = toolBar_->y() + toolBar_->height() + 1;
     const int bottom = progressBar_->y() - 1;
     fileTable_->setGeometry(0, top, width(), bottom - top);
-    for (int column = 0; column < FileTable::kColumns; ++column) {
-        fileTable_->setColumnWidth(column, fileTable_->width() * kColumns[column].share / 100);
-        fileTable_->SetCellText(column, 0, FromUtf8(kColumns[column].heading));
-    }
+    for (int column = 0; column < kListingColumns; ++column)
+        fileTable_->setColumnWidth(column, fileTable_->width() * kColumnShares[column] / 100);
 }
 
 void MainWindow::Refresh() {
@@ -338,7 +332,7 @@ void MainWindow::WriteImage() {
 }
 
 void MainWindow::DeleteFile(int row) {
-    UserAction([this, row] { session_.store.DeleteFile(row); });
+    UserAction([this, row] { session_.store.DeleteListed(row); });
 }
 
 }  // namespace brimsel

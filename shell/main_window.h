@@ -75,6 +75,7 @@ public slots:
     void AddFile();
     void EraseAll();
     void WriteImage();
+    // The file in the listing row under the pointer (0: the first file; -1: none).
     void DeleteFile(int row);
 
 protected:

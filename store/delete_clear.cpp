@@ -12,11 +12,10 @@ bool FileStore::QueueEraseAll() {
     return true;
 }
 
-void FileStore::DeleteFile(int row) {
-    const int rows = grid_.RowCount();
-    // The heading, the free-memory row and rows whose entry has not come name no file.
-    if (row <= 0 || row >= rows - 1 || grid_.Cell(0, row).empty()) return;
-    QueueDelete(static_cast<std::uint8_t>(row - 1));
+void FileStore::DeleteListed(int row) {
+    if (row < 0) return;
+    if (const DirectoryEntry* file = ListedFile(listing_, static_cast<std::size_t>(row)))
+        QueueDelete(static_cast<std::uint8_t>(file->index));
 }
 
 bool FileStore::QueueDelete(std::uint8_t index) {

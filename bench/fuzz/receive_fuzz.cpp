@@ -2,16 +2,19 @@
 // file store and firmware handlers behind it and a queue of mixed commands in front.
 //
 // Input: a sequence of [length byte][that many bytes] chunks. Checks:
-//  - nothing crashes, nothing reads outside a frame: every handler gets its bytes copied
-//    into a buffer of exactly the frame's size, so the sanitizer sees any overread;
-//  - the fill level stays within the buffer and the scan position is 0 between chunks;
-//  - every dispatched frame is a valid frame;
+//  - nothing crashes, nothing reads outside a frame: beside the link, a frame assembler of
+//    its own hands every frame body, copied into a buffer of exactly its size, to every
+//    answer decoder, and each entry name reaches the store in a buffer of exactly its
+//    length, so the sanitizer sees any overread;
+//  - the bytes held between chunks never exceed one incomplete frame;
+//  - every frame body the assembler yields is a valid frame;
 //  - the queue changes only by a matching answer (one head per frame) or an abort, and
 //    everything it gains comes from the listing.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
+#include "fake_listing_view.h"
 #include "fakes.h"
 #include "firmware/device_session.h"
 
@@ -19,7 +22,7 @@ namespace brimsel::fuzz {
 namespace {
 
 using testing::FakeDisplay;
-using testing::FakeGrid;
+using testing::FakeListingView;
 using testing::FakePort;
 using testing::FakeWatchdog;
 
@@ -30,18 +33,18 @@ using testing::FakeWatchdog;
 
 class Harness;
 
-// Sits between the dispatcher and the real handlers, copying each view exactly.
+// Sits between the dispatcher and the real handlers, copying each entry's name exactly.
 class ExactHandlers : public ILinkHandlers {
 public:
     explicit ExactHandlers(Harness& h) : h_(h) {}
-    void ShowDirectoryHeader(Bytes p) override;
-    void ShowDirectoryEntry(Bytes p) override;
-    void ShowFreeSpace(Bytes p) override;
+    void ShowDirectoryHeader(const DirectoryCount& count) override;
+    void ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override;
+    void ShowFreeSpace(const FreeSpaceAnswer& free) override;
     void RequestDirectory() override;
-    void ReportProgram(Bytes b) override;
-    void ReportVerify(Bytes b) override;
-    void ReportEepromProgram(Bytes b) override;
-    void ReportEepromVerify(Bytes b) override;
+    void ReportProgram(const ChunkReport& report) override;
+    void ReportVerify(const ChunkReport& report) override;
+    void ReportEepromProgram(const ChunkReport& report) override;
+    void ReportEepromVerify(const ChunkReport& report) override;
 
 private:
     Harness& h_;
@@ -49,7 +52,7 @@ private:
 
 class Harness {
 public:
-    Harness() : session(port, watchdog, display, grid, [] { return std::string("fuzz"); }) {
+    Harness() : session(port, watchdog, display, table, [] { return std::string("fuzz"); }) {
         session.link.SetHandlers(&exact);
         session.link.ActivateComm();
         // A mixed queue whose non-listing commands have distinct codes, so their order
@@ -67,15 +70,28 @@ public:
         session.link.QueueCommand(cmdWriteFileData, data, 5);
     }
 
-    // Called for every dispatched view: the frame must be valid, with its sync word four
-    // bytes before the body (the sanitizers catch a view outside the receive buffer).
-    void SeeFrame(Bytes view, bool isBody) {
-        const std::uint8_t* body = isBody ? view.data() : view.data() - 2;
-        const std::uint8_t* frame = body - 4;
-        CHECK(std::equal(SyncWord, SyncWord + 4, frame));
-        CHECK(FrameIsValid(frame));
-        CHECK(static_cast<std::size_t>(body[0]) + 1 == (isBody ? view.size() : view.size() + 2));
-        ++framesSeen;
+    // The same chunk through an assembler of the harness's own: every body must be a
+    // valid frame, and every decoder must keep within an exact copy of it.
+    void CheckFrames(const std::uint8_t* data, std::size_t n) {
+        while (n > 0) {
+            const std::size_t taken = assembler.Append(data, n);
+            data += taken;
+            n -= taken;
+            for (auto body = assembler.Next(); !body.empty(); body = assembler.Next()) {
+                const std::uint8_t* frame = body.data() - 4;
+                CHECK(std::equal(SyncWord, SyncWord + 4, frame));
+                CHECK(FrameIsValid(frame));
+                CHECK(static_cast<std::size_t>(body[0]) + 1 == body.size());
+                auto copy = Copy(body);
+                const Bytes exact(copy.get(), body.size());
+                (void)DecodeDirectoryCount(exact);
+                if (const auto entry = DecodeDirectoryEntry(exact)) CHECK(entry->name.data() + entry->name.size() <= exact.data() + exact.size());
+                (void)DecodeFreeSpace(exact);
+                (void)DecodeChunkReport(exact, false);
+                (void)DecodeChunkReport(exact, true);
+                ++framesSeen;
+            }
+        }
     }
 
     std::unique_ptr<std::uint8_t[]> Copy(Bytes view) {
@@ -87,43 +103,29 @@ public:
     FakePort port;
     FakeWatchdog watchdog;
     FakeDisplay display;
-    FakeGrid grid;
+    FakeListingView table;
     DeviceSession session;
     ExactHandlers exact{*this};
+    FrameAssembler assembler;
     std::size_t framesSeen = 0;
 };
 
-// Hands the real handler an exact copy of the view, so any read past it is caught.
-template <class Target>
-void Forward(Harness& h, Bytes view, bool isBody, Target&& target) {
-    h.SeeFrame(view, isBody);
-    auto copy = h.Copy(view);
-    target(Bytes(copy.get(), view.size()));
+void ExactHandlers::ShowDirectoryHeader(const DirectoryCount& count) { h_.session.store.ShowDirectoryHeader(count); }
+void ExactHandlers::ShowDirectoryEntry(const DirectoryEntryAnswer& entry) {
+    auto name = h_.Copy(entry.name);
+    DirectoryEntryAnswer exact = entry;
+    exact.name = Bytes(name.get(), entry.name.size());
+    h_.session.store.ShowDirectoryEntry(exact);
+    // Only an announced index lands in the listing, and at its own place.
+    const auto& entries = h_.session.store.Listing().entries;
+    CHECK(entry.index >= entries.size() || entries[entry.index].index == entry.index);
 }
-
-void ExactHandlers::ShowDirectoryHeader(Bytes p) {
-    Forward(h_, p, false, [&](Bytes c) { h_.session.store.ShowDirectoryHeader(c); });
-}
-void ExactHandlers::ShowDirectoryEntry(Bytes p) {
-    Forward(h_, p, false, [&](Bytes c) { h_.session.store.ShowDirectoryEntry(c); });
-    CHECK(h_.grid.outOfRange == 0);
-}
-void ExactHandlers::ShowFreeSpace(Bytes p) {
-    Forward(h_, p, false, [&](Bytes c) { h_.session.store.ShowFreeSpace(c); });
-}
+void ExactHandlers::ShowFreeSpace(const FreeSpaceAnswer& free) { h_.session.store.ShowFreeSpace(free); }
 void ExactHandlers::RequestDirectory() { h_.session.store.RequestDirectory(); }
-void ExactHandlers::ReportProgram(Bytes b) {
-    Forward(h_, b, true, [&](Bytes c) { h_.session.firmware.ReportProgram(c); });
-}
-void ExactHandlers::ReportVerify(Bytes b) {
-    Forward(h_, b, true, [&](Bytes c) { h_.session.firmware.ReportVerify(c); });
-}
-void ExactHandlers::ReportEepromProgram(Bytes b) {
-    Forward(h_, b, true, [&](Bytes c) { h_.session.firmware.ReportEepromProgram(c); });
-}
-void ExactHandlers::ReportEepromVerify(Bytes b) {
-    Forward(h_, b, true, [&](Bytes c) { h_.session.firmware.ReportEepromVerify(c); });
-}
+void ExactHandlers::ReportProgram(const ChunkReport& report) { h_.session.firmware.ReportProgram(report); }
+void ExactHandlers::ReportVerify(const ChunkReport& report) { h_.session.firmware.ReportVerify(report); }
+void ExactHandlers::ReportEepromProgram(const ChunkReport& report) { h_.session.firmware.ReportEepromProgram(report); }
+void ExactHandlers::ReportEepromVerify(const ChunkReport& report) { h_.session.firmware.ReportEepromVerify(report); }
 
 // Commands the listing may add; anything else may only ever leave the queue.
 bool AddedByListing(std::uint8_t code) {
@@ -145,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t n = data[position++] * 20u + 1;
         n = std::min(n, size - position);
         h.session.link.OnBytesReceived(data + position, n);
+        h.CheckFrames(data + position, n);
         position += n;
 
         CHECK(h.session.link.BytesHeld() <= 260);

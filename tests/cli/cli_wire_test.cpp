@@ -4,6 +4,7 @@
 #include "cli_fixture.h"
 #include "event_wait.h"
 #include "fake_dialogs.h"
+#include "fake_listing_view.h"
 #include "fakes.h"
 #include "platform/device_wiring.h"
 #include "shell/technician_actions.h"
@@ -18,10 +19,10 @@ protected:
     void AsTheWindow(const std::string& port, const std::string& file, bool listFirst,
                      void (*handler)(IDialogs&, DeviceSession&), const char* endsWith) {
         FakeDisplay display;
-        FakeGrid grid;
+        FakeListingView table;
         FakeDialogs dialogs;
         dialogs.chosenFile = file;
-        DeviceWiring wiring(display, grid, dialogs, [&] { return port; });
+        DeviceWiring wiring(display, table, dialogs, [&] { return port; });
         wiring.Comm().SetBaudRate(1000000);
         DeviceSession& session = wiring.Session();
         const auto settled = [&] { return session.link.Queue().empty() && !wiring.Comm().PortOpen(); };

@@ -13,6 +13,7 @@
 
 #include "event_wait.h"
 #include "fake_dialogs.h"
+#include "fake_listing_view.h"
 #include "fakes.h"
 #include "platform/qt_serial_port.h"
 #include "platform/qt_watchdog_timer.h"
@@ -68,11 +69,11 @@ protected:
 
     std::vector<std::vector<std::string>> Rows() const {
         std::vector<std::vector<std::string>> rows;
-        for (int r = 1; r < grid.rows; ++r)
-            rows.push_back({grid.Cell(0, r), grid.Cell(1, r), grid.Cell(2, r), grid.Cell(3, r)});
+        for (int r = 1; r < table.RowCount(); ++r)
+            rows.push_back({table.Cell(0, r), table.Cell(1, r), table.Cell(2, r), table.Cell(3, r)});
         return rows;
     }
-    // What the grid must show for the device's files and free memory.
+    // What the table must show for the device's files and free memory.
     static std::vector<std::vector<std::string>> ExpectedRows(const std::vector<sim::SimFile>& files,
                                                               std::uint16_t free) {
         std::vector<std::vector<std::string>> rows;
@@ -101,9 +102,9 @@ protected:
     QtSerialPort comm;
     QtWatchdogTimer timer;
     FakeDisplay display;
-    FakeGrid grid;
+    FakeListingView table;
     FakeDialogs dialogs;
-    DeviceSession session{comm, timer, display, grid, [this] { return portName; }};
+    DeviceSession session{comm, timer, display, table, [this] { return portName; }};
     std::filesystem::path scratch;
 };
 

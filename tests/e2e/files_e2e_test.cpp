@@ -45,8 +45,8 @@ TEST_F(Files, EachTypeIsStoredAndListedWithItsSizeAndType) {
         if (c.type != ftIntersection) {
             EXPECT_EQ(files[i].data, c.content) << c.name;
         }
-        EXPECT_EQ(grid.Cell(2, static_cast<int>(i) + 1), FileTypeName(c.type));
-        EXPECT_EQ(grid.Cell(3, static_cast<int>(i) + 1), std::to_string(c.size) + " б.");
+        EXPECT_EQ(table.Cell(2, static_cast<int>(i) + 1), FileTypeName(c.type));
+        EXPECT_EQ(table.Cell(3, static_cast<int>(i) + 1), std::to_string(c.size) + " б.");
     }
     // The ring block: 300 bytes from 1024 on, continuing at byte 0.
     const auto ring = RingFile(1200, 300);
@@ -79,7 +79,7 @@ TEST_F(Files, DeletingOneRenumbersTheRows) {
     ASSERT_TRUE(Settled());
     auto files = sim->Files();
     ASSERT_GE(files.size(), 3u);
-    session.store.DeleteFile(2);
+    session.store.DeleteListed(1);
     ASSERT_TRUE(Settled());
     files.erase(files.begin() + 1);
     EXPECT_EQ(sim->Files(), files);

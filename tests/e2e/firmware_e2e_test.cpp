@@ -37,7 +37,7 @@ TEST_F(Firmware, VerificationErrorStopsThereAndTheTextStays) {
     EXPECT_FALSE(comm.PortOpen());
     EXPECT_FALSE(timer.Enabled());
     // The directory was not read again: no listing answer arrived after the error.
-    EXPECT_EQ(grid.writes, 0);
+    EXPECT_EQ(table.changes, 0);
 }
 
 }  // namespace

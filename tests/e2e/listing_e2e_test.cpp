@@ -62,8 +62,8 @@ TEST_F(Listing, HangUpInTheMiddleEndsByTheWatchdogWithoutACrash) {
     ASSERT_TRUE(Until([this] { return display.status == "Нет связи с устройством!"; }));
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_FALSE(comm.PortOpen());
-    // The grid keeps the rows that arrived before the line went dead.
-    EXPECT_EQ(grid.Cell(0, 1), "1");
+    // The table keeps the rows that arrived before the line went dead.
+    EXPECT_EQ(table.Cell(0, 1), "1");
 }
 
 TEST_F(Listing, UnopenablePortQueuesNothingAndTheNextOpeningListsOnce) {

@@ -21,11 +21,7 @@ TEST_F(Outcomes, OperationsAskedWhileThePortFailsAreDroppedNotRunLater) {
     };
     const Step steps[] = {
         {"erase all", [this] { EraseAll(dialogs, session.store); }},
-        {"delete one", [this] {
-             grid.rows = 4;
-             grid.SetCell(0, 1, "1");
-             session.store.DeleteFile(1);
-         }},
+        {"delete one", [this] { session.store.QueueDelete(0); }},
         {"write the main program", [this] {
              dialogs.chosenFile = WriteFile("main.fwb", Pattern(3000));
              WriteImage(dialogs, session.firmware);

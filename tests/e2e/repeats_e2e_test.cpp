@@ -19,7 +19,7 @@ TEST_F(Repeats, DoubleReadiesSendEachCommandOnceAndDeleteOneFile) {
     ASSERT_GE(files.size(), 3u);
     const std::uint64_t before = sim->CommandsReceived();
 
-    session.store.DeleteFile(2);
+    session.store.DeleteListed(1);
     ASSERT_TRUE(Settled());
     files.erase(files.begin() + 1);
     EXPECT_EQ(sim->Files(), files);

@@ -85,13 +85,35 @@ TEST_F(Dispatcher, ActsOnEachAnswerByTheTable) {
     }
 }
 
-TEST_F(Dispatcher, HandlersGetThePayloadOrTheWholeBody) {
-    Queue(cmdFreeSpace);
-    Feed(MakeFrame(cmdFreeSpace, {0x34, 0x12, 0x99}));
-    Feed(MakeFrame(cmdEepromProgram, {0xE0, 0xFF}));
-    ASSERT_EQ(handlers.calls.size(), 2u);
-    EXPECT_EQ(handlers.calls[0].bytes, (Frame{0x34, 0x12, 0x99}));
-    EXPECT_EQ(handlers.calls[1].bytes, (Frame{0x03, cmdEepromProgram, 0xE0, 0xFF}));
+TEST_F(Dispatcher, HandlersGetTheAnswersFieldsDecoded) {
+    const struct {
+        const char* name;
+        std::uint8_t code;
+        Frame payload;
+        std::vector<std::uint32_t> fields;
+        Frame text;
+    } cases[] = {
+        {"count", cmdDirectory, {7}, {7}, {}},
+        {"entry: index, type, size and the name", cmdDirectoryEntry, {0, 0xEE, 0x17, 0x5A, 0x34, 0x12, 3, 'A', 'B', 'C'},
+         {0, 0x5A17, 0x1234}, {'A', 'B', 'C'}},
+        {"entry with bytes after its name", cmdDirectoryEntry, {0, 0, 1, 0, 2, 0, 1, 'Z', 0x77}, {0, 1, 2}, {'Z'}},
+        {"free space, little-endian; a byte more is ignored", cmdFreeSpace, {0x34, 0x12, 0x99}, {0x1234}, {}},
+        {"program report: address", cmdProgram, {0xE0, 0xFF}, {0xFFE0, 0}, {}},
+        {"verify report: address and error", cmdVerify, {0x20, 0x01, 0x05}, {0x120, 5}, {}},
+        {"EEPROM program report", cmdEepromProgram, {0xE0, 0xFF}, {0xFFE0, 0}, {}},
+        {"EEPROM verify report", cmdEepromVerify, {0x00, 0x02, 0x00}, {0x200, 0}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.AbortQueue();
+        Open();
+        handlers.calls.clear();
+        Queue(c.code, c.code == cmdDirectoryEntry ? Frame{0} : Frame(35, 0));
+        Feed(MakeFrame(c.code, c.payload));
+        ASSERT_EQ(handlers.calls.size(), 1u);
+        EXPECT_EQ(handlers.calls[0].fields, c.fields);
+        EXPECT_EQ(handlers.calls[0].text, c.text);
+    }
 }
 
 TEST_F(Dispatcher, ReadySendsTheHeadEachTimeUntilItsAnswerArrives) {

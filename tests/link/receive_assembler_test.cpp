@@ -137,20 +137,23 @@ TEST(ReceiveAssembler, LengthZeroFrameWaitsForOneMoreByte) {
 
 TEST(ReceiveAssembler, OversizedChunkLosesNoByte) {
     // Far more than the 4096-byte buffer in one chunk, with a frame cut at the buffer's edge.
+    // Each report carries its own number as its address, so a lost or doubled frame shows.
     Frame stream;
-    std::vector<Frame> expected;
+    std::vector<std::uint32_t> expected;
     std::mt19937 random(3);
-    while (stream.size() < 3 * FrameAssembler::kCapacity) {
+    for (std::uint16_t n = 0; stream.size() < 3 * FrameAssembler::kCapacity; ++n) {
         std::vector<std::uint8_t> payload(2 + random() % 200);
         for (auto& b : payload) b = static_cast<std::uint8_t>(random());
+        payload[0] = static_cast<std::uint8_t>(n);
+        payload[1] = static_cast<std::uint8_t>(n >> 8);
         const Frame f = Report(payload);
         stream.insert(stream.end(), f.begin(), f.end());
-        expected.push_back(BodyOf(f));
+        expected.push_back(n);
     }
     LinkHarness h;
     h.link.OnBytesReceived(stream.data(), stream.size());
-    std::vector<Frame> dispatched;
-    for (const auto& c : h.handlers.calls) dispatched.push_back(c.bytes);
+    std::vector<std::uint32_t> dispatched;
+    for (const auto& c : h.handlers.calls) dispatched.push_back(c.fields.at(0));
     EXPECT_EQ(dispatched, expected);
     EXPECT_EQ(h.link.BytesHeld(), 0u);
 }

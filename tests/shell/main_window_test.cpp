@@ -47,12 +47,11 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_TRUE(Child<QLabel>(*window, "queueCounter")->font().bold());
 }
 
-TEST_F(MainWindowTest, LayoutRuleSizesTheColumnsAndRewritesTheHeadings) {
+TEST_F(MainWindowTest, LayoutRuleSizesTheColumnsUnderTheirHeadings) {
     Start();
     FileTable& grid = *Child<FileTable>(*window, "fileTable");
-    // What an operator's dragging and a stray write leave behind is undone by the rule.
+    // What an operator's dragging leaves behind is undone by the rule.
     grid.setColumnWidth(1, 100);
-    grid.SetCellText(2, 0, QStringLiteral("x"));
     window->LayOutFileTable();
 
     const struct {
@@ -202,7 +201,7 @@ TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
     };
     for (int row = 1; row <= 3; ++row) {
         for (int column = 0; column < 4; ++column) {
-            EXPECT_EQ(grid.item(row - 1, column)->text(), rows[row - 1][column]) << row << ", " << column;
+            EXPECT_EQ(grid.CellText(column, row), rows[row - 1][column]) << row << ", " << column;
         }
     }
     EXPECT_EQ(grid.CellText(1, 0), Text("Название файла")) << "the heading row stays";

@@ -18,14 +18,14 @@ protected:
 };
 
 TEST_F(DeleteClear, DoubleClickDeletesTheFileOfTheRowUnderThePointer) {
-    ListFiles(4, 1);  // rows: 0 heading, 1..3 files, 4 not listed yet, 5 free memory
+    ListFiles(4, 1);  // listing rows: 0..2 files, 3 not listed yet, 4 free memory
     struct Case { int row; bool sends; std::uint8_t index; };
-    for (const Case c : {Case{1, true, 0}, Case{3, true, 2}, Case{2, true, 1}, Case{0, false, 0},
-                         Case{4, false, 0}, Case{5, false, 0}, Case{-1, false, 0}, Case{9, false, 0}}) {
+    for (const Case c : {Case{0, true, 0}, Case{2, true, 2}, Case{1, true, 1}, Case{-1, false, 0},
+                         Case{3, false, 0}, Case{4, false, 0}, Case{8, false, 0}}) {
         session.link.AbortQueue();
         port.open = false;
         const int opens = port.opens;
-        session.store.DeleteFile(c.row);
+        session.store.DeleteListed(c.row);
         const auto q = Queued();
         if (!c.sends) {
             EXPECT_TRUE(q.empty()) << c.row;
@@ -42,14 +42,14 @@ TEST_F(DeleteClear, DoubleClickDeletesTheFileOfTheRowUnderThePointer) {
 
 TEST_F(DeleteClear, NoFilesMeansNoDoubleClickSendsAnything) {
     ListFiles(0);
-    for (int row : {0, 1}) session.store.DeleteFile(row);
+    for (int row : {-1, 0, 1}) session.store.DeleteListed(row);
     EXPECT_TRUE(Queued().empty());
 }
 
 TEST_F(DeleteClear, TwoDoubleClicksBeforeTheNewListingUseTheOldRows) {
     ListFiles(2);
-    session.store.DeleteFile(2);
-    session.store.DeleteFile(2);
+    session.store.DeleteListed(1);
+    session.store.DeleteListed(1);
     const auto q = Queued();
     ASSERT_EQ(q.size(), 4u);
     EXPECT_EQ(q[0].second, Frame{1});
@@ -86,7 +86,7 @@ TEST_F(DeleteClear, EraseAllAsksFirst) {
 TEST_F(DeleteClear, NothingIsQueuedWhenThePortWillNotOpen) {
     ListFiles(1);
     port.failOpen = true;
-    session.store.DeleteFile(1);
+    session.store.DeleteListed(0);
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(Queued().empty());
     EraseAll(dialogs, session.store);

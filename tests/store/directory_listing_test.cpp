@@ -17,15 +17,14 @@ protected:
         return MakeFrame(cmdDirectoryEntry, p);
     }
     std::vector<std::string> Row(int row) const {
-        return {grid.Cell(0, row), grid.Cell(1, row), grid.Cell(2, row), grid.Cell(3, row)};
+        return {table.Cell(0, row), table.Cell(1, row), table.Cell(2, row), table.Cell(3, row)};
     }
 };
 
-TEST_F(DirectoryListing, CountAnswerSizesTheGridAndQueuesEntriesThenFreeSpace) {
-    grid.SetCell(1, 1, "stale");
+TEST_F(DirectoryListing, CountAnswerSizesTheTableAndQueuesEntriesThenFreeSpace) {
     Feed(MakeFrame(cmdDirectory, {3}));
-    EXPECT_EQ(grid.rows, 5);
-    EXPECT_EQ(grid.Cell(1, 1), "");
+    EXPECT_EQ(table.RowCount(), 5);
+    EXPECT_EQ(table.Cell(1, 1), "");
     const auto q = Queued();
     ASSERT_EQ(q.size(), 4u);
     for (std::uint8_t i = 0; i < 3; ++i) EXPECT_EQ(q[i], (std::pair<std::uint8_t, Frame>{cmdDirectoryEntry, {i}}));
@@ -38,11 +37,11 @@ TEST_F(DirectoryListing, CountAnswerSizesTheGridAndQueuesEntriesThenFreeSpace) {
 
 TEST_F(DirectoryListing, NoFilesGivesHeadingAndFreeRowOnly) {
     Feed(MakeFrame(cmdDirectory, {0}));
-    EXPECT_EQ(grid.rows, 2);
+    EXPECT_EQ(table.RowCount(), 2);
     ASSERT_EQ(Queued().size(), 1u);
     EXPECT_EQ(Queued()[0].first, cmdFreeSpace);
     Feed(MakeFrame(cmdFreeSpace, {0, 0}));
-    EXPECT_EQ(grid.Cell(1, 1), "Свободно - 0 байт");
+    EXPECT_EQ(table.Cell(1, 1), "Свободно - 0 байт");
     EXPECT_EQ(session.store.FreeSpace(), 0);
     EXPECT_EQ(display.status, "Операция успешно завершена.");
 }
@@ -54,9 +53,8 @@ TEST_F(DirectoryListing, Full255FilesAreRequestedInOrderAndFreeRowIs256) {
     for (int i = 0; i < 255; ++i) ASSERT_EQ(q[i].second, Frame{static_cast<std::uint8_t>(i)});
     for (int i = 0; i < 255; ++i) Feed(Entry(static_cast<std::uint8_t>(i), ftProgram, 10, {'F'}));
     Feed(MakeFrame(cmdFreeSpace, {0xFF, 0xFF}));
-    EXPECT_EQ(grid.Cell(1, 256), "Свободно - 65535 байт");
-    EXPECT_EQ(grid.Cell(0, 255), "255");
-    EXPECT_EQ(grid.outOfRange, 0);
+    EXPECT_EQ(table.Cell(1, 256), "Свободно - 65535 байт");
+    EXPECT_EQ(table.Cell(0, 255), "255");
     EXPECT_EQ(session.store.FreeSpace(), 65535);
 }
 
@@ -83,15 +81,13 @@ TEST_F(DirectoryListing, UnknownTypesShowTheirCodeInHex) {
         EXPECT_EQ(FileTypeName(code), text);
 }
 
-TEST_F(DirectoryListing, IndexBeyondTheCountIsIgnoredAndTheGridNeverGrows) {
+TEST_F(DirectoryListing, IndexBeyondTheCountIsIgnoredAndTheTableNeverGrows) {
     Feed(MakeFrame(cmdDirectory, {2}));
     Feed(Entry(2, ftProgram, 5, {'X'}));  // head is entry 0; the answer's index is out of range
-    EXPECT_EQ(grid.rows, 4);
-    EXPECT_EQ(grid.outOfRange, 0);
+    EXPECT_EQ(table.RowCount(), 4);
     EXPECT_EQ(Row(3), (std::vector<std::string>{"", "", "", ""}));
     Feed(Entry(200, ftProgram, 5, {'X'}));
-    EXPECT_EQ(grid.rows, 4);
-    EXPECT_EQ(grid.outOfRange, 0);
+    EXPECT_EQ(table.RowCount(), 4);
 }
 
 TEST_F(DirectoryListing, ARepeatedAnswerForAnEarlierEntryTakesNoRequest) {
@@ -105,7 +101,19 @@ TEST_F(DirectoryListing, ARepeatedAnswerForAnEarlierEntryTakesNoRequest) {
     Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
     EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "ONE", "Программа", "5 б."}));
     EXPECT_EQ(Row(2), (std::vector<std::string>{"2", "TWO", "Программа", "6 б."}));
-    EXPECT_EQ(grid.Cell(1, 3), "Свободно - 16 байт");
+    EXPECT_EQ(table.Cell(1, 3), "Свободно - 16 байт");
+}
+
+TEST_F(DirectoryListing, ANewCountClearsEveryRowOfTheListingBefore) {
+    Feed(MakeFrame(cmdDirectory, {1}));
+    Feed(Entry(0, ftProgram, 7, {'A'}));
+    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    ASSERT_EQ(Row(1), (std::vector<std::string>{"1", "A", "Программа", "7 б."}));
+    session.store.RequestDirectory();
+    Feed(MakeFrame(cmdDirectory, {2}));
+    EXPECT_EQ(table.RowCount(), 4);
+    for (int row = 1; row <= 3; ++row) EXPECT_EQ(Row(row), (std::vector<std::string>{"", "", "", ""})) << row;
+    EXPECT_EQ(session.store.FreeSpace(), 16) << "the free memory still counts for the size check";
 }
 
 TEST_F(DirectoryListing, FreeSpaceStartsAt10000AndFollowsOnlyAcceptedAnswers) {
@@ -120,14 +128,14 @@ TEST_F(DirectoryListing, ListingBrokenByTheWatchdogKeepsWhatArrived) {
     session.link.OnWatchdogExpired();
     EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "A", "Программа", "7 б."}));
     EXPECT_EQ(Row(2), (std::vector<std::string>{"", "", "", ""}));
-    EXPECT_EQ(grid.Cell(1, 4), "");
+    EXPECT_EQ(table.Cell(1, 4), "");
     EXPECT_EQ(session.store.FreeSpace(), 10000);
     EXPECT_EQ(display.status, "Нет связи с устройством!");
 }
 
 TEST_F(DirectoryListing, AnswerToAnotherHeadChangesNothing) {
     Feed(Entry(0, ftProgram, 7, {'A'}));  // head is the count request
-    EXPECT_EQ(grid.writes, 0);
+    EXPECT_EQ(table.changes, 0);
     EXPECT_EQ(Queued().size(), 1u);
 }
 

@@ -10,7 +10,6 @@
 
 #include "link/device_link.h"
 #include "link/wire_frame.h"
-#include "store/file_grid.h"
 
 namespace brimsel::testing {
 
@@ -98,34 +97,12 @@ public:
     std::size_t progressPosition = 0;
 };
 
-class FakeGrid : public IFileGrid {
-public:
-    int RowCount() const override { return rows; }
-    void SetRowCount(int r) override {
-        rows = r;
-        for (auto it = cells.begin(); it != cells.end();)
-            it = it->first.second >= r ? cells.erase(it) : std::next(it);
-    }
-    void SetCell(int column, int row, const std::string& text) override {
-        ++writes;
-        if (row < 0 || row >= rows || column < 0 || column > 3) ++outOfRange;
-        cells[{column, row}] = text;
-    }
-    std::string Cell(int column, int row) const override {
-        auto it = cells.find({column, row});
-        return it == cells.end() ? std::string() : it->second;
-    }
-
-    int rows = 2;
-    int writes = 0;
-    int outOfRange = 0;
-    std::map<std::pair<int, int>, std::string> cells;
-};
-
-// Recording hooks for tests of the dispatcher alone.
+// A handler call as the recording hooks note it: the answer's decoded fields, in their
+// declared order, and a directory entry's name.
 struct Call {
     std::string name;
-    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint32_t> fields;
+    std::vector<std::uint8_t> text;
     std::size_t queueLength;
     bool operator==(const Call&) const = default;
 };

@@ -7,24 +7,27 @@
 
 namespace brimsel::testing {
 
-// Hooks that record every call together with the queue length at that moment.
+// Hooks that record every call, with the answer's fields and the queue length at that moment.
 class RecordingHandlers : public ILinkHandlers {
 public:
     explicit RecordingHandlers(const DeviceLink& link) : link_(link) {}
-    void ShowDirectoryHeader(Bytes p) override { Add("ShowDirectoryHeader", p); }
-    void ShowDirectoryEntry(Bytes p) override { Add("ShowDirectoryEntry", p); }
-    void ShowFreeSpace(Bytes p) override { Add("ShowFreeSpace", p); }
+    void ShowDirectoryHeader(const DirectoryCount& c) override { Add("ShowDirectoryHeader", {c.files}); }
+    void ShowDirectoryEntry(const DirectoryEntryAnswer& e) override {
+        Add("ShowDirectoryEntry", {e.index, e.type, e.size}, e.name);
+    }
+    void ShowFreeSpace(const FreeSpaceAnswer& f) override { Add("ShowFreeSpace", {f.bytes}); }
     void RequestDirectory() override { Add("RequestDirectory", {}); }
-    void ReportProgram(Bytes b) override { Add("ReportProgram", b); }
-    void ReportVerify(Bytes b) override { Add("ReportVerify", b); }
-    void ReportEepromProgram(Bytes b) override { Add("ReportEepromProgram", b); }
-    void ReportEepromVerify(Bytes b) override { Add("ReportEepromVerify", b); }
+    void ReportProgram(const ChunkReport& r) override { Add("ReportProgram", Fields(r)); }
+    void ReportVerify(const ChunkReport& r) override { Add("ReportVerify", Fields(r)); }
+    void ReportEepromProgram(const ChunkReport& r) override { Add("ReportEepromProgram", Fields(r)); }
+    void ReportEepromVerify(const ChunkReport& r) override { Add("ReportEepromVerify", Fields(r)); }
 
     std::vector<Call> calls;
 
 private:
-    void Add(const char* name, Bytes b) {
-        calls.push_back({name, {b.begin(), b.end()}, link_.Queue().size()});
+    static std::vector<std::uint32_t> Fields(const ChunkReport& r) { return {r.address, r.verifyError}; }
+    void Add(const char* name, std::vector<std::uint32_t> fields, Bytes text = {}) {
+        calls.push_back({name, std::move(fields), {text.begin(), text.end()}, link_.Queue().size()});
     }
     const DeviceLink& link_;
 };

@@ -15,6 +15,7 @@
 #endif
 
 #include "fake_dialogs.h"
+#include "fake_listing_view.h"
 #include "fakes.h"
 #include "firmware/device_session.h"
 #include "shell/technician_actions.h"
@@ -95,9 +96,9 @@ protected:
     FakePort port;
     FakeWatchdog watchdog;
     FakeDisplay display;
-    FakeGrid grid;
+    FakeListingView table;
     FakeDialogs dialogs;
-    DeviceSession session{port, watchdog, display, grid, [] { return std::string("/dev/ttyFAKE"); }};
+    DeviceSession session{port, watchdog, display, table, [] { return std::string("/dev/ttyFAKE"); }};
 
 private:
     std::filesystem::path scratch_;

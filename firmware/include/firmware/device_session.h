@@ -14,9 +14,9 @@ namespace brimsel {
 class DeviceSession : private ILinkHandlers {
 public:
     DeviceSession(ISerialPort& port, IWatchdogTimer& watchdog, ILinkDisplay& display,
-                  IFileGrid& grid, std::function<std::string()> portName)
+                  IListingView& listingView, std::function<std::string()> portName)
         : link(port, watchdog, display, std::move(portName)),
-          store(link, grid, display),
+          store(link, listingView, display),
           firmware(link, display, [this] { store.RequestDirectory(); }) {
         link.SetHandlers(this);
     }
@@ -28,14 +28,14 @@ public:
     FirmwareWriter firmware;
 
 private:
-    void ShowDirectoryHeader(Bytes payload) override { store.ShowDirectoryHeader(payload); }
-    void ShowDirectoryEntry(Bytes payload) override { store.ShowDirectoryEntry(payload); }
-    void ShowFreeSpace(Bytes payload) override { store.ShowFreeSpace(payload); }
+    void ShowDirectoryHeader(const DirectoryCount& count) override { store.ShowDirectoryHeader(count); }
+    void ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override { store.ShowDirectoryEntry(entry); }
+    void ShowFreeSpace(const FreeSpaceAnswer& free) override { store.ShowFreeSpace(free); }
     void RequestDirectory() override { store.RequestDirectory(); }
-    void ReportProgram(Bytes body) override { firmware.ReportProgram(body); }
-    void ReportVerify(Bytes body) override { firmware.ReportVerify(body); }
-    void ReportEepromProgram(Bytes body) override { firmware.ReportEepromProgram(body); }
-    void ReportEepromVerify(Bytes body) override { firmware.ReportEepromVerify(body); }
+    void ReportProgram(const ChunkReport& report) override { firmware.ReportProgram(report); }
+    void ReportVerify(const ChunkReport& report) override { firmware.ReportVerify(report); }
+    void ReportEepromProgram(const ChunkReport& report) override { firmware.ReportEepromProgram(report); }
+    void ReportEepromVerify(const ChunkReport& report) override { firmware.ReportEepromVerify(report); }
 };
 
 }  // namespace brimsel

@@ -41,10 +41,10 @@ public:
     // Of a longer file the first kMaxImageSize + 1 bytes suffice.
     QueueOutcome QueueImage(const std::vector<std::uint8_t>& image);
 
-    void ReportProgram(Bytes body);
-    void ReportVerify(Bytes body);
-    void ReportEepromProgram(Bytes body);
-    void ReportEepromVerify(Bytes body);
+    void ReportProgram(const ChunkReport& report);
+    void ReportVerify(const ChunkReport& report);
+    void ReportEepromProgram(const ChunkReport& report);
+    void ReportEepromVerify(const ChunkReport& report);
 
 private:
     DeviceLink& link_;

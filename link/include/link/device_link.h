@@ -19,8 +19,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "link/answers.h"
 #include "link/command_queue.h"
 #include "link/frame_assembler.h"
 #include "link/link_display.h"
@@ -74,8 +76,6 @@ public:
     // Received bytes not yet part of a whole frame.
     std::size_t BytesHeld() const noexcept { return assembler_.Held().size(); }
 
-    // --- dispatcher ---
-    void DispatchFrame(const std::uint8_t* body);
 
     // --- port connection ---
     // True when the port is open afterwards. An operation whose opening failed queues
@@ -92,10 +92,12 @@ public:
     // "Операция успешно завершена."; dropped when the queue is aborted.
     void SetCompletionText(std::string text) { completionText_ = std::move(text); }
 
-    ISerialPort& Port() noexcept { return port_; }
-
 private:
-    bool HeadMatches(const std::uint8_t* body) const noexcept;
+    // Acts on one valid frame body (length byte, code, payload).
+    void DispatchFrame(Bytes body);
+    // The head is a command of `code` and, where the answer names its command (`tag`), the
+    // very one named.
+    bool HeadMatches(std::uint8_t code, std::optional<std::uint8_t> tag = std::nullopt) const noexcept;
     bool HeadInFlight() const noexcept;
     void ShowQueueCounter();
 
@@ -118,9 +120,5 @@ private:
     std::string completionText_;
     FrameAssembler assembler_;
 };
-
-// True when the answer with this frame body holds every field its handler reads (a
-// directory entry counts its name too). A shorter answer is treated as not matching.
-bool AnswerHoldsFields(const std::uint8_t* body) noexcept;
 
 }  // namespace brimsel

@@ -1,26 +1,23 @@
 #pragma once
-// The feature handlers the dispatcher calls. Every hook does nothing by default, so the
-// link works on its own; the file store and the firmware writer override them.
-#include <cstdint>
-#include <span>
+// The feature handlers the dispatcher calls with the device's decoded answers. Every hook
+// does nothing by default, so the link works on its own; the file store and the firmware
+// writer override them.
+#include "link/answers.h"
 
 namespace brimsel {
-
-using Bytes = std::span<const std::uint8_t>;
 
 class ILinkHandlers {
 public:
     virtual ~ILinkHandlers() = default;
-    // Directory answers get the payload (frame body from byte 2).
-    virtual void ShowDirectoryHeader(Bytes /*payload*/) {}
-    virtual void ShowDirectoryEntry(Bytes /*payload*/) {}
-    virtual void ShowFreeSpace(Bytes /*payload*/) {}
+    virtual void ShowDirectoryHeader(const DirectoryCount& /*count*/) {}
+    virtual void ShowDirectoryEntry(const DirectoryEntryAnswer& /*entry*/) {}
+    virtual void ShowFreeSpace(const FreeSpaceAnswer& /*free*/) {}
+    // The device took a file or erased them all: the listing is read afresh.
     virtual void RequestDirectory() {}
-    // Reports get the whole frame body (length byte, code, payload).
-    virtual void ReportProgram(Bytes /*body*/) {}
-    virtual void ReportVerify(Bytes /*body*/) {}
-    virtual void ReportEepromProgram(Bytes /*body*/) {}
-    virtual void ReportEepromVerify(Bytes /*body*/) {}
+    virtual void ReportProgram(const ChunkReport& /*report*/) {}
+    virtual void ReportVerify(const ChunkReport& /*report*/) {}
+    virtual void ReportEepromProgram(const ChunkReport& /*report*/) {}
+    virtual void ReportEepromVerify(const ChunkReport& /*report*/) {}
 };
 
 }  // namespace brimsel

@@ -1,0 +1,34 @@
+#pragma once
+// The listing as data: one entry per file the last count announced, and the free memory
+// of the last answer to it. The file store keeps it and tells a view whenever it changes;
+// what the technician reads of it is made in listing_text.h.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimsel {
+
+struct DirectoryEntry {
+    int index = 0;
+    bool received = false;  // false until its answer arrived
+    std::string name;       // as the device stores it: code page 1251
+    std::uint16_t type = 0;
+    std::uint16_t size = 0;
+};
+
+struct DirectoryListing {
+    std::vector<DirectoryEntry> entries;
+    std::optional<std::uint16_t> freeMemory;  // empty until the answer of this listing
+};
+
+// Where the listing is shown. Called on the answer path, after every change: it should
+// only note that the listing changed and show it later, from the listing it is given
+// (which lives as long as the store).
+class IListingView {
+public:
+    virtual ~IListingView() = default;
+    virtual void ListingChanged(const DirectoryListing& listing) = 0;
+};
+
+}  // namespace brimsel

@@ -1,0 +1,33 @@
+#pragma once
+// The listing as the technician reads it, in one place for the window and the command
+// line: a table of four columns with a row per announced file (blank until its entry has
+// come) and, last, the free-memory row.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "store/directory_listing.h"
+
+namespace brimsel {
+
+inline constexpr std::uint16_t ftYearPlan = 0x0001;
+inline constexpr std::uint16_t ftIntersection = 0x5A17;
+inline constexpr std::uint16_t ftProgram = 0x8000;
+
+enum ListingColumn { kNumberColumn, kNameColumn, kTypeColumn, kSizeColumn, kListingColumns };
+
+// "№№", "Название файла", "Тип файла", "Размер".
+const char* ListingHeading(int column) noexcept;
+
+// Text for a file type code.
+std::string FileTypeName(std::uint16_t code);
+
+// Rows below the headings: the entries, then the free-memory row.
+std::size_t ListingRows(const DirectoryListing& listing) noexcept;
+// The text of one cell (UTF-8); empty outside the table.
+std::string ListingCell(const DirectoryListing& listing, std::size_t row, int column);
+// The row that lists a file: the file's entry, or null for the free-memory row, a file
+// whose entry has not come yet, or a row beyond the table.
+const DirectoryEntry* ListedFile(const DirectoryListing& listing, std::size_t row) noexcept;
+
+}  // namespace brimsel
