@@ -5,13 +5,16 @@
 // --settings-dir keeps the port and device settings in an INI file under DIR instead of
 // the user's own store, so a demonstration against the simulated device leaves a
 // technician's settings alone.
+//
+// The settings are loaded once, before the main window, which is built from them and
+// saves them on the settings dialog's OK and as it closes. What it holds is saved once
+// more after the event loop, quietly: no window is left to carry a box.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <memory>
 
 #include "platform/settings_store.h"
-#include "shell/main_window.h"
-#include "shell/settings_dialog.h"
+#include "platform/stored_settings.h"
+#include "shell/start_up.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -27,16 +30,12 @@ int main(int argc, char* argv[]) {
     parser.process(application);
     if (parser.isSet(settingsDir)) brimsel::SettingsStore::UseDirectory(parser.value(settingsDir));
 
-    // The settings dialog loads the settings, which may choose a device on the main window,
-    // and names the port it opens when first shown: so the window, then the dialog, then the show.
-    auto mainWindow = std::make_unique<brimsel::MainWindow>();
-    auto settingsDialog = std::make_unique<brimsel::SettingsDialog>(*mainWindow);
+    brimsel::StoredSettings stored;
+    const auto mainWindow = brimsel::BuildMainWindow(stored);
     mainWindow->show();
     const int result = application.exec();
 
-    // The dialog saves the settings on its way out and reads the window's device choice.
     // Nothing is sent to the device: an operation still running is simply dropped.
-    settingsDialog.reset();
-    mainWindow.reset();
+    stored.SaveQuietly(mainWindow->settings());
     return result;
 }

@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
@@ -31,14 +32,17 @@ constexpr int kButtonTop = 2;
 
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
-// The device buttons stay pressed only by ChooseDevice; a click must not toggle them
-// first, or the handler would find its sender already pressed.
+// The device buttons are pressed only by ChooseDevice; a click must not check one first,
+// or the handler would find the device already chosen. Releasing stays: it is how the
+// exclusive group lets go of the button pressed before.
 class DeviceButton : public QToolButton {
 public:
     using QToolButton::QToolButton;
 
 protected:
-    void nextCheckState() override {}
+    void nextCheckState() override {
+        if (isChecked()) setChecked(false);
+    }
 };
 
 // Each column's share of the table's width in percent, in the listing's column order; the
@@ -47,7 +51,7 @@ constexpr int kColumnShares[kListingColumns] = {4, 50, 38, 7};
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     : QWidget(parent, look::FixedWindowFlags(Qt::Window)),
       fileTable_(new FileTable(this)),
       dialogs_(this),
@@ -72,6 +76,11 @@ MainWindow::MainWindow(QWidget* parent)
     // The window's size was just set, which lays it out, as it will again when shown.
     PlaceDockedControls();
     LayOutFileTable();
+
+    // The loaded settings: the port every opening uses from now on, and the device.
+    port_ = std::move(settings.port);
+    saveSettings_ = std::move(save);
+    if (settings.device) ChooseDevice(*settings.device);
 }
 
 MainWindow::~MainWindow() {
@@ -137,9 +146,12 @@ void MainWindow::BuildToolBar() {
     }
 
     const auto button = [bar](const char* name) { return bar->findChild<QToolButton*>(QString::fromLatin1(name)); };
-    deviceButtons_[0] = button("consoleButton");
-    deviceButtons_[1] = button("timer19200Button");
-    deviceButtons_[2] = button("timer9600Button");
+    // In the order of kDeviceProfiles.
+    const char* const deviceButtons[] = {"consoleButton", "timer19200Button", "timer9600Button"};
+    static_assert(std::size(deviceButtons) == std::size(kDeviceProfiles));
+    deviceGroup_ = new QButtonGroup(this);
+    deviceGroup_->setExclusive(true);
+    for (std::size_t i = 0; i < std::size(deviceButtons); ++i) deviceGroup_->addButton(button(deviceButtons[i]), int(i));
     settingsButton_ = button("settingsButton");
     refreshButton_ = button("refreshButton");
     writeImageButton_ = button("writeImageButton");
@@ -190,10 +202,7 @@ void MainWindow::BuildBottomRow() {
 }
 
 void MainWindow::WireSignals() {
-    for (std::size_t i = 0; i < std::size(kDeviceProfiles); ++i) {
-        const DeviceProfile profile = kDeviceProfiles[i];
-        connect(deviceButtons_[i], &QToolButton::clicked, this, [this, profile] { ChooseDevice(profile); });
-    }
+    connect(deviceGroup_, &QButtonGroup::idClicked, this, [this](int id) { ChooseDevice(kDeviceProfiles[id]); });
     connect(settingsButton_, &QToolButton::clicked, this, &MainWindow::OpenSettings);
     connect(refreshButton_, &QToolButton::clicked, this, &MainWindow::Refresh);
     connect(writeImageButton_, &QToolButton::clicked, this, &MainWindow::WriteImage);
@@ -225,7 +234,18 @@ void MainWindow::UserAction(Handler&& handler) {
     presenter_.Flush();
 }
 
-std::string MainWindow::PortNameSetting() const { return settingsDialog_ ? settingsDialog_->PortName().toStdString() : std::string(); }
+Settings MainWindow::settings() const { return {port_, ChosenDevice()}; }
+
+bool MainWindow::SaveSettings(const Settings& settings) {
+    if (!saveSettings_) return true;
+    try {
+        saveSettings_(settings);
+        return true;
+    } catch (const std::exception& error) {
+        dialogs_.ShowError(error.what());
+        return false;
+    }
+}
 
 void MainWindow::SetStatusText(std::string_view text) {
     presenter_.SetStatusText(text);
@@ -246,7 +266,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (settingsDialog_) settingsDialog_->SaveSettings();
+    SaveSettings(settings());
     QWidget::closeEvent(event);
 }
 
@@ -287,20 +307,31 @@ void MainWindow::Refresh() {
 }
 
 void MainWindow::OpenSettings() {
-    if (!settingsDialog_) return;
-    if (RunModal(*settingsDialog_) == QDialog::Accepted) SetStatusText(main_window_text::kSettingsSaved);
+    // The probe opens ports of its own, the one this window was using among them. Only the
+    // port is closed: a running operation keeps its queue and its watchdog, which ends it
+    // if the device is not heard from again.
+    ISerialPort& port = SerialPort();
+    if (port.PortOpen()) port.ClosePort();
+
+    SettingsDialog dialog(settings(), probe_, this);
+    // A failed save keeps the dialog open: closed with OK, it would report the settings saved.
+    dialog.OnConfirm = [this](const Settings& chosen) { return SaveSettings(chosen); };
+    const int result = RunModal(dialog);
+    // The port is what the port box reads as the dialog goes, OK or not, as it always was;
+    // OK has stored it already, the close box leaves that to the next save.
+    port_ = dialog.settings().port;
+    if (result == QDialog::Accepted) SetStatusText(main_window_text::kSettingsSaved);
 }
 
 void MainWindow::ChooseDevice(DeviceProfile profile) {
     const auto chosen = std::find(std::begin(kDeviceProfiles), std::end(kDeviceProfiles), profile);
     if (chosen == std::end(kDeviceProfiles)) return;
-    QToolButton* const button = deviceButtons_[chosen - std::begin(kDeviceProfiles)];
+    QAbstractButton* const button = deviceGroup_->button(int(chosen - std::begin(kDeviceProfiles)));
 
-    if (!button->isChecked()) {
-        for (QToolButton* other : deviceButtons_) {
-            other->setChecked(other == button);
-            other->setEnabled(other != button);
-        }
+    if (ChosenDevice() != profile) {
+        // The group releases the button pressed before.
+        button->setChecked(true);
+        for (QAbstractButton* other : deviceGroup_->buttons()) other->setEnabled(other != button);
         serialPort_.SetBaudRate(BaudRate(profile));
     }
     setWindowTitle(button->toolTip() + FromUtf8(main_window_text::kTitleAfterDevice));
@@ -314,9 +345,9 @@ void MainWindow::ChooseDevice(DeviceProfile profile) {
 }
 
 std::optional<DeviceProfile> MainWindow::ChosenDevice() const {
-    for (std::size_t i = 0; i < std::size(kDeviceProfiles); ++i)
-        if (deviceButtons_[i]->isChecked()) return kDeviceProfiles[i];
-    return std::nullopt;
+    const int id = deviceGroup_->checkedId();
+    if (id < 0) return std::nullopt;
+    return kDeviceProfiles[id];
 }
 
 void MainWindow::AddFile() {

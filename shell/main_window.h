@@ -3,7 +3,15 @@
 // port, the watchdog, the file table and the DeviceSession that joins them) and turns the
 // technician's clicks into calls on the session. Its widgets are its own; tests find them
 // by their object names (toolBar, consoleButton, refreshButton, fileTable, queueCounter…).
+//
+// It is built from the loaded Settings and holds them for the run: the port the link opens
+// and the device of the pressed button (one exclusive group of three). The settings button
+// opens the settings dialog over a copy; OK hands the dialog's settings to the save
+// function the window was given, and however the dialog closes the window takes its port.
+// Closing the window saves what it holds while it can still carry a failure's box; main()
+// saves once more, quietly, after the event loop.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,21 +19,22 @@
 
 #include "link/device_profile.h"
 #include "link/link_display.h"
+#include "platform/port_finder.h"
 #include "platform/qt_serial_port.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_watchdog_timer.h"
+#include "platform/settings.h"
 #include "firmware/device_session.h"
 #include "shell/display_presenter.h"
 #include "shell/file_table.h"
 
+class QButtonGroup;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
 class QToolButton;
 
 namespace brimsel {
-
-class SettingsDialog;
 
 namespace main_window_text {
 inline constexpr const char* kTitle = "ЛУМ-9. Менеджер файлов";
@@ -43,20 +52,27 @@ public:
     static constexpr int kClientWidth = 735;
     static constexpr int kClientHeight = 496;
 
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Stores the settings it is handed; raises (SettingsError or another std::exception)
+    // when they could not be stored.
+    using SettingsSaver = std::function<void(const Settings&)>;
+
+    // Built from `settings`: its port is the one the link opens, its device is chosen. The
+    // window saves through `save` on the settings dialog's OK and as it closes; without one
+    // nothing is kept.
+    explicit MainWindow(Settings settings, SettingsSaver save = {}, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The settings dialog whose port box names the port; SettingsDialog attaches itself while it
-    // lives. Without one the port name is empty and no port opens.
-    void AttachSettingsDialog(SettingsDialog* settingsDialog) { settingsDialog_ = settingsDialog; }
-    std::string PortNameSetting() const;
+    // What the window holds: the port it opens and the chosen device.
+    Settings settings() const;
+    // The port the link opens, read anew at every opening.
+    std::string PortNameSetting() const { return port_; }
 
     // A message of the window's own, shown at once.
     void SetStatusText(std::string_view text);
     QString StatusText() const;
 
-    // Chooses the device: its button stays pressed, the port runs at its rate and the title
-    // names it. A port that is open is reopened at the new rate.
+    // Chooses the device: its button stays pressed (and disabled), the port runs at its rate
+    // and the title names it. A port that is open is reopened at the new rate.
     void ChooseDevice(DeviceProfile profile);
     // The device whose button is pressed; none before the first choice.
     std::optional<DeviceProfile> ChosenDevice() const;
@@ -66,6 +82,8 @@ public:
     QtWatchdogTimer& Watchdog() noexcept { return watchdog_; }
     DisplayPresenter& Presenter() noexcept { return presenter_; }
     QtDialogs& Dialogs() noexcept { return dialogs_; }
+    // The settings dialog's port probe; tests choose what it tries.
+    PortFinder& Probe() noexcept { return probe_; }
 
 public slots:
     void StartFirstListing();
@@ -80,7 +98,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // The settings are saved while the window is still there to carry a failure's box.
+    // Saves the settings while the window is still there to carry a failure's box.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -90,6 +108,8 @@ private:
     // Toolbar and status bar keep to their edges, as docked controls do.
     void PlaceDockedControls();
     void WireSignals();
+    // Hands `settings` to the save function; false, after the error box, when that failed.
+    bool SaveSettings(const Settings& settings);
     // Runs a handler; a failure it lets through reaches the operator in the error box,
     // which is where the application's default handler put it.
     template <class Handler>
@@ -99,7 +119,8 @@ private:
     void UserAction(Handler&& handler);
 
     QWidget* toolBar_ = nullptr;
-    QToolButton* deviceButtons_[3] = {};  // in the order of kDeviceProfiles
+    // The device buttons, one exclusive group; their ids are indices into kDeviceProfiles.
+    QButtonGroup* deviceGroup_ = nullptr;
     QToolButton* settingsButton_ = nullptr;
     QToolButton* refreshButton_ = nullptr;
     QToolButton* writeImageButton_ = nullptr;
@@ -118,8 +139,12 @@ private:
     // What the device work shows goes through here to the widgets.
     DisplayPresenter presenter_;
     DeviceSession session_;
-    SettingsDialog* settingsDialog_ = nullptr;
     bool shown_ = false;
+
+    // The settings the window holds besides the chosen device, and where they are saved.
+    std::string port_;
+    SettingsSaver saveSettings_;
+    PortFinder probe_;
 };
 
 }  // namespace brimsel

@@ -8,42 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
+
+#include "gate.h"
 
 namespace brimsel {
 namespace {
 
 constexpr int kWaitMs = 10000;
 
-// Holds the opening of one name until the test lets it go.
-class Gate {
-public:
-    void Wait() {
-        std::unique_lock lock(mutex_);
-        reached_ = true;
-        changed_.notify_all();
-        // Bounded only so that a broken scan fails the test instead of hanging it.
-        changed_.wait_for(lock, std::chrono::seconds(30), [&] { return open_; });
-    }
-    bool Reached() {
-        std::lock_guard lock(mutex_);
-        return reached_;
-    }
-    void Open() {
-        std::lock_guard lock(mutex_);
-        open_ = true;
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool reached_ = false;
-    bool open_ = false;
-};
+using testing::Gate;
 
 QStringList Names(const QSignalSpy& spy) {
     QStringList names;

@@ -1,5 +1,6 @@
-// The three device buttons with the port closed: which button is down, the rate and the
-// title after any sequence of choices.
+// The three device buttons, one exclusive group, with the port closed: which button is
+// down, the rate and the title after any sequence of choices.
+#include <QButtonGroup>
 #include <QToolButton>
 
 #include "shell_fixture.h"
@@ -40,6 +41,16 @@ TEST_F(DeviceSelectionTest, EachChoiceSetsButtonsRateAndTitle) {
         EXPECT_EQ(window->StatusText(), QString());
         Stop();
     }
+}
+
+TEST_F(DeviceSelectionTest, TheDeviceButtonsAreOneExclusiveGroup) {
+    Start();
+    QButtonGroup* const group = Child<QToolButton>(*window, "consoleButton")->group();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->exclusive());
+    EXPECT_EQ(group->buttons().size(), 3);
+    EXPECT_EQ(Child<QToolButton>(*window, "timer19200Button")->group(), group);
+    EXPECT_EQ(Child<QToolButton>(*window, "timer9600Button")->group(), group);
 }
 
 TEST_F(DeviceSelectionTest, ChoosingTheChosenDeviceAgainLeavesTheRateAlone) {

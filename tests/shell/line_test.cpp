@@ -92,8 +92,8 @@ TEST_F(LineTest, FirstShowingReadsTheDirectoryFromTheDevice) {
 }
 
 TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
+    Store("ComPort", line.Path());
     Start();
-    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(line.Path());
     Child<QToolButton>(*window, "refreshButton")->click();
     ASSERT_TRUE(window->SerialPort().PortOpen());
     EXPECT_EQ(line.LineSpeed(), speed_t(B9600));
@@ -120,8 +120,8 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
 }
 
 TEST_F(LineTest, AFailedReopeningReachesTheErrorBoxAndLeavesThePortClosed) {
+    Store("ComPort", line.Path());
     Start();
-    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(line.Path());
     Child<QToolButton>(*window, "refreshButton")->click();
     ASSERT_TRUE(window->SerialPort().PortOpen());
 
@@ -138,19 +138,19 @@ TEST_F(LineTest, AFailedReopeningReachesTheErrorBoxAndLeavesThePortClosed) {
 TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     Line second;
     probeNames = {line.Path(), QStringLiteral("/dev/brimsel-no-such-port"), second.Path()};
+    Store("ComPort", line.Path());
     Start();
-    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(line.Path());
     Child<QToolButton>(*window, "refreshButton")->click();  // an operation is running on the first line
     ASSERT_TRUE(window->SerialPort().PortOpen());
 
     std::vector<QStringList> lists;
     modal.dialogAnswer = [&](QDialog& dialog) {
         dialog.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !settingsDialog->Probing(); }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !AsSettingsDialog(dialog).Probing(); }, kWaitMs));
         QStringList items;
-        for (int i = 0; i < Child<QComboBox>(*settingsDialog, "portBox")->count(); ++i) items << Child<QComboBox>(*settingsDialog, "portBox")->itemText(i);
+        for (int i = 0; i < Child<QComboBox>(dialog, "portBox")->count(); ++i) items << Child<QComboBox>(dialog, "portBox")->itemText(i);
         lists.push_back(items);
-        EXPECT_EQ(settingsDialog->PortName(), line.Path());
+        EXPECT_EQ(Child<QComboBox>(dialog, "portBox")->currentText(), line.Path());
         dialog.close();
         return dialog.result();
     };
@@ -165,7 +165,56 @@ TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
 
     const std::vector<QStringList> expected = {{line.Path(), second.Path()}, {line.Path()}};
     EXPECT_EQ(lists, expected);
-    EXPECT_EQ(settingsDialog->PortName(), line.Path());
+    EXPECT_EQ(PortName(), line.Path());
+}
+
+TEST_F(LineTest, TheProbeOpensPortsOfItsOwnAtTheChosenDevicesRate) {
+    const struct {
+        const char* name;
+        QVariant device;  // as stored; invalid: none
+        std::int32_t rate;
+    } cases[] = {
+        {"no device chosen", {}, 9600},
+        {"console", 0, 1000000},
+        {"timer 19200", 1, 19200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseSettings;
+        SettingsStore::UseDirectory(caseSettings.path());
+        Store("ComPort", line.Path());
+        if (c.device.isValid()) Store("Device", c.device);
+        probeNames = {line.Path()};
+        Start();
+        std::vector<std::int32_t> rates;
+        window->Probe().SetOpener([&](std::int32_t rate) {
+            rates.push_back(rate);
+            return PortScan::SerialOpener(rate);
+        });
+        Child<QToolButton>(*window, "refreshButton")->click();  // an operation is running on the line
+        ASSERT_TRUE(window->SerialPort().PortOpen());
+        auto* live = window->SerialPort().findChild<QSerialPort*>();
+        ASSERT_NE(live, nullptr);
+        QSignalSpy closings(live, &QSerialPort::aboutToClose);
+
+        QStringList found;
+        modal.dialogAnswer = [&](QDialog& dialog) {
+            EXPECT_FALSE(live->isOpen()) << "the window let go of its port before the dialog showed";
+            EXPECT_EQ(closings.count(), 1);
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !AsSettingsDialog(dialog).Probing(); }, kWaitMs));
+            for (int i = 0; i < Child<QComboBox>(dialog, "portBox")->count(); ++i) found << Child<QComboBox>(dialog, "portBox")->itemText(i);
+            dialog.close();
+            return dialog.result();
+        };
+        Child<QToolButton>(*window, "settingsButton")->click();
+        EXPECT_EQ(rates, std::vector<std::int32_t>{c.rate});
+        EXPECT_EQ(found, QStringList{line.Path()}) << "the line opened for the probe's own port";
+        EXPECT_EQ(closings.count(), 1) << "the probe never opened or closed the window's port";
+        EXPECT_FALSE(window->SerialPort().PortOpen());
+        EXPECT_EQ(window->SerialPort().BaudRate(), c.rate);
+        Stop();
+    }
 }
 
 }  // namespace

@@ -143,12 +143,12 @@ TEST_F(MainWindowTest, FirstShowingWithAPortThatWillNotOpenQueuesNothing) {
 TEST_F(MainWindowTest, SettingsButtonReportsASaveOnlyWhenClosedWithOk) {
     const struct {
         const char* how;
-        std::function<void(SettingsDialog&)> close;
+        std::function<void(QDialog&)> close;
         QString status;
         bool stored;
     } cases[] = {
-        {"OK", [](SettingsDialog& dialog) { Child<QPushButton>(dialog, "okButton")->click(); }, Text("Измененные настройки сохранены"), true},
-        {"close box", [](SettingsDialog& dialog) { dialog.close(); }, Text("как было"), false},
+        {"OK", [](QDialog& dialog) { Child<QPushButton>(dialog, "okButton")->click(); }, Text("Измененные настройки сохранены"), true},
+        {"close box", [](QDialog& dialog) { dialog.close(); }, Text("как было"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
@@ -158,15 +158,18 @@ TEST_F(MainWindowTest, SettingsButtonReportsASaveOnlyWhenClosedWithOk) {
         window->SetStatusText("как было");
         modal.dialogAnswer = [&](QDialog& dialog) {
             dialog.show();
-            Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QStringLiteral("COM7"));
-            c.close(*settingsDialog);
+            Child<QComboBox>(dialog, "portBox")->setEditText(QStringLiteral("COM7"));
+            c.close(dialog);
             EXPECT_FALSE(dialog.isVisible());
             return dialog.result();
         };
         Child<QToolButton>(*window, "settingsButton")->click();
         EXPECT_EQ(window->StatusText(), c.status);
         EXPECT_EQ(Stored("ComPort").isValid(), c.stored);
+        // The window takes the typed port either way; the close box leaves it to the run's end.
+        EXPECT_EQ(PortName(), QStringLiteral("COM7"));
         Stop();
+        EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("COM7"));
     }
 }
 
@@ -302,8 +305,8 @@ TEST_F(MainWindowTest, ProgressBarRepaintsForEveryStepOfALongQueue) {
 
 TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     PseudoTerminal line;
+    Store("ComPort", QString::fromStdString(line.Path()));
     Start();
-    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QString::fromStdString(line.Path()));
     window->show();
     // Four files listed, the entry of the fourth not come yet: rows 1-3 files, 4 empty,
     // 5 free memory.
@@ -348,8 +351,8 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
 
 TEST_F(MainWindowTest, DestructiveQuestionsDefaultToNo) {
     PseudoTerminal line;
+    Store("ComPort", QString::fromStdString(line.Path()));
     Start();
-    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QString::fromStdString(line.Path()));
     struct Case {
         const char* name;
         QToolButton* button;

@@ -1,5 +1,6 @@
-// Form2 and the stored settings: what survives a restart, what is never stored, what a
-// damaged store does to the start, and the dialog's own look and keys.
+// The settings as a run loads, holds and stores them, and Form2 that edits them: what
+// survives a restart, what is never stored, what a damaged store does to the start, the
+// dialog's value in and out, its probe, and its own look and keys.
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -7,14 +8,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QThread>
 #include <QToolButton>
+#include <QWindow>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <optional>
 
+#include "gate.h"
+#include "platform/port_finder.h"
+#include "platform/port_info.h"
 #include "shell_fixture.h"
 
 namespace brimsel::testing {
@@ -36,14 +41,15 @@ TEST_F(SettingsTest, PortAndDeviceSurviveARestart) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Start();
-        Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QStringLiteral("/dev/ttyUSB3"));
+        // The port is stored on OK, the device only as the run ends.
+        ConfirmPort(QStringLiteral("/dev/ttyUSB3"));
         Child<QToolButton>(*window, c.button)->click();
         Stop();
         EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("/dev/ttyUSB3"));
         EXPECT_EQ(Stored("Device").toString(), QString::number(c.stored));
 
         Start();
-        EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("/dev/ttyUSB3"));
+        EXPECT_EQ(PortName(), QStringLiteral("/dev/ttyUSB3"));
         EXPECT_TRUE(Child<QToolButton>(*window, c.button)->isChecked());
         EXPECT_FALSE(Child<QToolButton>(*window, c.button)->isEnabled());
         EXPECT_EQ(window->SerialPort().BaudRate(), c.rate);
@@ -55,7 +61,19 @@ TEST_F(SettingsTest, PortAndDeviceSurviveARestart) {
 
 TEST_F(SettingsTest, FirstRunStoresNeitherThePlaceholderPortNorADevice) {
     Start();
-    EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("ComboBox1"));
+    EXPECT_EQ(PortName(), QStringLiteral("ComboBox1"));
+    // OK on the untouched placeholder stores nothing either.
+    QString shown;
+    modal.dialogAnswer = [&](QDialog& dialog) {
+        dialog.show();
+        shown = Child<QComboBox>(dialog, "portBox")->currentText();
+        Child<QPushButton>(dialog, "okButton")->click();
+        return dialog.result();
+    };
+    Child<QToolButton>(*window, "settingsButton")->click();
+    EXPECT_EQ(shown, QStringLiteral("ComboBox1"));
+    EXPECT_EQ(window->StatusText(), Text("Измененные настройки сохранены"));
+    EXPECT_FALSE(Stored("ComPort").isValid());
     Stop();
     EXPECT_FALSE(Stored("ComPort").isValid());
     EXPECT_FALSE(Stored("Device").isValid());
@@ -86,7 +104,7 @@ TEST_F(SettingsTest, ADamagedFileKeepsEveryReadableValue) {
         }
         modal.messages.clear();
         Start();
-        EXPECT_EQ(settingsDialog->PortName(), QString::fromLatin1(c.port));
+        EXPECT_EQ(PortName(), QString::fromLatin1(c.port));
         EXPECT_EQ(Child<QToolButton>(*window, "consoleButton")->isChecked(), c.console);
         ASSERT_EQ(modal.messages.size(), 1u) << "said once";
         EXPECT_TRUE(modal.messages[0].contains(QDir::toNativeSeparators(file))) << modal.messages[0].toStdString();
@@ -161,9 +179,9 @@ TEST_F(SettingsTest, AValueOfTheWrongKindIsReportedAndStartUpGoesOn) {
         EXPECT_EQ(modal.messages, std::vector<QString>{Text(c.message)});
         if (QLatin1String(c.bad) == QLatin1String("Device")) {
             EXPECT_FALSE(Child<QToolButton>(*window, "consoleButton")->isChecked() || Child<QToolButton>(*window, "timer19200Button")->isChecked());
-            EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("COM5"));
+            EXPECT_EQ(PortName(), QStringLiteral("COM5"));
         } else {
-            EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("ComboBox1"));
+            EXPECT_EQ(PortName(), QStringLiteral("ComboBox1"));
             EXPECT_TRUE(Child<QToolButton>(*window, "timer19200Button")->isChecked());
         }
         Stop();
@@ -174,7 +192,8 @@ TEST_F(SettingsTest, AValueOfTheWrongKindIsReportedAndStartUpGoesOn) {
 TEST_F(SettingsTest, AnUnreadablePortNameIsReplacedOnceTheOperatorTypesOne) {
     Store("ComPort", QStringList{"COM1", "COM3"});
     Start();
-    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QStringLiteral("COM4"));
+    ConfirmPort(QStringLiteral("COM4"));
+    EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("COM4"));
     Stop();
     EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("COM4"));
 }
@@ -190,8 +209,8 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
     window->SetStatusText("как было");
     modal.dialogAnswer = [&](QDialog& dialog) {
         dialog.show();
-        Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QStringLiteral("COM7"));
-        Child<QPushButton>(*settingsDialog, "okButton")->click();
+        Child<QComboBox>(dialog, "portBox")->setEditText(QStringLiteral("COM7"));
+        Child<QPushButton>(dialog, "okButton")->click();
         EXPECT_TRUE(dialog.isVisible()) << "OK did not save, so the dialog stays";
         dialog.close();
         return dialog.result();
@@ -199,10 +218,13 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenIsReportedAndTheProgramGoesOn) {
     Child<QToolButton>(*window, "settingsButton")->click();
     EXPECT_EQ(modal.messages, std::vector<QString>{Text("Failed to set data for 'ComPort'")});
     EXPECT_EQ(window->StatusText(), Text("как было"));
+    EXPECT_EQ(PortName(), QStringLiteral("COM7")) << "the port as typed, saved or not";
 
     // Closing the window saves again and says so while the window is still there...
     window->close();
-    EXPECT_EQ(modal.messages.size(), 2u) << "reported again at exit";
+    EXPECT_EQ(modal.messages, (std::vector<QString>{Text("Failed to set data for 'ComPort'"),
+                                                    Text("Failed to set data for 'ComPort'")}))
+        << "reported again at exit";
     // ...and nothing is left to wait on a box once it has gone.
     Stop();
     EXPECT_EQ(modal.messages.size(), 2u);
@@ -224,72 +246,143 @@ TEST_F(SettingsTest, ProbeTriesTheFirstNinePortsThenTheReportedOnesInNaturalOrde
     for (int n = 1; n <= 9; ++n) firstNine << QStringLiteral("COM%1").arg(n);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SettingsDialog::ProbeCandidates(c.reported), firstNine + c.after);
+        EXPECT_EQ(ProbeCandidates(c.reported), firstNine + c.after);
     }
 }
 
 TEST_F(SettingsTest, AHangingPortHoldsUpNeitherTheDialogNorTheText) {
+    Store("ComPort", QStringLiteral("COM2"));
     probeNames = {QStringLiteral("COM1"), QStringLiteral("COM7"), QStringLiteral("COM12")};
     Start();
-    Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QStringLiteral("COM2"));
     // COM7 hangs in its opening until the test lets it go; COM1 does not open.
-    std::mutex mutex;
-    std::condition_variable letGo;
-    bool released = false;
+    Gate com7;
     std::atomic<bool> onWindowThread = false;
-    settingsDialog->SetProbeOpener([&](const QString& name) {
-        if (QThread::currentThread() == qApp->thread()) onWindowThread = true;
-        if (name == QLatin1String("COM7")) {
-            std::unique_lock lock(mutex);
-            // Bounded only so that a probe on the window's thread fails the test instead
-            // of hanging it.
-            letGo.wait_for(lock, std::chrono::seconds(30), [&] { return released; });
-        }
-        return name != QLatin1String("COM1");
+    window->Probe().SetOpener([&](std::int32_t) {
+        return [&](const QString& name) {
+            if (QThread::currentThread() == qApp->thread()) onWindowThread = true;
+            if (name == QLatin1String("COM7")) com7.Wait();
+            return name != QLatin1String("COM1");
+        };
     });
     QStringList items;
     modal.dialogAnswer = [&](QDialog& dialog) {
+        SettingsDialog& settings = AsSettingsDialog(dialog);
         dialog.show();
-        EXPECT_TRUE(settingsDialog->Probing());
+        EXPECT_TRUE(settings.Probing());
         // The operator types over the text while COM7 hangs.
-        QLineEdit* edit = Child<QComboBox>(*settingsDialog, "portBox")->lineEdit();
+        QLineEdit* edit = Child<QComboBox>(dialog, "portBox")->lineEdit();
         edit->selectAll();
         QTest::keyClicks(edit, QStringLiteral("COM12 "));
-        EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("COM12 "));
-        {
-            std::lock_guard lock(mutex);
-            released = true;
-        }
-        letGo.notify_all();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !settingsDialog->Probing(); }, 10000));
-        for (int i = 0; i < Child<QComboBox>(*settingsDialog, "portBox")->count(); ++i) items << Child<QComboBox>(*settingsDialog, "portBox")->itemText(i);
-        Child<QPushButton>(*settingsDialog, "okButton")->click();
+        EXPECT_EQ(settings.settings().port, "COM12 ");
+        com7.Open();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !settings.Probing(); }, 10000));
+        for (int i = 0; i < Child<QComboBox>(dialog, "portBox")->count(); ++i)
+            items << Child<QComboBox>(dialog, "portBox")->itemText(i);
+        EXPECT_EQ(settings.settings().port, "COM12 ") << "the found ports left the typed text alone";
+        Child<QPushButton>(dialog, "okButton")->click();
         return dialog.result();
     };
     Child<QToolButton>(*window, "settingsButton")->click();
     EXPECT_FALSE(onWindowThread) << "the probe opened ports on the window's thread";
     EXPECT_EQ(items, (QStringList{QStringLiteral("COM7"), QStringLiteral("COM12")}));
-    EXPECT_EQ(settingsDialog->PortName(), QStringLiteral("COM12 ")) << "the found ports left the typed text alone";
+    EXPECT_EQ(PortName(), QStringLiteral("COM12 "));
     EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("COM12 ")) << "stored as typed; the opening trims it";
+    Stop();
+}
+
+TEST_F(SettingsTest, ClosingTheDialogWaitsForNoHangingPort) {
+    probeNames = {QStringLiteral("COM1"), QStringLiteral("COM7"), QStringLiteral("COM12")};
+    Start();
+    Gate com7;
+    std::atomic<bool> triedAfterClosing = false;
+    window->Probe().SetOpener([&](std::int32_t) {
+        return [&](const QString& name) {
+            if (name == QLatin1String("COM7")) com7.Wait();
+            if (name == QLatin1String("COM12")) triedAfterClosing = true;
+            return true;
+        };
+    });
+    modal.dialogAnswer = [&](QDialog& dialog) {
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return com7.Reached(); }, 10000));
+        dialog.close();
+        EXPECT_FALSE(AsSettingsDialog(dialog).Probing()) << "stopped as the dialog hid";
+        return dialog.result();
+    };
+    // Returns with the dialog gone while COM7 still hangs on the probe's thread.
+    Child<QToolButton>(*window, "settingsButton")->click();
+    EXPECT_FALSE(window->Probe().Idle());
+
+    com7.Open();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->Probe().Idle(); }, 10000));
+    EXPECT_FALSE(triedAfterClosing) << "a stopped probe tries no further name";
+    EXPECT_TRUE(modal.messages.empty());
+}
+
+TEST_F(SettingsTest, TheDialogGivesBackItsSettingsWithTheEditAndStoresNothing) {
+    const Settings cases[] = {
+        {"COM3", DeviceProfile::Console},
+        {"ComboBox1", std::nullopt},
+        {"/dev/ttyUSB0", DeviceProfile::Timer9600},
+    };
+    PortFinder probe;
+    probe.SetCandidates([] { return QStringList(); });
+    for (const Settings& given : cases) {
+        SCOPED_TRACE(given.port);
+        {
+            SettingsDialog dialog(given, probe);
+            EXPECT_EQ(Child<QComboBox>(dialog, "portBox")->currentText(), QString::fromStdString(given.port));
+            EXPECT_EQ(dialog.settings(), given);
+            Child<QComboBox>(dialog, "portBox")->setEditText(QStringLiteral("COM12 "));
+            EXPECT_EQ(dialog.settings(), (Settings{"COM12 ", given.device}));
+            // Without anyone to save them, OK simply closes.
+            dialog.show();
+            Child<QPushButton>(dialog, "okButton")->click();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        }
+        EXPECT_FALSE(Stored("ComPort").isValid());
+        EXPECT_FALSE(Stored("Device").isValid());
+    }
+    EXPECT_FALSE(QFile::exists(SettingsPath() + QStringLiteral("/Tarvelon/Brimsel.ini")));
 }
 
 TEST_F(SettingsTest, DialogLooksAsDrawn) {
     Start();
-    SettingsDialog& dialog = *settingsDialog;
-    EXPECT_EQ(dialog.windowTitle(), Text("Настройки"));
-    EXPECT_EQ(dialog.size(), QSize(207, 125));
-    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-    EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(0xD7, 0xFF, 0xD7));
-    EXPECT_EQ(Child<QLabel>(dialog, "portCaption")->text(), Text("COM-порт"));
-    EXPECT_EQ(Child<QLabel>(dialog, "portCaption")->pos(), QPoint(16, 11));
-    EXPECT_EQ(Child<QComboBox>(dialog, "portBox")->geometry(), QRect(88, 8, 105, 21));
-    EXPECT_TRUE(Child<QComboBox>(dialog, "portBox")->isEditable());
-    EXPECT_EQ(Child<QComboBox>(dialog, "portBox")->count(), 0);
-    EXPECT_EQ(Child<QPushButton>(dialog, "okButton")->geometry(), QRect(112, 96, 75, 25));
-    EXPECT_EQ(Child<QPushButton>(dialog, "okButton")->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(Child<QPushButton>(dialog, "okButton")->isDefault());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    bool opened = false;
+    modal.dialogAnswer = [&](QDialog& dialog) {
+        opened = true;
+        dialog.show();
+        EXPECT_EQ(dialog.windowTitle(), Text("Настройки"));
+        EXPECT_EQ(dialog.size(), QSize(207, 125));
+        EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+        EXPECT_EQ(dialog.windowType(), Qt::Dialog);
+        EXPECT_FALSE(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_TRUE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+        EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(0xD7, 0xFF, 0xD7));
+        EXPECT_EQ(Child<QLabel>(dialog, "portCaption")->text(), Text("COM-порт"));
+        EXPECT_EQ(Child<QLabel>(dialog, "portCaption")->pos(), QPoint(16, 11));
+        auto* portBox = Child<QComboBox>(dialog, "portBox");
+        EXPECT_EQ(portBox->geometry(), QRect(88, 8, 105, 21));
+        EXPECT_TRUE(portBox->isEditable());
+        EXPECT_EQ(portBox->insertPolicy(), QComboBox::NoInsert);
+        EXPECT_EQ(portBox->count(), 0);
+        EXPECT_EQ(dialog.focusWidget(), portBox);
+        EXPECT_EQ(Child<QPushButton>(dialog, "okButton")->geometry(), QRect(112, 96, 75, 25));
+        EXPECT_EQ(Child<QPushButton>(dialog, "okButton")->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(Child<QPushButton>(dialog, "okButton")->isDefault());
+        // Centred on the screen, above the main window and so off the task bar.
+        const QScreen* screen = dialog.screen();
+        EXPECT_EQ(dialog.pos(),
+                  QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, dialog.size(), screen->availableGeometry()).topLeft());
+        EXPECT_EQ(dialog.parentWidget(), window.get());
+        EXPECT_EQ(dialog.windowHandle() ? dialog.windowHandle()->transientParent() : nullptr, window->windowHandle());
+        dialog.close();
+        return dialog.result();
+    };
+    Child<QToolButton>(*window, "settingsButton")->click();
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(SettingsTest, EnterPressesOkAndEscapeClosesNothing) {
@@ -302,7 +395,7 @@ TEST_F(SettingsTest, EnterPressesOkAndEscapeClosesNothing) {
         SCOPED_TRACE(c.key);
         modal.dialogAnswer = [&](QDialog& dialog) {
             dialog.show();
-            QTest::keyClick(Child<QComboBox>(*settingsDialog, "portBox"), c.key);
+            QTest::keyClick(Child<QComboBox>(dialog, "portBox"), c.key);
             EXPECT_EQ(dialog.isVisible(), !c.closes);
             if (dialog.isVisible()) dialog.close();
             return dialog.result();

@@ -1,24 +1,32 @@
 #pragma once
-// The two windows as main() builds them, over a settings store of the test's own, with
-// every modal window answered by the test instead of a person.
+// The main window as main() builds it from the stored settings, over a settings store of
+// the test's own, with every modal window (the settings dialog among them) answered by the
+// test instead of a person.
+#include <QComboBox>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/modal_seam.h"
 #include "tests/support/child_widget.h"
 #include "platform/settings_store.h"
+#include "platform/stored_settings.h"
 #include "shell/main_window.h"
 #include "shell/settings_dialog.h"
+#include "shell/start_up.h"
 
 namespace brimsel::testing {
 
@@ -48,17 +56,32 @@ protected:
     ShellTest() { SettingsStore::UseDirectory(settingsDir_.path()); }
     ~ShellTest() override { Stop(); }
 
-    // Start-up up to the message loop: Form1, then Form2, which loads the settings.
-    // The dialog's probe tries `probeNames` only, never the ports of the machine.
+    // Start-up up to the message loop: the settings loaded, the window built from them.
+    // The settings dialog's probe tries `probeNames` only, never the ports of the machine.
     void Start() {
-        window = std::make_unique<MainWindow>();
-        settingsDialog = std::make_unique<SettingsDialog>(*window);
-        settingsDialog->SetProbeCandidates([this] { return probeNames; });
+        stored_ = std::make_unique<StoredSettings>();
+        window = BuildMainWindow(*stored_);
+        window->Probe().SetCandidates([this] { return probeNames; });
     }
-    // Shut-down: Form2 first, which saves the settings.
+    // Shut-down after the message loop: what the window holds saved quietly, then the
+    // window gone.
     void Stop() {
-        settingsDialog.reset();
+        if (window) stored_->SaveQuietly(window->settings());
         window.reset();
+        stored_.reset();
+    }
+    // The port the window holds, as the port box would show it.
+    QString PortName() const { return QString::fromStdString(window->settings().port); }
+    // The technician opens the settings, types `port` over the port box and presses OK.
+    void ConfirmPort(const QString& port) {
+        modal.dialogAnswer = [port](QDialog& dialog) {
+            dialog.show();
+            Child<QComboBox>(dialog, "portBox")->setEditText(port);
+            Child<QPushButton>(dialog, "okButton")->click();
+            return dialog.result();
+        };
+        Child<QToolButton>(*window, "settingsButton")->click();
+        modal.dialogAnswer = nullptr;
     }
     // The settings as stored, read the way the program reads them.
     static QVariant Stored(const char* name) { return SettingsStore().Settings().value(QString::fromLatin1(name)); }
@@ -69,16 +92,37 @@ protected:
     }
     QString SettingsPath() const { return settingsDir_.path(); }
 
-    // Declared before the windows, so boxes they show while going away are answered too.
+    // Declared before the window, so boxes shown while it goes away are answered too.
     ModalScript modal;
     QStringList probeNames;
     std::unique_ptr<MainWindow> window;
-    std::unique_ptr<SettingsDialog> settingsDialog;
 
 private:
     QTemporaryDir settingsDir_;
+    std::unique_ptr<StoredSettings> stored_;
 };
 
 inline QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// The settings dialog a modal answer was handed.
+inline SettingsDialog& AsSettingsDialog(QDialog& dialog) {
+    auto* settings = qobject_cast<SettingsDialog*>(&dialog);
+    if (settings == nullptr) throw std::logic_error("not the settings dialog");
+    return *settings;
+}
+
 }  // namespace brimsel::testing
+
+namespace brimsel {
+
+// A failed comparison shows the settings, not their bytes.
+inline void PrintTo(const Settings& settings, std::ostream* out) {
+    *out << "{port \"" << settings.port << "\", device ";
+    if (settings.device)
+        *out << int(*settings.device);
+    else
+        *out << "none";
+    *out << '}';
+}
+
+}  // namespace brimsel
