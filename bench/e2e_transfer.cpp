@@ -29,7 +29,6 @@
 // --compare runs the paced transfer for both programs, with idle cores free to halt and
 // with one kept awake, and prints the median ratio of each.
 #include <QApplication>
-#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -65,11 +64,9 @@
 #include "platform/qt_serial_port.h"
 #include "platform/modal_seam.h"
 #include "platform/qt_watchdog_timer.h"
-#include "platform/settings_store.h"
 #include "firmware/device_session.h"
 #include "shell/technician_actions.h"
 #include "shell/main_window.h"
-#include "shell/settings_dialog.h"
 #include "tools/sim/pty_simulator.h"
 
 using namespace brimsel;
@@ -121,23 +118,17 @@ const char* ResponderName(Responder responder) {
     return "";
 }
 
-// The real main window and settings dialog, as main() builds them, on a settings folder of
-// their own; the port box names the simulator's port and the console is chosen.
+// The real main window, built from settings that name the simulator's port and saving them
+// nowhere; the console is chosen by its button.
 struct WindowUnderTest {
-    explicit WindowUnderTest(const std::string& port) {
-        SettingsStore::UseDirectory(settings.path());
-        settingsDialog = std::make_unique<SettingsDialog>(window);
-        Child<QComboBox>(*settingsDialog, "portBox")->setEditText(QString::fromStdString(port));
+    explicit WindowUnderTest(const std::string& port) : window(Settings{port, std::nullopt}) {
         Child<QToolButton>(window, "consoleButton")->click();
         window.show();
         exposed = QTest::qWaitForWindowExposed(&window);
     }
-    ~WindowUnderTest() { settingsDialog.reset(); }
     bool Idle() { return window.Session().link.Queue().empty() && !window.SerialPort().PortOpen(); }
 
-    QTemporaryDir settings;
     MainWindow window;
-    std::unique_ptr<SettingsDialog> settingsDialog;
     bool exposed = false;
 };
 
