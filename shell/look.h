@@ -9,9 +9,9 @@ class QWidget;
 
 namespace brimsel::look {
 
-inline constexpr QColor kPaleYellow{0xFF, 0xFF, 0xD5};    // main window, grid cells
+inline constexpr QColor kPaleYellow{0xFF, 0xFF, 0xD5};    // main window, table cells
 inline constexpr QColor kLavender{0xD5, 0xD5, 0xFF};      // tool bar, status bar
-inline constexpr QColor kPink{0xFF, 0xD5, 0xD5};          // fixed row and column of the grid
+inline constexpr QColor kPink{0xFF, 0xD5, 0xD5};          // headings and fixed column of the file table
 inline constexpr QColor kPaleGreen{0xD7, 0xFF, 0xD7};     // settings dialog
 
 // "MS Sans Serif" 11 px where it exists; otherwise the closest sans-serif face at the same

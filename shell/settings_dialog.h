@@ -1,5 +1,5 @@
 #pragma once
-// Form2, the settings dialog: the port name. It is built from a Settings value, shows its
+// The settings dialog: the port name. It is built from a Settings value, shows its
 // port in the editable port box and gives back settings(): the same value with the port as
 // the box reads now. It reads and writes no store and knows no main window; whoever opens
 // it decides, through OnConfirm, whether OK may close it.

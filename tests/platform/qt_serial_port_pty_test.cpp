@@ -114,7 +114,7 @@ protected:
     QtSerialPort comm_;
 };
 
-TEST(Comm32, StartsClosedOnCom2At9600) {
+TEST(SerialPort, StartsClosedOnCom2At9600) {
     QtSerialPort comm;
     EXPECT_FALSE(comm.PortOpen());
     EXPECT_EQ(comm.CommPort(), "COM2");
@@ -125,7 +125,7 @@ TEST(Comm32, StartsClosedOnCom2At9600) {
 // input flags and PARODD. Linux's pty driver forces CS8 and drops PARENB (it generates
 // no parity), so parity on/off is read from the QSerialPort instead; PARODD still shows
 // whether odd or even reached the driver.
-TEST(Comm32Line, SettingsReachTheDriver) {
+TEST(SerialPortLine, SettingsReachTheDriver) {
     constexpr std::int32_t kDefault = 0;
     const struct {
         const char* label;
@@ -288,7 +288,7 @@ TEST_F(SerialPortPtyTest, DropsBytesTheDriverHeldFromBeforeTheOpening) {
     EXPECT_EQ(reception_.bytes, fresh);
 }
 
-TEST(Comm32Open, FailuresNameTheirCause) {
+TEST(SerialPortOpen, FailuresNameTheirCause) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string regularFile = QDir(dir.path()).filePath("settings.ini").toStdString();

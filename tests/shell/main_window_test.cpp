@@ -1,5 +1,5 @@
-// Form1 as the operator meets it: its layout and hints, its first showing, the refresh and
-// settings buttons, and a directory listing shown in its grid.
+// The main window as the technician meets it: its layout and hints, its first showing, the refresh and
+// settings buttons, and a directory listing shown in its file table.
 #include <QComboBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -49,9 +49,9 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
 
 TEST_F(MainWindowTest, LayoutRuleSizesTheColumnsUnderTheirHeadings) {
     Start();
-    FileTable& grid = *Child<FileTable>(*window, "fileTable");
+    FileTable& table = *Child<FileTable>(*window, "fileTable");
     // What an operator's dragging leaves behind is undone by the rule.
-    grid.setColumnWidth(1, 100);
+    table.setColumnWidth(1, 100);
     window->LayOutFileTable();
 
     const struct {
@@ -59,8 +59,8 @@ TEST_F(MainWindowTest, LayoutRuleSizesTheColumnsUnderTheirHeadings) {
         const char* heading;
     } columns[] = {{29, "№№"}, {367, "Название файла"}, {279, "Тип файла"}, {51, "Размер"}};
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(grid.columnWidth(i), columns[i].width) << "column " << i;
-        EXPECT_EQ(grid.CellText(i, 0), Text(columns[i].heading)) << "column " << i;
+        EXPECT_EQ(table.columnWidth(i), columns[i].width) << "column " << i;
+        EXPECT_EQ(table.CellText(i, 0), Text(columns[i].heading)) << "column " << i;
     }
 }
 
@@ -195,8 +195,8 @@ TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
     // The last answer ended the operation; its final state is up after one more turn.
     ASSERT_TRUE(RunEventsUntil([&] { return !window->Presenter().Pending(); }, 5000));
 
-    const FileTable& grid = *Child<FileTable>(*window, "fileTable");
-    ASSERT_EQ(grid.RowCount(), 4);
+    const FileTable& table = *Child<FileTable>(*window, "fileTable");
+    ASSERT_EQ(table.RowCount(), 4);
     const QStringList rows[] = {
         {QStringLiteral("1"), Text("Перекрёсток.x0"), Text("Организация перекрестка ВИРТ-6"), Text("1234 б.")},
         {QStringLiteral("2"), Text("План"), Text("Программа"), Text("0 б.")},
@@ -204,10 +204,10 @@ TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
     };
     for (int row = 1; row <= 3; ++row) {
         for (int column = 0; column < 4; ++column) {
-            EXPECT_EQ(grid.CellText(column, row), rows[row - 1][column]) << row << ", " << column;
+            EXPECT_EQ(table.CellText(column, row), rows[row - 1][column]) << row << ", " << column;
         }
     }
-    EXPECT_EQ(grid.CellText(1, 0), Text("Название файла")) << "the heading row stays";
+    EXPECT_EQ(table.CellText(1, 0), Text("Название файла")) << "the heading row stays";
     EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
     EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 0);
@@ -315,27 +315,27 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     for (std::uint8_t i = 0; i < 3; ++i) feed(DirectoryEntry(i, 0x8000, 10, {'F', std::uint8_t('0' + i)}));
     window->Session().link.AbortQueue();
     window->Presenter().Flush();
-    FileTable& grid = *Child<FileTable>(*window, "fileTable");
-    ASSERT_EQ(grid.RowCount(), 6);
+    FileTable& table = *Child<FileTable>(*window, "fileTable");
+    ASSERT_EQ(table.RowCount(), 6);
 
     const struct {
         const char* where;
-        int selectRow;   // the row clicked first (selected), grid rows
+        int selectRow;   // the row clicked first (selected), table rows
         QPoint pointer;  // where the double click lands
         int index;       // entry index deleted, -1 for none
     } cases[] = {
-        {"selected row itself", 2, grid.visualRect(grid.model()->index(1, 1)).center(), 1},
-        {"number cell of another row", 2, grid.visualRect(grid.model()->index(2, 0)).center(), 2},
-        {"name cell of another row", 1, grid.visualRect(grid.model()->index(0, 2)).center(), 0},
-        {"row whose entry has not come", 2, grid.visualRect(grid.model()->index(3, 1)).center(), -1},
-        {"free-memory row", 2, grid.visualRect(grid.model()->index(4, 1)).center(), -1},
-        {"empty area below the rows", 2, QPoint(100, grid.viewport()->height() - 5), -1},
+        {"selected row itself", 2, table.visualRect(table.model()->index(1, 1)).center(), 1},
+        {"number cell of another row", 2, table.visualRect(table.model()->index(2, 0)).center(), 2},
+        {"name cell of another row", 1, table.visualRect(table.model()->index(0, 2)).center(), 0},
+        {"row whose entry has not come", 2, table.visualRect(table.model()->index(3, 1)).center(), -1},
+        {"free-memory row", 2, table.visualRect(table.model()->index(4, 1)).center(), -1},
+        {"empty area below the rows", 2, QPoint(100, table.viewport()->height() - 5), -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
-        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(c.selectRow - 1, 1)).center());
-        ASSERT_EQ(grid.CurrentRow(), c.selectRow);
-        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, c.pointer);
+        QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(c.selectRow - 1, 1)).center());
+        ASSERT_EQ(table.CurrentRow(), c.selectRow);
+        QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, c.pointer);
         const auto& queue = window->Session().link.Queue();
         if (c.index < 0) {
             EXPECT_TRUE(queue.empty());

@@ -1,4 +1,4 @@
-// The settings as a run loads, holds and stores them, and Form2 that edits them: what
+// The settings as a run loads, holds and stores them, and the settings dialog that edits them: what
 // survives a restart, what is never stored, what a damaged store does to the start, the
 // dialog's value in and out, its probe, and its own look and keys.
 #include <QApplication>

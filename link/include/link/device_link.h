@@ -3,14 +3,14 @@
 // -------------------
 // The device drives the line. It sends ready frames (code 0); each one is answered with
 // the command at the head of CommandQueue (SendHead). The device answers every command
-// with a frame of the same code; DispatchFrame hands the answer to the feature that owns
-// the code and removes the head (CompleteHead). When the queue runs empty the operation
+// with a frame of the same code; DispatchFrame decodes the answer (answers.h), hands it to
+// the feature that owns the code and removes the head (CompleteHead). When the queue runs empty the operation
 // is over: "Операция успешно завершена." and the port is closed (CloseLink).
 //
 // Everything here is fed from outside: received chunks (OnBytesReceived), the
 // watchdog's expiry (OnWatchdogExpired) and the features' calls. Nothing blocks, sleeps or
-// allocates on the receive path: bytes are assembled in one fixed buffer and each valid
-// frame is dispatched as a view into it.
+// allocates on the receive path: the FrameAssembler collects bytes in one fixed buffer and
+// each valid frame is dispatched as a view into it.
 //
 // The port stays open while the device keeps talking. Every chunk that holds a valid frame
 // restarts the 20-second watchdog; silence, or a line of garbage, aborts the whole queue

@@ -26,7 +26,7 @@ std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file)
 // One upload as it goes to the device: the create-file header and the data it announces.
 struct UploadPlan {
     std::uint16_t type = 0;
-    std::vector<std::uint8_t> header;  // TBlockDescription as sent
+    std::vector<std::uint8_t> header;  // the block description as sent
     std::vector<std::uint8_t> data;
 };
 

@@ -1,7 +1,13 @@
-// The command queue's operations and the progress display they drive.
-#include <cstring>
-
+// The link: the command queue and the progress it shows, the received bytes becoming
+// frames for the dispatcher, and the port with its watchdog.
+//
+// The connection lasts while the device keeps sending; 20 seconds after the last chunk
+// that held a valid frame everything queued is dropped. Only a valid frame counts as a
+// sign of life: a line at the wrong rate delivers a steady stream of bytes that never
+// form one.
 #include "link/device_link.h"
+
+#include <cstring>
 
 namespace brimsel {
 
@@ -12,6 +18,8 @@ DeviceLink::DeviceLink(ISerialPort& port, IWatchdogTimer& watchdog, ILinkDisplay
 void DeviceLink::SetHandlers(ILinkHandlers* handlers) noexcept {
     handlers_ = handlers != nullptr ? handlers : &defaultHandlers_;
 }
+
+// --- the command queue and its progress ---
 
 void DeviceLink::ShowQueueCounter() { display_.SetQueueCounter(queue_.size()); }
 
@@ -72,6 +80,68 @@ void DeviceLink::ResetProgress() {
 void DeviceLink::ShowQueueLength() {
     ResetProgress();
     ShowQueueCounter();
+}
+
+// --- received bytes ---
+
+void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferLength,
+                                    Clock::time_point now) {
+    chunkTime_ = now;
+    bool framesSeen = false;
+    // A chunk larger than the free room goes in pieces, each parsed before the next.
+    while (bufferLength > 0) {
+        const std::size_t taken = assembler_.Append(buffer, bufferLength);
+        buffer += taken;
+        bufferLength -= taken;
+        for (auto body = assembler_.Next(); !body.empty(); body = assembler_.Next()) {
+            framesSeen = true;
+            DispatchFrame(body);
+        }
+    }
+    if (framesSeen) RestartWatchdog();
+}
+
+// --- the port and the watchdog ---
+
+bool DeviceLink::ActivateComm() {
+    if (!port_.PortOpen()) {
+        port_.SetCommPort(portName_ ? portName_() : std::string());
+        port_.SetParity(Parity::Odd);
+        try {
+            port_.OpenPort();
+            display_.SetStatusText(link_text::kPortOpened);
+            assembler_.Clear();
+            port_.SetDtr(true);
+        } catch (const std::exception&) {
+            display_.SetStatusText(link_text::kCannotOpen);
+            return false;
+        }
+    }
+    RestartWatchdog();
+    return true;
+}
+
+void DeviceLink::CloseLink() {
+    if (port_.PortOpen()) port_.ClosePort();
+    watchdog_.SetEnabled(false);
+}
+
+void DeviceLink::RestartWatchdog() {
+    if (!port_.PortOpen()) return;
+    watchdog_.SetEnabled(false);
+    watchdog_.SetEnabled(true);
+}
+
+void DeviceLink::OnWatchdogExpired() {
+    AbortQueue();
+    display_.SetStatusText(link_text::kNoConnection);
+    watchdog_.SetEnabled(false);
+}
+
+void DeviceLink::OnLineLost() {
+    // Nothing to end when no operation holds the port.
+    if (!port_.PortOpen() && queue_.empty()) return;
+    OnWatchdogExpired();
 }
 
 }  // namespace brimsel
