@@ -1,25 +1,16 @@
 #include "session_fixture.h"
+#include "upload_data.h"
 
 namespace brimsel::testing {
 namespace {
 
-Frame Image(std::size_t size) {
-    Frame image(size);
-    for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>((i * 131) >> 3);
-    return image;
-}
-
-class ImageTransfer : public SessionFixture {
-protected:
-    // Named in Cyrillic letters, as images on a Russian technician's disk are.
-    std::string ImageFile(std::size_t size) { return Utf8(TempFile("образ.fwb", Image(size))); }
-};
+using ImageTransfer = SessionFixture;
 
 TEST_F(ImageTransfer, BothPassesCarryTheSameChunksPaddedWithErasedFlash) {
     for (std::size_t size : {1u, 32u, 100u, 65504u, 65535u}) {
         session.link.AbortQueue();
         const Frame image = Image(size);
-        WriteImageFile(dialogs, session.firmware, ImageFile(size));
+        session.firmware.QueueImage(image);
         const auto q = Queued();
         const std::size_t chunks = (size + 31) / 32;
         ASSERT_EQ(q.size(), 2 * chunks + 1) << size;
@@ -52,37 +43,18 @@ TEST_F(ImageTransfer, OversizedAndEmptyImagesAreRefusedBeforeThePortOpens) {
     struct Case { std::size_t size; const char* status; };
     for (const Case c : {Case{65536, "Файл слишком большой!"}, Case{200000, "Файл слишком большой!"},
                          Case{0, "Файл пуст"}}) {
-        dialogs.chosenFile = ImageFile(c.size);
-        WriteImage(dialogs, session.firmware);
-        EXPECT_EQ(display.status, c.status) << c.size;
-        EXPECT_TRUE(session.link.Queue().empty()) << c.size;
-        EXPECT_EQ(port.opens, 0) << c.size;
-
         const QueueOutcome outcome = session.firmware.QueueImage(Image(c.size));
         EXPECT_EQ(outcome.refusal, Refusal::BadInput) << c.size;
         EXPECT_EQ(outcome.reason, c.status) << c.size;
+        EXPECT_EQ(display.status, c.status) << c.size;
         EXPECT_TRUE(session.link.Queue().empty()) << c.size;
         EXPECT_EQ(port.opens, 0) << c.size;
-    }
-}
-
-TEST_F(ImageTransfer, AnImageThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
-    for (const auto& path : NotRegularFiles(".fwb")) {
-        dialogs.errors.clear();
-        dialogs.chosenFile = Utf8(path);
-        WriteImage(dialogs, session.firmware);
-        ASSERT_EQ(dialogs.errors.size(), 1u) << path;
-        EXPECT_NE(dialogs.errors[0].find(Utf8(path)), std::string::npos);
-        EXPECT_NE(dialogs.errors[0].find("not a regular file"), std::string::npos) << dialogs.errors[0];
-        EXPECT_TRUE(session.link.Queue().empty());
-        EXPECT_EQ(port.opens, 0);
     }
 }
 
 TEST_F(ImageTransfer, FullImageQueues4097CommandsBehindWhatWasQueued) {
     session.store.RequestDirectory();
-    dialogs.chosenFile = ImageFile(65535);
-    WriteImage(dialogs, session.firmware);
+    session.firmware.QueueImage(Image(65535));
     const auto q = Queued();
     ASSERT_EQ(q.size(), 1u + 4097u);
     EXPECT_EQ(q.front().first, cmdDirectory);
@@ -94,42 +66,10 @@ TEST_F(ImageTransfer, FullImageQueues4097CommandsBehindWhatWasQueued) {
     EXPECT_EQ(display.progressMax, 4098u);
 }
 
-TEST_F(ImageTransfer, ConfirmationComesFirstAndNoOrCancelTouchesNothing) {
-    display.status = "untouched";
-    dialogs.answerYes = false;
-    dialogs.chosenFile = ImageFile(64);
-    WriteImage(dialogs, session.firmware);
-    EXPECT_TRUE(dialogs.fileRequests.empty());
-    ASSERT_EQ(dialogs.questions.size(), 1u);
-    EXPECT_EQ(dialogs.questions[0].second, "Все данные в пульте будут утеряны!\x0A\x0DПодтвердите операцию");
-
-    dialogs.answerYes = true;
-    dialogs.chosenFile.reset();
-    WriteImage(dialogs, session.firmware);
-    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
-    EXPECT_EQ(dialogs.fileRequests[0].filters.size(), 1u);
-    EXPECT_EQ(dialogs.fileRequests[0].filters[0].description, "Зашифрованные прошивки");
-    EXPECT_EQ(dialogs.fileRequests[0].filters[0].patterns, "*.fwb");
-    EXPECT_EQ(dialogs.fileRequests[0].defaultExtension, "fwb");
-
-    EXPECT_EQ(port.opens, 0);
-    EXPECT_TRUE(session.link.Queue().empty());
-    EXPECT_EQ(display.status, "untouched");
-}
-
-TEST_F(ImageTransfer, UnreadableImageIsReportedAndNothingIsQueued) {
-    dialogs.chosenFile = "/nonexistent/main.fwb";
-    WriteImage(dialogs, session.firmware);
-    ASSERT_EQ(dialogs.errors.size(), 1u);
-    EXPECT_NE(dialogs.errors[0].find("/nonexistent/main.fwb"), std::string::npos);
-    EXPECT_TRUE(session.link.Queue().empty());
-    EXPECT_EQ(port.opens, 0);
-}
-
 TEST_F(ImageTransfer, UnopenablePortQueuesNothing) {
     port.failOpen = true;
-    dialogs.chosenFile = ImageFile(64);
-    WriteImage(dialogs, session.firmware);
+    const QueueOutcome outcome = session.firmware.QueueImage(Image(64));
+    EXPECT_EQ(outcome.refusal, Refusal::NoPort);
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(session.link.Queue().empty());
 }

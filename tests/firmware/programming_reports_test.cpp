@@ -105,8 +105,7 @@ TEST_F(ProgrammingReports, AnswerForAnAddress256ApartCompletesTheHead) {
 }
 
 TEST_F(ProgrammingReports, VerificationErrorOnTheFirstChunkDropsEverything) {
-    dialogs.chosenFile = Utf8(TempFile("i.fwb", Frame(100, 0x42)));
-    WriteImage(dialogs, session.firmware);
+    session.firmware.QueueImage(Frame(100, 0x42));
     for (int i = 0; i < 4; ++i) Feed(Answer(cmdProgram, static_cast<std::uint16_t>(i * 32)));
     Feed(Answer(cmdVerify, 0, 0x01));
     EXPECT_EQ(display.status, "Ошибка верификации по адресу 0h!");

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "link_fixture.h"
 
 namespace brimsel::testing {
@@ -22,12 +23,14 @@ struct Case {
     std::size_t queueSeenByHandler;  // queue length when the (first) handler ran
 };
 
-TEST_F(Dispatcher, ActsOnEachAnswerByTheTable) {
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+std::vector<Case> AnswerCases() {
     const std::vector<std::uint8_t> chunk(35, 0);
     std::vector<std::uint8_t> chunkAt0x120 = chunk;
     chunkAt0x120[0] = 0x20;
     chunkAt0x120[1] = 0x01;
-    const std::vector<Case> cases = {
+    return {
         {"directory matches: handler before removal", {{cmdDirectory, {}}, {cmdFreeSpace, {}}},
          MakeFrame(cmdDirectory, {3}), {"ShowDirectoryHeader"}, 1, 2},
         {"entry matches", {{cmdDirectoryEntry, {0}}, {cmdFreeSpace, {}}},
@@ -71,19 +74,21 @@ TEST_F(Dispatcher, ActsOnEachAnswerByTheTable) {
          MakeFrame(cmdVerify, {0, 0}), {}, 1, 0},
         {"program answer with one byte", {{cmdProgram, chunk}}, MakeFrame(cmdProgram, {0}), {}, 1, 0},
     };
-    for (const auto& c : cases) {
-        link.AbortQueue();
-        Open();
-        handlers.calls.clear();
-        for (const auto& [code, payload] : c.queued) Queue(code, payload);
-        Feed(c.answer);
-        EXPECT_EQ(CallNames(), c.calls) << c.name;
-        EXPECT_EQ(link.Queue().size(), c.queueAfter) << c.name;
-        if (!handlers.calls.empty()) {
-            EXPECT_EQ(handlers.calls[0].queueLength, c.queueSeenByHandler) << c.name;
-        }
-    }
 }
+
+class EachAnswer : public Dispatcher, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(EachAnswer, ActsByTheTable) {
+    const Case& c = GetParam();
+    for (const auto& [code, payload] : c.queued) Queue(code, payload);
+    Feed(c.answer);
+    EXPECT_EQ(CallNames(), c.calls);
+    EXPECT_EQ(link.Queue().size(), c.queueAfter);
+    if (!handlers.calls.empty()) EXPECT_EQ(handlers.calls[0].queueLength, c.queueSeenByHandler);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatcher, EachAnswer, ::testing::ValuesIn(AnswerCases()),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 TEST_F(Dispatcher, HandlersGetTheAnswersFieldsDecoded) {
     const struct {

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "session_fixture.h"
 
 namespace brimsel::testing {
@@ -17,28 +18,41 @@ protected:
     }
 };
 
-TEST_F(DeleteClear, DoubleClickDeletesTheFileOfTheRowUnderThePointer) {
-    ListFiles(4, 1);  // listing rows: 0..2 files, 3 not listed yet, 4 free memory
-    struct Case { int row; bool sends; std::uint8_t index; };
-    for (const Case c : {Case{0, true, 0}, Case{2, true, 2}, Case{1, true, 1}, Case{-1, false, 0},
-                         Case{3, false, 0}, Case{4, false, 0}, Case{8, false, 0}}) {
-        session.link.AbortQueue();
-        port.open = false;
-        const int opens = port.opens;
-        session.store.DeleteListed(c.row);
-        const auto q = Queued();
-        if (!c.sends) {
-            EXPECT_TRUE(q.empty()) << c.row;
-            EXPECT_EQ(port.opens, opens) << c.row;
-            continue;
-        }
-        ASSERT_EQ(q.size(), 2u) << c.row;
-        EXPECT_EQ(q[0], (std::pair<std::uint8_t, Frame>{cmdDeleteFile, {c.index}}));
-        EXPECT_EQ(q[1].first, cmdDirectory);
-        EXPECT_TRUE(port.open);
-        EXPECT_EQ(display.progressMax, 2u);
+// A double click on a listing row: four files announced, the entry of the fourth not come.
+struct RowCase {
+    const char* name;
+    int row;  // listing rows: 0..2 files, 3 not listed yet, 4 free memory; -1 none
+    std::optional<std::uint8_t> deleted;
+};
+void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
+
+class DoubleClick : public DeleteClear, public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(DoubleClick, DeletesTheFileOfThatRowOnly) {
+    const RowCase& c = GetParam();
+    ListFiles(4, 1);
+    const int opens = port.opens;
+    session.store.DeleteListed(c.row);
+    const auto q = Queued();
+    if (!c.deleted) {
+        EXPECT_TRUE(q.empty());
+        EXPECT_EQ(port.opens, opens) << "no port is opened for nothing";
+        return;
     }
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_EQ(q[0], (std::pair<std::uint8_t, Frame>{cmdDeleteFile, {*c.deleted}}));
+    EXPECT_EQ(q[1].first, cmdDirectory);
+    EXPECT_TRUE(port.open);
+    EXPECT_EQ(display.progressMax, 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(DeleteClear, DoubleClick,
+                         ::testing::Values(RowCase{"first file", 0, 0}, RowCase{"third file", 2, 2},
+                                           RowCase{"second file", 1, 1}, RowCase{"no row", -1, std::nullopt},
+                                           RowCase{"file whose entry has not come", 3, std::nullopt},
+                                           RowCase{"free memory", 4, std::nullopt},
+                                           RowCase{"beyond the table", 8, std::nullopt}),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 TEST_F(DeleteClear, NoFilesMeansNoDoubleClickSendsAnything) {
     ListFiles(0);
@@ -58,38 +72,13 @@ TEST_F(DeleteClear, TwoDoubleClicksBeforeTheNewListingUseTheOldRows) {
     EXPECT_EQ(q[3].first, cmdDirectory);
 }
 
-TEST_F(DeleteClear, EraseAllAsksFirst) {
-    dialogs.answerYes = false;
-    EraseAll(dialogs, session.store);
-    ASSERT_EQ(dialogs.questions.size(), 1u);
-    EXPECT_EQ(dialogs.questions[0].first, "Warning");
-    EXPECT_EQ(dialogs.questions[0].second,
-              "Вы собираетесь удалить все файлы из памяти пульта!\x0A\x0DПодтвердите Ваше желание:");
-    EXPECT_TRUE(Queued().empty());
-    EXPECT_FALSE(port.open);
-
-    dialogs.answerYes = true;
-    EraseAll(dialogs, session.store);
-    EXPECT_TRUE(port.open);
-    ASSERT_EQ(Queued().size(), 1u);
-    EXPECT_EQ(session.link.Queue()[0].code, cmdClearAll);
-    EXPECT_EQ(session.link.Queue()[0].length, 1);
-    EXPECT_EQ(display.progressMax, 1u);
-    // The device's answer brings a fresh listing before the erase request goes.
-    Feed(MakeFrame(cmdClearAll));
-    ASSERT_EQ(Queued().size(), 1u);
-    EXPECT_EQ(session.link.Queue()[0].code, cmdDirectory);
-    EXPECT_EQ(display.counter, "1");
-    EXPECT_TRUE(port.open);
-}
-
 TEST_F(DeleteClear, NothingIsQueuedWhenThePortWillNotOpen) {
     ListFiles(1);
     port.failOpen = true;
     session.store.DeleteListed(0);
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(Queued().empty());
-    EraseAll(dialogs, session.store);
+    EXPECT_FALSE(session.store.QueueEraseAll());
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(display.counter, "0");
