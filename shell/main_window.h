@@ -1,7 +1,7 @@
 #pragma once
-// The main window. It owns everything the device work needs for the whole run (the serial
-// port, the watchdog, the file table and the DeviceSession that joins them) and turns the
-// technician's clicks into calls on the session. Its widgets are its own; tests find them
+// The main window. It owns everything the device work needs for the whole run (the file
+// table, and the DeviceWiring that joins the serial port and the watchdog to the session)
+// and turns the technician's clicks into calls on the session. Its widgets are its own; tests find them
 // by their object names (toolBar, consoleButton, refreshButton, fileTable, queueCounter…).
 #include <cstddef>
 #include <optional>
@@ -11,10 +11,8 @@
 
 #include "link/device_profile.h"
 #include "link/link_display.h"
-#include "platform/qt_serial_port.h"
+#include "platform/device_wiring.h"
 #include "platform/qt_dialogs.h"
-#include "platform/qt_watchdog_timer.h"
-#include "firmware/device_session.h"
 #include "shell/display_presenter.h"
 #include "shell/file_table.h"
 
@@ -63,7 +61,7 @@ public:
 
     DeviceSession& Session() noexcept { return session_; }
     QtSerialPort& SerialPort() noexcept { return serialPort_; }
-    QtWatchdogTimer& Watchdog() noexcept { return watchdog_; }
+    QtWatchdogTimer& Watchdog() noexcept { return wiring_.Watchdog(); }
     DisplayPresenter& Presenter() noexcept { return presenter_; }
     QtDialogs& Dialogs() noexcept { return dialogs_; }
 
@@ -112,11 +110,12 @@ private:
     QLabel* statusLine_ = nullptr;  // the status bar's one panel
 
     QtDialogs dialogs_;
-    QtSerialPort serialPort_;
-    QtWatchdogTimer watchdog_;
     // What the device work shows goes through here to the widgets.
     DisplayPresenter presenter_;
-    DeviceSession session_;
+    // The serial port and the watchdog joined to the session; the two after it name its parts.
+    DeviceWiring wiring_;
+    DeviceSession& session_ = wiring_.Session();
+    QtSerialPort& serialPort_ = wiring_.SerialPort();
     SettingsDialog* settingsDialog_ = nullptr;
     bool shown_ = false;
 };
