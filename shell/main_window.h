@@ -1,8 +1,9 @@
 #pragma once
 // The main window. It owns everything the device work needs for the whole run (the file
 // table, and the DeviceWiring that joins the serial port and the watchdog to the session)
-// and turns the technician's clicks into calls on the session. Its widgets are its own; tests find them
-// by their object names (toolBar, consoleButton, refreshButton, fileTable, queueCounter…).
+// and turns the technician's clicks into calls on the session. Its widgets are its own;
+// tests find them by their object names (toolBar, consoleButton, refreshButton, fileTable,
+// queueCounter…).
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -112,7 +113,8 @@ private:
     QtDialogs dialogs_;
     // What the device work shows goes through here to the widgets.
     DisplayPresenter presenter_;
-    // The serial port and the watchdog joined to the session; the two after it name its parts.
+    // The serial port and the watchdog joined to the session; session_ and serialPort_ name
+    // its parts for the handlers.
     DeviceWiring wiring_;
     DeviceSession& session_ = wiring_.Session();
     QtSerialPort& serialPort_ = wiring_.SerialPort();
