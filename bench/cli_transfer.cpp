@@ -1,5 +1,5 @@
 // brimsel-cli's transfer benchmark: `flash` of a 65535-byte image into a paced simulated
-// console, side by side with the same link on a bare poll() loop (the least any program
+// console, side by side with the same wiring on a bare poll() loop (the least any program
 // could add), and the same flash to four paced consoles at once against one.
 //
 // Usage: bench_cli_transfer [--size N] [--runs N] [--consoles N]
@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "bare_port.h"
+#include "bare_loop.h"
+#include "fake_dialogs.h"
 #include "fake_listing_view.h"
 #include "fakes.h"
 #include "firmware/firmware_writer.h"
-#include "firmware/device_session.h"
 #include "tools/sim/pty_simulator.h"
 
 extern char** environ;
@@ -68,17 +68,15 @@ double LineSeconds(const sim::PtySimulator& console) {
 Timing Bare(const std::vector<std::uint8_t>& image) {
     auto consoles = StartConsoles(1);
     const std::string port = consoles[0]->SlavePath();
-    bench::BarePort line;
-    FakeWatchdog watchdog;
     FakeDisplay display;
     FakeListingView table;
-    DeviceSession session(line, watchdog, display, table, [&] { return port; });
-    line.SetBaudRate(1000000);
+    FakeDialogs dialogs;
+    bench::BareLoop line(display, table, dialogs, port);
+    line.Port().SetBaudRate(1000000);
     QElapsedTimer clock;
     clock.start();
-    session.firmware.QueueImage(image);
-    const bool done = line.Pump([&](const std::uint8_t* d, std::uint16_t n) { session.link.OnBytesReceived(d, n); },
-                                [&] { return session.link.Queue().empty() && !line.PortOpen(); }, 300000);
+    line.Session().firmware.QueueImage(image);
+    const bool done = line.ServeUntilIdle(300000);
     Timing t;
     t.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     t.ok = done && display.status == firmware_text::kProgrammingDone;

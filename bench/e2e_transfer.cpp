@@ -9,11 +9,12 @@
 //        bench_e2e_transfer --compare [--runs N]
 //        bench_e2e_transfer --versus [--runs N] [--sizes N,N...] [--ready-interval MS] [--paced-only]
 //
-// The program under test is Brimsel's serial adapter on the Qt event loop. --window runs
-// the real main window instead, shown (offscreen, or on the X server of DISPLAY with
-// -platform xcb), the write started by its toolbar button with the questions answered.
-// --bare runs the same link on a raw file descriptor read by a bare poll() loop: the least
-// any program could add, so a paced figure can be read against the machine's own floor.
+// The program under test is Brimsel's wiring (DeviceWiring: the serial adapter and the
+// watchdog on the Qt event loop). --window runs the real main window instead, shown
+// (offscreen, or on the X server of DISPLAY with -platform xcb), the write started by its
+// toolbar button with the questions answered. --bare runs the same session wiring on a raw
+// file descriptor read by a bare poll() loop: the least any program could add, so a paced
+// figure can be read against the machine's own floor.
 //
 // --versus is the measure of the program as the technician runs it: the window and the
 // bare loop take turns on the same simulated line, paced (and unpaced unless told not
@@ -55,16 +56,15 @@
 #include <thread>
 #include <vector>
 
-#include "bare_port.h"
+#include "bare_loop.h"
 #include "event_wait.h"
 #include "child_widget.h"
 #include "fake_dialogs.h"
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "platform/qt_serial_port.h"
+#include "platform/device_wiring.h"
 #include "platform/modal_seam.h"
-#include "platform/qt_watchdog_timer.h"
-#include "firmware/device_session.h"
+#include "platform/settings_store.h"
 #include "shell/technician_actions.h"
 #include "shell/main_window.h"
 #include "tools/sim/pty_simulator.h"
@@ -111,8 +111,8 @@ enum class Responder { Brimsel, Bare, Window };
 
 const char* ResponderName(Responder responder) {
     switch (responder) {
-        case Responder::Brimsel: return "the core on Brimsel's serial adapter";
-        case Responder::Bare: return "the link on a bare poll() loop";
+        case Responder::Brimsel: return "the core on Brimsel's wiring and serial adapter";
+        case Responder::Bare: return "the wiring on a bare poll() loop";
         case Responder::Window: return "the main window";
     }
     return "";
@@ -183,30 +183,24 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
         done = done && RunEventsUntil([&] { return !window.window.Presenter().Pending(); }, 5000);
         finalStatus = window.window.StatusText().toStdString();
     } else if (responder == Responder::Brimsel) {
-        QtSerialPort comm;
-        QtWatchdogTimer timer;
-        DeviceSession session(comm, timer, display, table, [&] { return port; });
-        comm.OnReceiveData = [&](const std::uint8_t* d, std::uint16_t n) { session.link.OnBytesReceived(d, n); };
-        timer.OnTimer = [&] { session.link.OnWatchdogExpired(); };
-        comm.SetBaudRate(1000000);
+        DeviceWiring wiring(display, table, dialogs, [&] { return port; });
+        DeviceSession& session = wiring.Session();
+        wiring.SerialPort().SetBaudRate(1000000);
         WriteImage(dialogs, session.firmware);
         cpuAtStart = ThreadCpuSeconds();
         clock.start();
         commands = session.link.Queue().size();
-        done = RunEventsUntil([&] { return session.link.Queue().empty() && !comm.PortOpen(); }, 300000);
+        done = RunEventsUntil([&] { return session.link.Queue().empty() && !wiring.SerialPort().PortOpen(); }, 300000);
         elapsedNs = clock.nsecsElapsed();
         finalStatus = display.status;
     } else {
-        bench::BarePort bare;
-        FakeWatchdog timer;
-        DeviceSession session(bare, timer, display, table, [&] { return port; });
-        bare.SetBaudRate(1000000);
-        WriteImage(dialogs, session.firmware);
+        bench::BareLoop bare(display, table, dialogs, port);
+        bare.Port().SetBaudRate(1000000);
+        WriteImage(dialogs, bare.Session().firmware);
         cpuAtStart = ThreadCpuSeconds();
         clock.start();
-        commands = session.link.Queue().size();
-        done = bare.Pump([&](const std::uint8_t* d, std::uint16_t n) { session.link.OnBytesReceived(d, n); },
-                         [&] { return session.link.Queue().empty() && !bare.PortOpen(); }, 300000);
+        commands = bare.Session().link.Queue().size();
+        done = bare.ServeUntilIdle(300000);
         elapsedNs = clock.nsecsElapsed();
         finalStatus = display.status;
     }
@@ -281,7 +275,7 @@ double Median(std::vector<double> v) {
 // Paced runs of both programs, with idle cores free to halt and with one kept awake; the
 // conditions take turns so a slow spell of the machine falls on all of them alike.
 bool Compare(std::size_t size, int runs) {
-    const char* names[2] = {"Brimsel (Qt serial adapter, event loop)", "the link on a bare poll() loop (floor)"};
+    const char* names[2] = {"Brimsel (Qt serial adapter, event loop)", "the wiring on a bare poll() loop (floor)"};
     std::vector<double> ratios[2][2];
     std::vector<double> medians[2][2];
     bool ok = true;

@@ -10,6 +10,7 @@
 namespace brimsel::bench {
 namespace {
 
+using testing::AllocationCount;
 using testing::FakeDisplay;
 using testing::FakePort;
 using testing::FakeWatchdog;

@@ -84,13 +84,13 @@ DeviceJob::DeviceJob(std::string port, std::string systemPort, Device device, co
       listingView_(std::make_unique<ListingView>()),
       dialogs_(std::make_unique<Dialogs>()) {
     wiring_ = std::make_unique<DeviceWiring>(*display_, *listingView_, *dialogs_, [this] { return systemPort_; });
-    wiring_->AfterEvent = [this] { Poll(); };
+    wiring_->AfterEvent = [this](bool) { Poll(); };
     Plan();
 }
 
 DeviceJob::~DeviceJob() {
     wiring_->AfterEvent = nullptr;
-    wiring_->Comm().ClosePort();
+    wiring_->SerialPort().ClosePort();
 }
 
 void DeviceJob::Plan() {
@@ -122,7 +122,7 @@ double DeviceJob::SecondsSince(std::chrono::steady_clock::time_point t) const {
 
 void DeviceJob::Start() {
     started_ = std::chrono::steady_clock::now();
-    wiring_->Comm().SetBaudRate(BaudRate(device_));
+    wiring_->SerialPort().SetBaudRate(BaudRate(device_));
     RunStage();
 }
 
@@ -143,7 +143,7 @@ void DeviceJob::StepTo(const std::string& text) {
 }
 
 bool DeviceJob::Idle() const {
-    return wiring_->Session().link.Queue().empty() && !wiring_->Comm().PortOpen();
+    return wiring_->Session().link.Queue().empty() && !wiring_->SerialPort().PortOpen();
 }
 
 void DeviceJob::FailOpening() {
@@ -294,7 +294,7 @@ JobProgress DeviceJob::Progress() const {
 void DeviceJob::Poll() {
     if (Finished() || stagePending_) return;
     const CommandQueue& queue = wiring_->Session().link.Queue();
-    if (stageCommands_ != 0 && wiring_->Comm().PortOpen()) {
+    if (stageCommands_ != 0 && wiring_->SerialPort().PortOpen()) {
         // The stage's data commands stand ahead of the one request behind them (the
         // create request first, then the listing the device's answer to it queues).
         const std::uint64_t waiting = queue.empty() ? 0 : queue.size() - 1;
@@ -367,7 +367,7 @@ void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
         if (input_.command == "put" && upload_ < input_.uploads.size())
             outcome += "; " + input_.uploads[upload_].shownPath + " may be stored incomplete: check with ls";
     }
-    if (wiring_->Comm().PortOpen() || !wiring_->Session().link.Queue().empty())
+    if (wiring_->SerialPort().PortOpen() || !wiring_->Session().link.Queue().empty())
         wiring_->Session().link.AbortQueue();
     result_.exit = exit;
     result_.outcome = std::move(outcome);

@@ -1,30 +1,37 @@
 #include "platform/qt_watchdog_timer.h"
 
+#include "platform/qt_interval_timer.h"
+
 namespace brimsel {
 
-QtWatchdogTimer::QtWatchdogTimer(QObject* parent) : QObject(parent) {
-    timer_.setParent(this);
-    timer_.setSingleShot(false);
-    // A coarse timer may fire up to 5 % early: a second short of the 20 s the device is given.
-    timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(kWatchdogIntervalMs);
-    connect(&timer_, &QTimer::timeout, this, [this] {
-        if (OnTimer) OnTimer();
-    });
+QtWatchdogTimer::QtWatchdogTimer() : ownTimer_(std::make_unique<QtIntervalTimer>()), timer_(*ownTimer_) {
+    ListenToTimer();
 }
 
-void QtWatchdogTimer::SetInterval(int ms) { timer_.setInterval(ms); }
+QtWatchdogTimer::QtWatchdogTimer(IIntervalTimer& timer) : timer_(timer) { ListenToTimer(); }
 
-int QtWatchdogTimer::Interval() const { return timer_.interval(); }
+void QtWatchdogTimer::ListenToTimer() {
+    timer_.OnTimeout = [this] {
+        if (OnTimer) OnTimer();
+    };
+}
+
+QtWatchdogTimer::~QtWatchdogTimer() {
+    timer_.Stop();
+    timer_.OnTimeout = nullptr;
+}
+
+void QtWatchdogTimer::SetInterval(int ms) {
+    interval_ = ms;
+    if (timer_.Active()) timer_.Start(interval_);
+}
 
 void QtWatchdogTimer::SetEnabled(bool enabled) {
     if (enabled) {
-        timer_.start();
+        timer_.Start(interval_);
     } else {
-        timer_.stop();
+        timer_.Stop();
     }
 }
-
-bool QtWatchdogTimer::Enabled() const { return timer_.isActive(); }
 
 }  // namespace brimsel

@@ -55,7 +55,7 @@ MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     : QWidget(parent, look::FixedWindowFlags(Qt::Window)),
       fileTable_(new FileTable(this)),
       dialogs_(this),
-      session_(serialPort_, watchdog_, presenter_, presenter_, [this] { return PortNameSetting(); }) {
+      wiring_(presenter_, presenter_, dialogs_, [this] { return PortNameSetting(); }) {
     RegisterIcons();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(FromUtf8(main_window_text::kTitle));
@@ -67,9 +67,6 @@ MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     BuildToolBar();
     fileTable_->setToolTip(FromUtf8(main_window_text::kGridHint));
     BuildBottomRow();
-
-    watchdog_.SetInterval(kWatchdogIntervalMs);
-    watchdog_.SetEnabled(false);
 
     presenter_.Attach({statusLine_, queueCounter_, progressBar_, fileTable_});
     WireSignals();
@@ -83,12 +80,7 @@ MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     if (settings.device) ChooseDevice(*settings.device);
 }
 
-MainWindow::~MainWindow() {
-    // A chunk or an expiry that arrives while the members go away has nobody to serve it.
-    serialPort_.OnReceiveData = nullptr;
-    serialPort_.OnLineLost = nullptr;
-    watchdog_.OnTimer = nullptr;
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildToolBar() {
     auto* bar = new QFrame(this);
@@ -209,13 +201,9 @@ void MainWindow::WireSignals() {
     connect(eraseAllButton_, &QToolButton::clicked, this, &MainWindow::EraseAll);
     connect(addFileButton_, &QToolButton::clicked, this, &MainWindow::AddFile);
     connect(fileTable_, &FileTable::RowDoubleClicked, this, &MainWindow::DeleteFile);
-    serialPort_.OnReceiveData = [this](const std::uint8_t* buffer, std::uint16_t length) {
-        const std::uint64_t sent = session_.link.SendCount();
-        Guarded([&] { session_.link.OnBytesReceived(buffer, length); });
-        presenter_.AfterLineTurn(session_.link.SendCount() != sent);
-    };
-    watchdog_.OnTimer = [this] { Guarded([&] { session_.link.OnWatchdogExpired(); }); };
-    serialPort_.OnLineLost = [this] { Guarded([&] { session_.link.OnLineLost(); }); };
+    // The wiring hands chunks, a lost line and the watchdog's expiry to the link, and what a
+    // handler lets through to the error box; a due painting waits for a command gone out.
+    wiring_.AfterEvent = [this](bool commandSent) { presenter_.AfterLineTurn(commandSent); };
 }
 
 template <class Handler>

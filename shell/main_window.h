@@ -1,8 +1,9 @@
 #pragma once
-// The main window. It owns everything the device work needs for the whole run (the serial
-// port, the watchdog, the file table and the DeviceSession that joins them) and turns the
-// technician's clicks into calls on the session. Its widgets are its own; tests find them
-// by their object names (toolBar, consoleButton, refreshButton, fileTable, queueCounter…).
+// The main window. It owns everything the device work needs for the whole run (the file
+// table, and the DeviceWiring that joins the serial port and the watchdog to the session)
+// and turns the technician's clicks into calls on the session. Its widgets are its own;
+// tests find them by their object names (toolBar, consoleButton, refreshButton, fileTable,
+// queueCounter…).
 //
 // It is built from the loaded Settings and holds them for the run: the port the link opens
 // and the device of the pressed button (one exclusive group of three). The settings button
@@ -19,12 +20,10 @@
 
 #include "link/device_profile.h"
 #include "link/link_display.h"
+#include "platform/device_wiring.h"
 #include "platform/port_finder.h"
-#include "platform/qt_serial_port.h"
 #include "platform/qt_dialogs.h"
-#include "platform/qt_watchdog_timer.h"
 #include "platform/settings.h"
-#include "firmware/device_session.h"
 #include "shell/display_presenter.h"
 #include "shell/file_table.h"
 
@@ -79,7 +78,7 @@ public:
 
     DeviceSession& Session() noexcept { return session_; }
     QtSerialPort& SerialPort() noexcept { return serialPort_; }
-    QtWatchdogTimer& Watchdog() noexcept { return watchdog_; }
+    QtWatchdogTimer& Watchdog() noexcept { return wiring_.Watchdog(); }
     DisplayPresenter& Presenter() noexcept { return presenter_; }
     QtDialogs& Dialogs() noexcept { return dialogs_; }
     // The settings dialog's port probe; tests choose what it tries.
@@ -134,11 +133,13 @@ private:
     QLabel* statusLine_ = nullptr;  // the status bar's one panel
 
     QtDialogs dialogs_;
-    QtSerialPort serialPort_;
-    QtWatchdogTimer watchdog_;
     // What the device work shows goes through here to the widgets.
     DisplayPresenter presenter_;
-    DeviceSession session_;
+    // The serial port and the watchdog joined to the session; session_ and serialPort_ name
+    // its parts for the handlers.
+    DeviceWiring wiring_;
+    DeviceSession& session_ = wiring_.Session();
+    QtSerialPort& serialPort_ = wiring_.SerialPort();
     bool shown_ = false;
 
     // The settings the window holds besides the chosen device, and where they are saved.

@@ -23,9 +23,9 @@ protected:
         FakeDialogs dialogs;
         dialogs.chosenFile = file;
         DeviceWiring wiring(display, table, dialogs, [&] { return port; });
-        wiring.Comm().SetBaudRate(1000000);
+        wiring.SerialPort().SetBaudRate(1000000);
         DeviceSession& session = wiring.Session();
-        const auto settled = [&] { return session.link.Queue().empty() && !wiring.Comm().PortOpen(); };
+        const auto settled = [&] { return session.link.Queue().empty() && !wiring.SerialPort().PortOpen(); };
         if (listFirst) {
             session.link.ActivateComm();
             session.store.RequestDirectory();

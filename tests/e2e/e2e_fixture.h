@@ -1,7 +1,7 @@
 #pragma once
-// The core wired as the main window wires it (real QtSerialPort, real Qt timer as the watchdog),
-// against the simulated device on a pseudo-terminal. Waits are on conditions, never on
-// fixed delays.
+// The core on the main window's own wiring (DeviceWiring: the real QtSerialPort, a real Qt
+// timer as the watchdog), against the simulated device on a pseudo-terminal. Waits are on
+// conditions, never on fixed delays.
 #include <QCoreApplication>
 #include <QTest>
 
@@ -15,9 +15,7 @@
 #include "fake_dialogs.h"
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "platform/qt_serial_port.h"
-#include "platform/qt_watchdog_timer.h"
-#include "firmware/device_session.h"
+#include "platform/device_wiring.h"
 #include "shell/technician_actions.h"
 #include "store/cp1251.h"
 #include "tools/sim/pty_simulator.h"
@@ -26,14 +24,7 @@ namespace brimsel::testing {
 
 class EndToEnd : public ::testing::Test {
 protected:
-    EndToEnd() {
-        comm.OnReceiveData = [this](const std::uint8_t* data, std::uint16_t n) {
-            session.link.OnBytesReceived(data, n);
-        };
-        timer.OnTimer = [this] { session.link.OnWatchdogExpired(); };
-        comm.OnLineLost = [this] { session.link.OnLineLost(); };
-        comm.SetBaudRate(1000000);
-    }
+    EndToEnd() { comm.SetBaudRate(1000000); }
     ~EndToEnd() override {
         comm.ClosePort();
         if (sim) sim->Stop();
@@ -99,12 +90,13 @@ protected:
 
     std::unique_ptr<sim::PtySimulator> sim;
     std::string portName = "/nonexistent";
-    QtSerialPort comm;
-    QtWatchdogTimer timer;
     FakeDisplay display;
     FakeListingView table;
     FakeDialogs dialogs;
-    DeviceSession session{comm, timer, display, table, [this] { return portName; }};
+    DeviceWiring wiring{display, table, dialogs, [this] { return portName; }};
+    DeviceSession& session = wiring.Session();
+    QtSerialPort& comm = wiring.SerialPort();
+    QtWatchdogTimer& timer = wiring.Watchdog();
     std::filesystem::path scratch;
 };
 

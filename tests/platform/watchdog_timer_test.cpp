@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -11,111 +10,152 @@
 namespace brimsel {
 namespace {
 
-constexpr int kWaitMs = 10000;
+// A timer whose time the test passes by hand. It fires as the Qt timer does: every
+// interval from its start, and a start while running begins a full interval from then.
+class ManualTimer : public IIntervalTimer {
+public:
+    void Start(int ms) override {
+        interval_ = ms;
+        deadline_ = now_ + ms;
+        active_ = true;
+    }
+    void Stop() override { active_ = false; }
+    bool Active() const override { return active_; }
 
-// Runs the event loop until `ms` have passed by a second, independent timer. Used to
-// show that the watchdog stayed quiet over a span at least as long as several of its
-// intervals; the assertion is on the watchdog's own count, not on the span.
-void RunEventLoopFor(int ms) {
-    bool done = false;
-    QTimer::singleShot(ms, [&done] { done = true; });
-    ASSERT_TRUE(QTest::qWaitFor([&done] { return done; }, ms + kWaitMs));
-}
+    // Moves the time on by `ms`, firing at every deadline on the way.
+    void Advance(long long ms) {
+        const long long until = now_ + ms;
+        while (active_ && deadline_ <= until) {
+            now_ = deadline_;
+            deadline_ += interval_;
+            if (OnTimeout) OnTimeout();
+        }
+        now_ = until;
+    }
+    long long Now() const { return now_; }
+
+private:
+    long long now_ = 0;
+    long long deadline_ = 0;
+    int interval_ = 0;
+    bool active_ = false;
+};
 
 class QtWatchdogTimerTest : public ::testing::Test {
 protected:
     QtWatchdogTimerTest() {
-        clock_.start();
-        watchdog_.OnTimer = [this] { firedAt_.push_back(clock_.elapsed()); };
+        watchdog_.OnTimer = [this] { firedAt_.push_back(timer_.Now()); };
     }
 
-    bool WaitForFirings(std::size_t count) {
-        return QTest::qWaitFor([&] { return firedAt_.size() >= count; }, kWaitMs);
-    }
-
-    QtWatchdogTimer watchdog_;
-    QElapsedTimer clock_;
-    std::vector<qint64> firedAt_;
+    ManualTimer timer_;
+    QtWatchdogTimer watchdog_{timer_};
+    std::vector<long long> firedAt_;
 };
 
 TEST_F(QtWatchdogTimerTest, StartsDisabledWithTheLinkInterval) {
     EXPECT_FALSE(watchdog_.Enabled());
     EXPECT_EQ(watchdog_.Interval(), kWatchdogIntervalMs);
+    timer_.Advance(10 * kWatchdogIntervalMs);
+    EXPECT_TRUE(firedAt_.empty());
 }
 
-TEST_F(QtWatchdogTimerTest, KeepsFiringWhileEnabled) {
-    watchdog_.SetInterval(20);
+TEST_F(QtWatchdogTimerTest, KeepsFiringEveryIntervalWhileEnabled) {
     watchdog_.SetEnabled(true);
     EXPECT_TRUE(watchdog_.Enabled());
-    ASSERT_TRUE(WaitForFirings(3));
+    timer_.Advance(kWatchdogIntervalMs - 1);
+    EXPECT_TRUE(firedAt_.empty()) << "the device is given its full interval";
+    timer_.Advance(2 * kWatchdogIntervalMs + 1);
+    EXPECT_EQ(firedAt_, (std::vector<long long>{20000, 40000, 60000}));
     EXPECT_TRUE(watchdog_.Enabled());
 }
 
-// The device is given its full interval: the timer never fires early (a coarse Qt timer
-// may fire up to 5 % early).
-TEST_F(QtWatchdogTimerTest, NeverFiresBeforeItsInterval) {
-    watchdog_.SetInterval(400);
-    clock_.restart();
-    watchdog_.SetEnabled(true);
-    ASSERT_TRUE(WaitForFirings(1));
-    EXPECT_GE(firedAt_[0], 400);
-}
+// The link's own pattern is to switch the watchdog off from the expiry handler; either
+// way it stays quiet until enabled again, and then gives a full interval.
+TEST_F(QtWatchdogTimerTest, DisablingStopsItUntilEnabledAgain) {
+    for (const bool fromTheHandler : {false, true}) {
+        SCOPED_TRACE(fromTheHandler ? "disabled by the expiry handler" : "disabled after the expiry");
+        firedAt_.clear();
+        watchdog_.OnTimer = [&] {
+            firedAt_.push_back(timer_.Now());
+            if (fromTheHandler) watchdog_.SetEnabled(false);
+        };
+        const long long start = timer_.Now();
+        watchdog_.SetEnabled(true);
+        timer_.Advance(kWatchdogIntervalMs);
+        if (!fromTheHandler) watchdog_.SetEnabled(false);
+        EXPECT_FALSE(watchdog_.Enabled());
+        timer_.Advance(10 * kWatchdogIntervalMs);
+        EXPECT_EQ(firedAt_, (std::vector<long long>{start + kWatchdogIntervalMs}));
 
-TEST_F(QtWatchdogTimerTest, DisablingStopsIt) {
-    watchdog_.SetInterval(20);
-    watchdog_.SetEnabled(true);
-    ASSERT_TRUE(WaitForFirings(1));
-    watchdog_.SetEnabled(false);
-    EXPECT_FALSE(watchdog_.Enabled());
-    const std::size_t firings = firedAt_.size();
-    RunEventLoopFor(5 * 20);
-    EXPECT_EQ(firedAt_.size(), firings);
-}
-
-// The link's own pattern: the expiry handler switches the watchdog off.
-TEST_F(QtWatchdogTimerTest, DisablingFromTheExpiryHandlerStopsIt) {
-    watchdog_.OnTimer = [this] {
-        firedAt_.push_back(clock_.elapsed());
+        const long long again = timer_.Now();
+        watchdog_.SetEnabled(true);
+        timer_.Advance(kWatchdogIntervalMs);
+        EXPECT_EQ(firedAt_.back(), again + kWatchdogIntervalMs);
         watchdog_.SetEnabled(false);
-    };
-    watchdog_.SetInterval(20);
-    watchdog_.SetEnabled(true);
-    ASSERT_TRUE(WaitForFirings(1));
-    RunEventLoopFor(5 * 20);
-    EXPECT_EQ(firedAt_.size(), 1u);
-    EXPECT_FALSE(watchdog_.Enabled());
-
-    watchdog_.SetEnabled(true);
-    EXPECT_TRUE(WaitForFirings(2));
+    }
 }
 
-// Each received chunk restarts the watchdog, by enabling it again or by disabling and
-// enabling it; either must push the expiry a whole interval away, or a long transfer
-// would be cut off while the device is still talking.
+// Each received chunk restarts the watchdog, by disabling and enabling it; enabling it
+// again or a new interval must push the expiry a whole interval away too, or a long
+// transfer would be cut off while the device is still talking.
 TEST_F(QtWatchdogTimerTest, RestartingStartsAFullInterval) {
-    constexpr int kInterval = 400;
+    constexpr int kNewInterval = 5000;
     const struct {
         const char* label;
-        bool disableFirst;
-    } cases[] = {{"enable again", false}, {"disable, then enable", true}};
+        void (*restart)(QtWatchdogTimer&);
+        int interval;  // after the restart
+    } cases[] = {
+        {"enable again", [](QtWatchdogTimer& w) { w.SetEnabled(true); }, kWatchdogIntervalMs},
+        {"disable, then enable", [](QtWatchdogTimer& w) {
+             w.SetEnabled(false);
+             w.SetEnabled(true);
+         }, kWatchdogIntervalMs},
+        {"a new interval", [](QtWatchdogTimer& w) { w.SetInterval(kNewInterval); }, kNewInterval},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         firedAt_.clear();
-        watchdog_.SetInterval(kInterval);
+        watchdog_.SetInterval(kWatchdogIntervalMs);
         watchdog_.SetEnabled(true);
-        const qint64 enabledAt = clock_.elapsed();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return clock_.elapsed() - enabledAt >= kInterval / 2; }, kWaitMs));
-        ASSERT_TRUE(firedAt_.empty());
-
-        const qint64 restartedAt = clock_.elapsed();
-        if (c.disableFirst) watchdog_.SetEnabled(false);
-        watchdog_.SetEnabled(true);
-        ASSERT_TRUE(WaitForFirings(1));
-        // Qt's coarse timers may fire up to 5 % early.
-        EXPECT_GE(firedAt_.front() - restartedAt, kInterval * 9 / 10);
+        timer_.Advance(kWatchdogIntervalMs / 2);
+        const long long restartedAt = timer_.Now();
+        c.restart(watchdog_);
+        timer_.Advance(c.interval - 1);
+        EXPECT_TRUE(firedAt_.empty());
+        timer_.Advance(1);
+        EXPECT_EQ(firedAt_, (std::vector<long long>{restartedAt + c.interval}));
         watchdog_.SetEnabled(false);
     }
+}
+
+TEST_F(QtWatchdogTimerTest, ANewIntervalStartsNothingWhileDisabled) {
+    watchdog_.SetInterval(300);
+    EXPECT_FALSE(watchdog_.Enabled());
+    timer_.Advance(10 * kWatchdogIntervalMs);
+    EXPECT_TRUE(firedAt_.empty());
+
+    watchdog_.SetEnabled(true);
+    timer_.Advance(300);
+    EXPECT_EQ(firedAt_, (std::vector<long long>{10 * kWatchdogIntervalMs + 300}));
+}
+
+// The program's own watchdog runs on a Qt timer: it fires on the event loop, again and
+// again, and never before its interval (a coarse Qt timer may fire up to 5 % early).
+TEST(QtWatchdogOnTheQtTimer, FiresEveryIntervalAndNeverEarly) {
+    constexpr int kInterval = 100;
+    QtWatchdogTimer watchdog;
+    QElapsedTimer clock;
+    std::vector<qint64> firedAt;
+    watchdog.OnTimer = [&] { firedAt.push_back(clock.elapsed()); };
+    watchdog.SetInterval(kInterval);
+    clock.start();
+    watchdog.SetEnabled(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return firedAt.size() >= 2; }, 10000));
+    EXPECT_GE(firedAt[0], kInterval);
+    EXPECT_GE(firedAt[1], 2 * kInterval);
+    EXPECT_TRUE(watchdog.Enabled());
+    watchdog.SetEnabled(false);
+    EXPECT_FALSE(watchdog.Enabled());
 }
 
 }  // namespace

@@ -1,28 +1,71 @@
-// The real window against the simulated console on a pseudo-terminal: start-up lists the
-// device's files, Cyrillic names included, and the refresh button lists them again.
+// The real window against the simulated console on a pseudo-terminal, through the window's
+// own wiring: start-up lists the device's files, Cyrillic names included, and the refresh
+// button lists them again; a line that hangs up or falls silent ends the operation.
 #include <QLabel>
 #include <QToolButton>
 
+#include <mutex>
+
 #include "event_wait.h"
+#include "fakes.h"
 #include "shell_fixture.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
+#include "tools/sim/frame_trace.h"
 #include "tools/sim/pty_simulator.h"
 
 namespace brimsel::testing {
 namespace {
 
+constexpr int kWaitMs = 30000;
+
 class WindowWithDevice : public ShellTest {
 protected:
-    WindowWithDevice() {
+    // The device's thread writes the trace below; it stops before the trace goes.
+    ~WindowWithDevice() override {
+        if (device) device->Stop();
+    }
+
+    static sim::SimOptions Options() {
         sim::SimOptions options;
         options.samples = true;
         options.readyInterval = std::chrono::milliseconds(20);
+        return options;
+    }
+    // Starts the device on the window's stored port; its trace keeps the frames it receives.
+    void StartDevice(sim::SimOptions options) {
+        options.trace = true;
+        options.traceSink = [this](const std::string& line) {
+            if (line.rfind("<- ", 0) != 0) return;
+            std::lock_guard guard(requestsLock_);
+            requests_.push_back(line.substr(3));
+        };
         device = std::make_unique<sim::PtySimulator>(options);
         device->Start();
+        Store("ComPort", QString::fromStdString(device->SlavePath()));
+        Store("Device", 0);
     }
+    // The frames the device received, in order; a command sent again at once (a ready
+    // that crossed it on the line) counts once.
+    std::vector<std::string> Requests() {
+        std::lock_guard guard(requestsLock_);
+        std::vector<std::string> distinct;
+        for (const std::string& frame : requests_)
+            if (distinct.empty() || distinct.back() != frame) distinct.push_back(frame);
+        return distinct;
+    }
+    static std::string Wire(const Frame& frame) { return sim::HexBytes(frame.data(), frame.size()); }
+    // What a listing of `files` files sends.
+    static std::vector<std::string> ListingRequests(std::size_t files) {
+        std::vector<std::string> frames = {Wire(MakeFrame(cmdDirectory))};
+        for (std::size_t i = 0; i < files; ++i)
+            frames.push_back(Wire(MakeFrame(cmdDirectoryEntry, {static_cast<std::uint8_t>(i)})));
+        frames.push_back(Wire(MakeFrame(cmdFreeSpace)));
+        return frames;
+    }
+
     bool Settled() {
-        return RunEventsUntil([this] { return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().PortOpen(); }, 30000);
+        return RunEventsUntil([this] { return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().PortOpen(); }, kWaitMs);
     }
     void ExpectListing() {
         const auto files = device->Files();
@@ -38,11 +81,14 @@ protected:
                   "Свободно - " + std::to_string(device->FreeSpace()) + " байт");
     }
     std::unique_ptr<sim::PtySimulator> device;
+
+private:
+    std::mutex requestsLock_;
+    std::vector<std::string> requests_;
 };
 
 TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
-    Store("ComPort", QString::fromStdString(device->SlavePath()));
-    Store("Device", 0);
+    StartDevice(Options());
     Start();
     window->show();
     ASSERT_TRUE(Settled());
@@ -52,6 +98,8 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     for (int row = 1; row < Child<FileTable>(*window, "fileTable")->RowCount(); ++row)
         cyrillic |= Child<FileTable>(*window, "fileTable")->CellText(1, row) == Text("Перекресток.x1");
     EXPECT_TRUE(cyrillic);
+    const std::size_t files = device->Files().size();
+    EXPECT_EQ(Requests(), ListingRequests(files));
 
     // The device changes behind the program's back; refresh shows the change.
     device->WithDevice([](sim::SimDevice& d) {
@@ -66,7 +114,42 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     ASSERT_TRUE(Settled());
     ExpectListing();
     EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(1, Child<FileTable>(*window, "fileTable")->RowCount() - 2), Text("Новый план.ypl"));
+    auto twice = ListingRequests(files);
+    const auto again = ListingRequests(files + 1);
+    twice.insert(twice.end(), again.begin(), again.end());
+    EXPECT_EQ(Requests(), twice);
+    EXPECT_TRUE(modal.messages.empty());
 }
+
+struct LineEnd {
+    const char* name;
+    bool hangUp;      // else the device falls silent
+    int watchdogMs;   // the watchdog's interval for the test
+};
+void PrintTo(const LineEnd& end, std::ostream* out) { *out << end.name; }
+
+class WindowWhenTheLineEnds : public WindowWithDevice, public ::testing::WithParamInterface<LineEnd> {};
+
+// The device stops after the first command of the start-up listing. A hang-up reaches the
+// window through the adapter's lost line, long before its 20-second watchdog; a silent
+// device through the watchdog's expiry. Either ends the operation, with no error box.
+TEST_P(WindowWhenTheLineEnds, TheOperationEndsWithNoConnection) {
+    sim::SimOptions options = Options();
+    (GetParam().hangUp ? options.hangupAfter : options.silenceAfter) = 1;
+    StartDevice(options);
+    Start();
+    window->Watchdog().SetInterval(GetParam().watchdogMs);
+    window->show();
+    ASSERT_TRUE(RunEventsUntil([this] { return window->StatusText() == Text("Нет связи с устройством!"); }, kWaitMs / 3));
+    ASSERT_TRUE(Settled());
+    EXPECT_FALSE(window->Watchdog().Enabled());
+    EXPECT_EQ(Requests(), (std::vector<std::string>{Wire(MakeFrame(cmdDirectory))}));
+    EXPECT_TRUE(modal.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowWhenTheLineEnds,
+                         ::testing::Values(LineEnd{"HangUp", true, kWatchdogIntervalMs}, LineEnd{"Silence", false, 300}),
+                         [](const ::testing::TestParamInfo<LineEnd>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace brimsel::testing

@@ -8,9 +8,9 @@ namespace {
 std::atomic<std::size_t> allocations{0};
 }
 
-namespace brimsel::bench {
+namespace brimsel::testing {
 std::size_t AllocationCount() noexcept { return allocations.load(std::memory_order_relaxed); }
-}  // namespace brimsel::bench
+}  // namespace brimsel::testing
 
 void* operator new(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);

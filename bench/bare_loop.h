@@ -1,0 +1,37 @@
+#pragma once
+// The floor the benchmarks measure a program against: the core's session wired as every
+// program wires it (SessionWiring), on a BarePort whose poll() loop hands each read straight
+// to it. No event loop, no adapter, no buffering in between; the watchdog never fires.
+#include <string>
+
+#include "bare_port.h"
+#include "fake_dialogs.h"
+#include "fake_listing_view.h"
+#include "fakes.h"
+#include "platform/session_wiring.h"
+
+namespace brimsel::bench {
+
+class BareLoop {
+public:
+    BareLoop(ILinkDisplay& display, IListingView& listingView, IDialogs& dialogs, std::string portName)
+        : wiring_(port_, watchdog_, display, listingView, dialogs, [name = std::move(portName)] { return name; }) {}
+
+    DeviceSession& Session() noexcept { return wiring_.Session(); }
+    BarePort& Port() noexcept { return port_; }
+
+    // Serves the line until the operation has ended (nothing queued, the port closed);
+    // false when `timeoutMs` passed first.
+    bool ServeUntilIdle(int timeoutMs) {
+        return port_.Pump([this](const std::uint8_t* data, std::uint16_t n) { wiring_.OnBytesReceived(data, n); },
+                          [this] { return wiring_.Session().link.Queue().empty() && !port_.PortOpen(); },
+                          timeoutMs);
+    }
+
+private:
+    BarePort port_;
+    testing::FakeWatchdog watchdog_;
+    SessionWiring wiring_;
+};
+
+}  // namespace brimsel::bench

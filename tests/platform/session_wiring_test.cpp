@@ -1,0 +1,220 @@
+// The wiring every program drives a device through, over fakes: what the adapter's events
+// do to the link, what the owner hears of them, what goes on the wire, and that serving a
+// chunk allocates nothing.
+#include "platform/session_wiring.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "alloc_counter.h"
+#include "fake_dialogs.h"
+#include "fake_listing_view.h"
+#include "fakes.h"
+
+namespace brimsel::testing {
+namespace {
+
+class SessionWiringTest : public ::testing::Test {
+protected:
+    SessionWiringTest() {
+        wiring.AfterEvent = [this](bool commandSent) { heard.push_back(commandSent); };
+    }
+
+    void Feed(const Frame& bytes) { wiring.OnBytesReceived(bytes.data(), static_cast<std::uint16_t>(bytes.size())); }
+    DeviceSession& Session() { return wiring.Session(); }
+    // The window's start-up: the port opened, the directory request queued.
+    void StartListing() {
+        ASSERT_TRUE(Session().link.ActivateComm());
+        Session().store.RequestDirectory();
+    }
+    static Frame Joined(const Frame& a, const Frame& b) {
+        Frame bytes = a;
+        bytes.insert(bytes.end(), b.begin(), b.end());
+        return bytes;
+    }
+
+    FakePort port;
+    FakeWatchdog watchdog;
+    FakeDisplay display;
+    FakeListingView table;
+    FakeDialogs dialogs;
+    SessionWiring wiring{port, watchdog, display, table, dialogs, [] { return std::string("/dev/ttyFAKE"); }};
+    std::vector<bool> heard;  // AfterEvent's commandSent, one per event
+};
+
+// The window paints a due frame only right after a command went out, while the device is
+// busy with it; so the owner must hear of every event, and truly whether a command went.
+TEST_F(SessionWiringTest, TheOwnerHearsOfEveryEventAndWhetherACommandWentOut) {
+    StartListing();
+    const Frame& ready = ReadyFrame();
+    Feed(ready);
+    Feed(MakeFrame(cmdDirectory, {0}));  // no files: the free memory is asked for next
+    Feed(Frame(ready.begin(), ready.begin() + 3));
+    Feed(Frame(ready.begin() + 3, ready.end()));
+    wiring.OnLineLost();
+    wiring.OnWatchdogExpired();
+
+    EXPECT_EQ(heard, (std::vector<bool>{true, false, false, true, false, false}));
+    EXPECT_EQ(port.sent, (std::vector<Frame>{MakeFrame(cmdDirectory), MakeFrame(cmdFreeSpace)}));
+    EXPECT_EQ(display.status, link_text::kNoConnection);
+    EXPECT_TRUE(Session().link.Queue().empty());
+    EXPECT_FALSE(port.open);
+    EXPECT_TRUE(wiring.WatchdogExpired());
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// A display that fails while armed, as any handler might.
+class FailingDisplay : public FakeDisplay {
+public:
+    void SetStatusText(std::string_view text) override {
+        if (failing) throw std::runtime_error("the status line is gone");
+        FakeDisplay::SetStatusText(text);
+    }
+    bool failing = false;
+};
+
+// What a handler lets through goes to the operator's error box, as from any event; the
+// owner still hears of the event and the line is served on.
+TEST(SessionWiringErrors, WhatAHandlerLetsThroughGoesToTheErrorBox) {
+    const struct {
+        const char* event;
+        void (*happen)(SessionWiring&);
+    } cases[] = {
+        {"the answer that ends the operation",
+         [](SessionWiring& w) {
+             const Frame answer = MakeFrame(cmdDeleteFile);
+             w.OnBytesReceived(answer.data(), static_cast<std::uint16_t>(answer.size()));
+         }},
+        {"a lost line", [](SessionWiring& w) { w.OnLineLost(); }},
+        {"the watchdog's expiry", [](SessionWiring& w) { w.OnWatchdogExpired(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.event);
+        FakePort port;
+        FakeWatchdog watchdog;
+        FailingDisplay display;
+        FakeListingView table;
+        FakeDialogs dialogs;
+        SessionWiring wiring(port, watchdog, display, table, dialogs, [] { return std::string("/dev/ttyFAKE"); });
+        std::vector<bool> heard;
+        wiring.AfterEvent = [&](bool commandSent) { heard.push_back(commandSent); };
+        DeviceLink& link = wiring.Session().link;
+        const std::uint8_t index = 0;
+        ASSERT_TRUE(link.ActivateComm());
+        link.QueueCommand(cmdDeleteFile, &index, 2);
+        wiring.OnBytesReceived(ReadyFrame().data(), static_cast<std::uint16_t>(ReadyFrame().size()));
+        ASSERT_EQ(port.sent.size(), 1u);
+
+        display.failing = true;
+        c.happen(wiring);
+        EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"the status line is gone"}));
+        EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+
+        display.failing = false;
+        ASSERT_TRUE(link.ActivateComm());
+        link.QueueCommand(cmdDeleteFile, &index, 2);
+        wiring.OnBytesReceived(ReadyFrame().data(), static_cast<std::uint16_t>(ReadyFrame().size()));
+        EXPECT_EQ(port.sent.size(), 2u) << "the next ready is answered";
+    }
+}
+
+// brimsel-cli's Ctrl+C: the command on the line is answered, nothing further goes out,
+// and then the queue is dropped and the port closed.
+TEST_F(SessionWiringTest, StoppingLetsTheCommandOnTheLineBeAnsweredAndSendsNothingMore) {
+    StartListing();
+    Feed(ReadyFrame());
+    ASSERT_TRUE(wiring.CommandOnLine());
+    wiring.StopAfterCommandOnLine();
+    EXPECT_TRUE(wiring.Stopping());
+    EXPECT_EQ(Session().link.Queue().size(), 1u) << "the answer is still awaited";
+    EXPECT_TRUE(port.open);
+
+    // Two files: their entries would be asked for by the ready right behind the answer.
+    Feed(Joined(MakeFrame(cmdDirectory, {2}), ReadyFrame()));
+    EXPECT_EQ(port.sent, (std::vector<Frame>{MakeFrame(cmdDirectory)}));
+    EXPECT_TRUE(Session().link.Queue().empty());
+    EXPECT_FALSE(port.open);
+    EXPECT_FALSE(wiring.CommandOnLine());
+}
+
+TEST_F(SessionWiringTest, StoppingWithNoCommandOnTheLineDropsTheQueueAtOnce) {
+    StartListing();
+    ASSERT_FALSE(wiring.CommandOnLine());
+    wiring.StopAfterCommandOnLine();
+    EXPECT_TRUE(Session().link.Queue().empty());
+    EXPECT_FALSE(port.open);
+    EXPECT_TRUE(port.sent.empty());
+}
+
+// The wire trace sees the line as it was: what came in, then the answer to it.
+TEST_F(SessionWiringTest, TheLineTapSeesEveryByteBothWaysInOrder) {
+    std::vector<std::pair<SessionWiring::Direction, Frame>> passed;
+    wiring.SetLineTap([&](SessionWiring::Direction direction, const std::uint8_t* data, std::size_t n) {
+        passed.emplace_back(direction, Frame(data, data + n));
+    });
+    StartListing();
+    const Frame answer = MakeFrame(cmdDirectory, {0});
+    Feed(ReadyFrame());
+    Feed(answer);
+    using D = SessionWiring::Direction;
+    EXPECT_EQ(passed, (std::vector<std::pair<D, Frame>>{
+                          {D::Received, ReadyFrame()}, {D::Sent, MakeFrame(cmdDirectory)}, {D::Received, answer}}));
+}
+
+TEST_F(SessionWiringTest, KeepsTheReasonOfTheLastFailedOpeningUntilOneSucceeds) {
+    port.failOpen = true;
+    EXPECT_FALSE(Session().link.ActivateComm());
+    EXPECT_EQ(wiring.LastOpenError(), comms_text::kCannotOpen);
+    port.failOpen = false;
+    EXPECT_TRUE(Session().link.ActivateComm());
+    EXPECT_EQ(wiring.LastOpenError(), "");
+}
+
+// Port and display that keep nothing, so the count below is the wiring's, the link's and
+// the features' alone.
+class QuietPort : public FakePort {
+public:
+    bool SendBytes(const std::uint8_t*, std::uint16_t) override { return open; }
+};
+class QuietDisplay : public ILinkDisplay {
+public:
+    void SetStatusText(std::string_view) override {}
+    void SetQueueCounter(std::size_t) override {}
+    void SetProgressMax(std::size_t) override {}
+    void SetProgressPosition(std::size_t) override {}
+};
+
+// Nothing between a ready frame and its answer may allocate: a chunk goes through the
+// wiring, the link and the firmware writer's report to the owner's hook without one.
+TEST(SessionWiringAllocations, AnImageWriteAllocatesNothingPerExchange) {
+    QuietPort port;
+    FakeWatchdog watchdog;
+    QuietDisplay display;
+    FakeListingView table;
+    FakeDialogs dialogs;
+    SessionWiring wiring(port, watchdog, display, table, dialogs, [] { return std::string("/dev/ttyFAKE"); });
+    std::size_t commandsSent = 0;
+    wiring.AfterEvent = [&](bool commandSent) { commandsSent += commandSent; };
+    const CommandQueue& queue = wiring.Session().link.Queue();
+    ASSERT_TRUE(wiring.Session().firmware.QueueImage(std::vector<std::uint8_t>(kMaxImageSize, 0x5A)).Queued());
+
+    const Frame& ready = ReadyFrame();
+    std::uint8_t answer[kMaxSendFrame];
+    const auto exchange = [&] {
+        wiring.OnBytesReceived(ready.data(), static_cast<std::uint16_t>(ready.size()));
+        // The console's answer to a program chunk: its address.
+        const QueuedCommand& head = queue.head();
+        const std::size_t size = BuildFrame(head.code, head.payload, 2, answer);
+        wiring.OnBytesReceived(answer, static_cast<std::uint16_t>(size));
+    };
+    for (int i = 0; i < 10; ++i) exchange();
+    const std::size_t before = AllocationCount();
+    for (int i = 0; i < 1000; ++i) exchange();
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_EQ(commandsSent, 1010u);
+    EXPECT_EQ(queue.head().code, cmdProgram);
+}
+
+}  // namespace
+}  // namespace brimsel::testing
