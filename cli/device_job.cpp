@@ -84,12 +84,12 @@ DeviceJob::DeviceJob(std::string port, std::string systemPort, Device device, co
       listingView_(std::make_unique<ListingView>()),
       dialogs_(std::make_unique<Dialogs>()) {
     wiring_ = std::make_unique<DeviceWiring>(*display_, *listingView_, *dialogs_, [this] { return systemPort_; });
-    wiring_->AfterEvent = [this](bool) { Poll(); };
+    wiring_->afterEvent = [this](bool) { Poll(); };
     Plan();
 }
 
 DeviceJob::~DeviceJob() {
-    wiring_->AfterEvent = nullptr;
+    wiring_->afterEvent = nullptr;
     wiring_->SerialPort().ClosePort();
 }
 

@@ -7,16 +7,16 @@ DeviceWiring::DeviceWiring(ILinkDisplay& display, IListingView& listingView, IDi
     : SessionWiring(serialPort, watchdog, display, listingView, dialogs, std::move(portName)) {
     watchdog.SetInterval(kWatchdogIntervalMs);
     watchdog.SetEnabled(false);
-    serialPort.OnReceiveData = [this](const std::uint8_t* data, std::uint16_t n) { OnBytesReceived(data, n); };
-    serialPort.OnLineLost = [this] { OnLineLost(); };
-    watchdog.OnTimer = [this] { OnWatchdogExpired(); };
+    serialPort.onReceiveData = [this](const std::uint8_t* data, std::uint16_t n) { OnBytesReceived(data, n); };
+    serialPort.onLineLost = [this] { OnLineLost(); };
+    watchdog.onTimer = [this] { OnWatchdogExpired(); };
 }
 
 DeviceWiring::~DeviceWiring() {
     // A chunk or an expiry that arrives while the members go away has nobody to serve it.
-    serialPort.OnReceiveData = nullptr;
-    serialPort.OnLineLost = nullptr;
-    watchdog.OnTimer = nullptr;
+    serialPort.onReceiveData = nullptr;
+    serialPort.onLineLost = nullptr;
+    watchdog.onTimer = nullptr;
 }
 
 }  // namespace brimsel

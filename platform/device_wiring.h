@@ -4,7 +4,7 @@
 // link through SessionWiring. The window, brimsel-cli, the end-to-end tests and the
 // transfer benchmark all drive a device through this one wiring; each passes in where the
 // link reports (display), where the listing goes (listingView), the dialogs whose error box takes
-// what a handler lets through, and the port-name setting, and may listen to AfterEvent.
+// what a handler lets through, and the port-name setting, and may listen to afterEvent.
 #include <functional>
 #include <string>
 

@@ -16,7 +16,7 @@ public:
     virtual bool Active() const = 0;
 
     // Called on each expiry, on the thread that started the timer. It may stop or start it.
-    std::function<void()> OnTimeout;
+    std::function<void()> onTimeout;
 };
 
 }  // namespace brimsel

@@ -7,7 +7,7 @@ QtIntervalTimer::QtIntervalTimer() {
     // A coarse timer may fire up to 5 % early: a second short of the 20 s the device is given.
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
-        if (OnTimeout) OnTimeout();
+        if (onTimeout) onTimeout();
     });
 }
 

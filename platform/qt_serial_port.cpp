@@ -158,7 +158,7 @@ void QtSerialPort::DeliverReceived() {
         const qint64 got = port_.read(reinterpret_cast<char*>(chunk_.data()), qint64(chunk_.size()));
         if (got <= 0) break;
         errorsInARow_ = 0;
-        if (OnReceiveData) OnReceiveData(chunk_.data(), static_cast<std::uint16_t>(got));
+        if (onReceiveData) onReceiveData(chunk_.data(), static_cast<std::uint16_t>(got));
     }
 }
 
@@ -179,7 +179,7 @@ void QtSerialPort::HandlePortError(QSerialPort::SerialPortError error) {
     QMetaObject::invokeMethod(
         this,
         [this, opening] {
-            if (opening == opening_ && lost_ && OnLineLost) OnLineLost();
+            if (opening == opening_ && lost_ && onLineLost) onLineLost();
         },
         Qt::QueuedConnection);
 }

@@ -7,7 +7,7 @@
 //
 // A device that vanishes while open (USB adapter pulled, far end of a pty closed) makes
 // Qt report a read error on every event-loop turn. The component releases the device at
-// the first such error and raises OnLineLost; until the owner closes it, it behaves like
+// the first such error and raises onLineLost; until the owner closes it, it behaves like
 // a port whose device stopped talking: PortOpen() stays true, nothing is received,
 // SendBytes returns false. The next OpenPort opens the device afresh (a re-plugged
 // adapter gets its old name back because the component no longer holds it).
@@ -27,7 +27,7 @@ namespace brimsel {
 class QtSerialPort : public QObject, public ISerialPort {
     Q_OBJECT
 public:
-    // Largest chunk handed to OnReceiveData.
+    // Largest chunk handed to onReceiveData.
     static constexpr std::uint16_t kMaxChunk = 4096;
 
     // `system` answers what QSerialPort cannot (see serial_system.h); it must outlive the
@@ -49,11 +49,11 @@ public:
     // Raised on the UI thread once per chunk of 1..kMaxChunk received bytes, in order; the
     // bytes are valid only during the call. The handler may call ClosePort; no further
     // chunk of that opening follows.
-    std::function<void(const std::uint8_t* buffer, std::uint16_t length)> OnReceiveData;
+    std::function<void(const std::uint8_t* buffer, std::uint16_t length)> onReceiveData;
 
     // Raised on the UI thread, once, when the device of the open port has gone; not
     // raised for a port closed or reopened before the news is handled.
-    std::function<void()> OnLineLost;
+    std::function<void()> onLineLost;
 
     // The QSerialPort is this object's child, so tests can watch its signals.
 

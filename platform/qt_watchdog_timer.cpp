@@ -11,14 +11,14 @@ QtWatchdogTimer::QtWatchdogTimer() : ownTimer_(std::make_unique<QtIntervalTimer>
 QtWatchdogTimer::QtWatchdogTimer(IIntervalTimer& timer) : timer_(timer) { ListenToTimer(); }
 
 void QtWatchdogTimer::ListenToTimer() {
-    timer_.OnTimeout = [this] {
-        if (OnTimer) OnTimer();
+    timer_.onTimeout = [this] {
+        if (onTimer) onTimer();
     };
 }
 
 QtWatchdogTimer::~QtWatchdogTimer() {
     timer_.Stop();
-    timer_.OnTimeout = nullptr;
+    timer_.onTimeout = nullptr;
 }
 
 void QtWatchdogTimer::SetInterval(int ms) {

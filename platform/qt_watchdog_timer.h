@@ -30,7 +30,7 @@ public:
     bool Enabled() const override { return timer_.Active(); }
 
     // Expiry callback. May disable or re-enable the timer.
-    std::function<void()> OnTimer;
+    std::function<void()> onTimer;
 
 private:
     void ListenToTimer();

@@ -67,7 +67,7 @@ void SessionWiring::Serve(Handler&& handler) {
     const std::uint64_t sent = session_.link.SendCount();
     Guarded(handler);
     Settle();
-    if (AfterEvent) AfterEvent(session_.link.SendCount() != sent);
+    if (afterEvent) afterEvent(session_.link.SendCount() != sent);
 }
 
 void SessionWiring::OnBytesReceived(const std::uint8_t* data, std::uint16_t n) {

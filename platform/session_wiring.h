@@ -3,7 +3,7 @@
 // place the session is built, and the entry points the adapter's events go to. Received
 // chunks, a lost line and the watchdog's expiry reach the link here; an error a handler
 // lets through goes to the operator's error box, as from any event; afterwards the owner
-// hears of it (AfterEvent). DeviceWiring puts the Qt adapters under it; the benchmarks'
+// hears of it (afterEvent). DeviceWiring puts the Qt adapters under it; the benchmarks'
 // bare loop puts its file descriptor.
 //
 // Between the link and the adapter sits a thin pass-through port. It keeps the reason of
@@ -48,7 +48,7 @@ public:
     // Called after each received chunk, lost line and watchdog expiry has been handled;
     // `commandSent` when the link handed a command to the port meanwhile. Set it once,
     // never per event.
-    std::function<void(bool commandSent)> AfterEvent;
+    std::function<void(bool commandSent)> afterEvent;
 
     // The text of the last failed opening (PortError), empty after a successful one.
     const std::string& LastOpenError() const noexcept { return line_.lastOpenError; }

@@ -65,7 +65,7 @@ MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     setToolTip(FromUtf8(main_window_text::kWindowHint));
 
     BuildToolBar();
-    fileTable_->setToolTip(FromUtf8(main_window_text::kGridHint));
+    fileTable_->setToolTip(FromUtf8(main_window_text::kTableHint));
     BuildBottomRow();
 
     presenter_.Attach({statusLine_, queueCounter_, progressBar_, fileTable_});
@@ -203,7 +203,7 @@ void MainWindow::WireSignals() {
     connect(fileTable_, &FileTable::RowDoubleClicked, this, &MainWindow::DeleteFile);
     // The wiring hands chunks, a lost line and the watchdog's expiry to the link, and what a
     // handler lets through to the error box; a due painting waits for a command gone out.
-    wiring_.AfterEvent = [this](bool commandSent) { presenter_.AfterLineTurn(commandSent); };
+    wiring_.afterEvent = [this](bool commandSent) { presenter_.AfterLineTurn(commandSent); };
 }
 
 template <class Handler>
@@ -303,7 +303,7 @@ void MainWindow::OpenSettings() {
 
     SettingsDialog dialog(settings(), probe_, this);
     // A failed save keeps the dialog open: closed with OK, it would report the settings saved.
-    dialog.OnConfirm = [this](const Settings& chosen) { return SaveSettings(chosen); };
+    dialog.onConfirm = [this](const Settings& chosen) { return SaveSettings(chosen); };
     const int result = RunModal(dialog);
     // The port is what the port box reads as the dialog goes, OK or not, as it always was;
     // OK has stored it already, the close box leaves that to the next save.

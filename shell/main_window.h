@@ -41,7 +41,7 @@ inline constexpr const char* kTitle = "ЛУМ-9. Менеджер файлов";
 inline constexpr const char* kTitleAfterDevice = ". Менеджер файлов.";
 // The window's own hint, shown by every part of it that has none.
 inline constexpr const char* kWindowHint = "Записать основную программу";
-inline constexpr const char* kGridHint = "Удаление-двойной клик";
+inline constexpr const char* kTableHint = "Удаление-двойной клик";
 inline constexpr const char* kSettingsSaved = "Измененные настройки сохранены";
 }  // namespace main_window_text
 

@@ -64,7 +64,7 @@ bool SettingsDialog::Probing() const { return probe_.Running(); }
 void SettingsDialog::Confirm() {
     // After a failed save the dialog stays open: closing it with OK would make the main
     // window report the settings as saved.
-    if (!OnConfirm || OnConfirm(settings())) accept();
+    if (!onConfirm || onConfirm(settings())) accept();
 }
 
 void SettingsDialog::StartProbe() {

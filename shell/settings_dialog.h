@@ -2,7 +2,7 @@
 // The settings dialog: the port name. It is built from a Settings value, shows its
 // port in the editable port box and gives back settings(): the same value with the port as
 // the box reads now. It reads and writes no store and knows no main window; whoever opens
-// it decides, through OnConfirm, whether OK may close it.
+// it decides, through onConfirm, whether OK may close it.
 //
 // Each showing probes the ports with the port probe it is lent (platform/port_finder.h), at
 // the rate of the settings' device, on the probe's thread; the ports that open fill the list
@@ -38,7 +38,7 @@ public:
 
     // Asked on OK with settings(): the dialog closes, accepted, only when it returns true.
     // Without one, OK always closes.
-    std::function<bool(const Settings&)> OnConfirm;
+    std::function<bool(const Settings&)> onConfirm;
 
     // The probe started by this showing has not yet tried every name.
     bool Probing() const;

@@ -66,7 +66,7 @@ struct Reception {
     std::vector<std::size_t> chunks;
 
     void Attach(QtSerialPort& comm) {
-        comm.OnReceiveData = [this](const std::uint8_t* buffer, std::uint16_t length) {
+        comm.onReceiveData = [this](const std::uint8_t* buffer, std::uint16_t length) {
             bytes.insert(bytes.end(), buffer, buffer + length);
             chunks.push_back(length);
         };
@@ -425,7 +425,7 @@ TEST_F(SerialPortPtyTest, ClosingDropsQueuedOutput) {
 // The link closes the port from inside the receive handler when the last answer
 // arrives; nothing of that opening may be delivered afterwards.
 TEST_F(SerialPortPtyTest, ReceiveHandlerMayCloseThePort) {
-    comm_.OnReceiveData = [&](const std::uint8_t*, std::uint16_t length) {
+    comm_.onReceiveData = [&](const std::uint8_t*, std::uint16_t length) {
         reception_.chunks.push_back(length);
         comm_.ClosePort();
     };

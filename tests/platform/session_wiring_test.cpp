@@ -18,7 +18,7 @@ namespace {
 class SessionWiringTest : public ::testing::Test {
 protected:
     SessionWiringTest() {
-        wiring.AfterEvent = [this](bool commandSent) { heard.push_back(commandSent); };
+        wiring.afterEvent = [this](bool commandSent) { heard.push_back(commandSent); };
     }
 
     void Feed(const Frame& bytes) { wiring.OnBytesReceived(bytes.data(), static_cast<std::uint16_t>(bytes.size())); }
@@ -40,7 +40,7 @@ protected:
     FakeListingView table;
     FakeDialogs dialogs;
     SessionWiring wiring{port, watchdog, display, table, dialogs, [] { return std::string("/dev/ttyFAKE"); }};
-    std::vector<bool> heard;  // AfterEvent's commandSent, one per event
+    std::vector<bool> heard;  // afterEvent's commandSent, one per event
 };
 
 // The window paints a due frame only right after a command went out, while the device is
@@ -98,7 +98,7 @@ TEST(SessionWiringErrors, WhatAHandlerLetsThroughGoesToTheErrorBox) {
         FakeDialogs dialogs;
         SessionWiring wiring(port, watchdog, display, table, dialogs, [] { return std::string("/dev/ttyFAKE"); });
         std::vector<bool> heard;
-        wiring.AfterEvent = [&](bool commandSent) { heard.push_back(commandSent); };
+        wiring.afterEvent = [&](bool commandSent) { heard.push_back(commandSent); };
         DeviceLink& link = wiring.Session().link;
         const std::uint8_t index = 0;
         ASSERT_TRUE(link.ActivateComm());
@@ -195,7 +195,7 @@ TEST(SessionWiringAllocations, AnImageWriteAllocatesNothingPerExchange) {
     FakeDialogs dialogs;
     SessionWiring wiring(port, watchdog, display, table, dialogs, [] { return std::string("/dev/ttyFAKE"); });
     std::size_t commandsSent = 0;
-    wiring.AfterEvent = [&](bool commandSent) { commandsSent += commandSent; };
+    wiring.afterEvent = [&](bool commandSent) { commandsSent += commandSent; };
     const CommandQueue& queue = wiring.Session().link.Queue();
     ASSERT_TRUE(wiring.Session().firmware.QueueImage(std::vector<std::uint8_t>(kMaxImageSize, 0x5A)).Queued());
 

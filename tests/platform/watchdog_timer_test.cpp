@@ -28,7 +28,7 @@ public:
         while (active_ && deadline_ <= until) {
             now_ = deadline_;
             deadline_ += interval_;
-            if (OnTimeout) OnTimeout();
+            if (onTimeout) onTimeout();
         }
         now_ = until;
     }
@@ -44,7 +44,7 @@ private:
 class QtWatchdogTimerTest : public ::testing::Test {
 protected:
     QtWatchdogTimerTest() {
-        watchdog_.OnTimer = [this] { firedAt_.push_back(timer_.Now()); };
+        watchdog_.onTimer = [this] { firedAt_.push_back(timer_.Now()); };
     }
 
     ManualTimer timer_;
@@ -75,7 +75,7 @@ TEST_F(QtWatchdogTimerTest, DisablingStopsItUntilEnabledAgain) {
     for (const bool fromTheHandler : {false, true}) {
         SCOPED_TRACE(fromTheHandler ? "disabled by the expiry handler" : "disabled after the expiry");
         firedAt_.clear();
-        watchdog_.OnTimer = [&] {
+        watchdog_.onTimer = [&] {
             firedAt_.push_back(timer_.Now());
             if (fromTheHandler) watchdog_.SetEnabled(false);
         };
@@ -146,7 +146,7 @@ TEST(QtWatchdogOnTheQtTimer, FiresEveryIntervalAndNeverEarly) {
     QtWatchdogTimer watchdog;
     QElapsedTimer clock;
     std::vector<qint64> firedAt;
-    watchdog.OnTimer = [&] { firedAt.push_back(clock.elapsed()); };
+    watchdog.onTimer = [&] { firedAt.push_back(clock.elapsed()); };
     watchdog.SetInterval(kInterval);
     clock.start();
     watchdog.SetEnabled(true);
