@@ -1,7 +1,7 @@
 #pragma once
-// The device-side state the main window owns, one member per subsystem, wired together:
-// the link's dispatcher calls into the file store and the firmware writer. Plain C++, so
-// the end-to-end tests drive exactly what the window drives.
+// The core as one piece: the link, the file store and the firmware writer, one member per
+// subsystem, wired together so the link's dispatcher calls into the features. Plain C++;
+// every program builds it through SessionWiring (platform/), over the line it is given.
 #include <functional>
 #include <string>
 
