@@ -1,7 +1,7 @@
 #pragma once
-// The operator's modal questions and error boxes, behind a seam so that the protocol
-// core and the tests never block on a real dialog. Plain C++: the Qt implementation is
-// platform/qt_dialogs.h, tests answer with a scripted fake.
+// The technician's modal questions and error boxes, behind a seam so that the actions that
+// ask them and the tests never block on a real dialog (the core asks nothing). Plain C++:
+// the Qt implementation is platform/qt_dialogs.h, tests answer with a scripted fake.
 #include <optional>
 #include <string>
 #include <vector>

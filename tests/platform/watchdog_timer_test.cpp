@@ -54,7 +54,7 @@ protected:
 
 TEST_F(QtWatchdogTimerTest, StartsDisabledWithTheLinkInterval) {
     EXPECT_FALSE(watchdog_.Enabled());
-    EXPECT_EQ(watchdog_.Interval(), kWatchdogIntervalMs);
+    EXPECT_EQ(watchdog_.Interval(), 20000) << "20 seconds of silence end an operation";
     timer_.Advance(10 * kWatchdogIntervalMs);
     EXPECT_TRUE(firedAt_.empty());
 }
