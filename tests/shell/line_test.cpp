@@ -1,6 +1,9 @@
 // The windows on a real serial line: a pseudo-terminal stands in for the COM port, the
 // test plays the device at its far end, and the window's own QtSerialPort opens it.
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QSerialPort>
 #include <QSignalSpy>
@@ -9,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <pty.h>
@@ -26,9 +30,25 @@ namespace {
 constexpr int kWaitMs = 10000;
 
 // The far end of the line, named the way the windows take a port name.
+// A pseudo-terminal reached through a name of the test's own. Once the line vanishes that
+// name is gone for good, whereas the system may hand its /dev/pts number straight to a
+// terminal of another test running beside this one. The name's last part is unique too,
+// as the serial port's lock file is named after it.
 class Line : public PseudoTerminal {
 public:
-    QString Path() const { return QString::fromStdString(PseudoTerminal::Path()); }
+    Line() {
+        if (!QFile::link(QString::fromStdString(PseudoTerminal::Path()), link_))
+            throw std::runtime_error("cannot link the line to " + link_.toStdString());
+    }
+    QString Path() const { return link_; }
+    void Vanish() {
+        QFile::remove(link_);
+        PseudoTerminal::Vanish();
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString link_ = dir_.filePath(QStringLiteral("line-") + QFileInfo(dir_.path()).fileName());
 };
 
 
