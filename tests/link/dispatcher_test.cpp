@@ -84,7 +84,9 @@ TEST_P(EachAnswer, ActsByTheTable) {
     Feed(c.answer);
     EXPECT_EQ(CallNames(), c.calls);
     EXPECT_EQ(link.Queue().size(), c.queueAfter);
-    if (!handlers.calls.empty()) EXPECT_EQ(handlers.calls[0].queueLength, c.queueSeenByHandler);
+    if (!handlers.calls.empty()) {
+        EXPECT_EQ(handlers.calls[0].queueLength, c.queueSeenByHandler);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dispatcher, EachAnswer, ::testing::ValuesIn(AnswerCases()),
