@@ -13,15 +13,13 @@ namespace brimsel {
 
 DeviceLink::DeviceLink(ISerialPort& port, IWatchdogTimer& watchdog, ILinkDisplay& display,
                        std::function<std::string()> portName)
-    : port_(port), watchdog_(watchdog), display_(display), portName_(std::move(portName)) {}
+    : port_(port), watchdog_(watchdog), display_(display), progress_(display), portName_(std::move(portName)) {}
 
 void DeviceLink::SetHandlers(ILinkHandlers* handlers) noexcept {
     handlers_ = handlers != nullptr ? handlers : &defaultHandlers_;
 }
 
 // --- the command queue and its progress ---
-
-void DeviceLink::ShowQueueCounter() { display_.SetQueueCounter(queue_.size()); }
 
 bool DeviceLink::QueueCommand(std::uint8_t code, const std::uint8_t* payload, std::uint8_t length) {
     // A command the device could not parse as a frame must never reach the line.
@@ -30,7 +28,7 @@ bool DeviceLink::QueueCommand(std::uint8_t code, const std::uint8_t* payload, st
     record.code = code;
     record.length = length;
     if (length > 1) std::memcpy(record.payload, payload, length - 1u);
-    ShowQueueCounter();
+    progress_.Counted(queue_.size());
     return true;
 }
 
@@ -59,27 +57,24 @@ void DeviceLink::CompleteHead() {
         completionText_.clear();
         CloseLink();
     }
-    display_.SetProgressPosition(queue_.size());
-    ShowQueueCounter();
+    progress_.Left(queue_.size());
+    progress_.Counted(queue_.size());
 }
 
 void DeviceLink::AbortQueue() {
     queue_.clear();
     headSent_ = false;
     completionText_.clear();
-    display_.SetProgressPosition(0);
-    ShowQueueCounter();
+    progress_.Left(0);
+    progress_.Counted(0);
     CloseLink();
 }
 
-void DeviceLink::ResetProgress() {
-    display_.SetProgressMax(queue_.size());
-    display_.SetProgressPosition(queue_.size());
-}
+void DeviceLink::ResetProgress() { progress_.Restarted(queue_.size()); }
 
 void DeviceLink::ShowQueueLength() {
-    ResetProgress();
-    ShowQueueCounter();
+    progress_.Restarted(queue_.size());
+    progress_.Counted(queue_.size());
 }
 
 // --- received bytes ---

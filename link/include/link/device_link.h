@@ -27,6 +27,7 @@
 #include "link/frame_assembler.h"
 #include "link/link_display.h"
 #include "link/link_handlers.h"
+#include "link/queue_progress.h"
 #include "link/serial_port.h"
 #include "link/watchdog_timer.h"
 #include "link/wire_frame.h"
@@ -99,11 +100,11 @@ private:
     // very one named.
     bool HeadMatches(std::uint8_t code, std::optional<std::uint8_t> tag = std::nullopt) const noexcept;
     bool HeadInFlight() const noexcept;
-    void ShowQueueCounter();
 
     ISerialPort& port_;
     IWatchdogTimer& watchdog_;
     ILinkDisplay& display_;
+    QueueProgress progress_;
     std::function<std::string()> portName_;
     ILinkHandlers defaultHandlers_;
     ILinkHandlers* handlers_ = &defaultHandlers_;
