@@ -5,8 +5,6 @@ namespace brimsel {
 DeviceWiring::DeviceWiring(ILinkDisplay& display, IListingView& listingView, IDialogs& dialogs,
                            std::function<std::string()> portName)
     : SessionWiring(serialPort, watchdog, display, listingView, dialogs, std::move(portName)) {
-    watchdog.SetInterval(kWatchdogIntervalMs);
-    watchdog.SetEnabled(false);
     serialPort.onReceiveData = [this](const std::uint8_t* data, std::uint16_t n) { OnBytesReceived(data, n); };
     serialPort.onLineLost = [this] { OnLineLost(); };
     watchdog.onTimer = [this] { OnWatchdogExpired(); };
