@@ -8,7 +8,7 @@
 #include "fake_dialogs.h"
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "platform/session_wiring.h"
+#include "platform/wiring/session_wiring.h"
 
 namespace brimsel::bench {
 

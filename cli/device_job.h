@@ -12,7 +12,7 @@
 
 #include "cli/cli_options.h"
 #include "link/link_display.h"
-#include "platform/device_wiring.h"
+#include "platform/wiring/device_wiring.h"
 #include "store/directory_listing.h"
 
 namespace brimsel::cli {

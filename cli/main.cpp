@@ -27,12 +27,12 @@
 #include "cli/device_job.h"
 #include "cli/output.h"
 #include "firmware/firmware_writer.h"
-#include "platform/qt_serial_port.h"
-#include "platform/port_info.h"
-#include "platform/port_names.h"
-#include "platform/settings_store.h"
+#include "platform/serial/qt_serial_port.h"
+#include "platform/ports/port_info.h"
+#include "platform/serial/port_names.h"
+#include "platform/settings/per_user_store.h"
 #include "store/file_store.h"
-#include "platform/read_file.h"
+#include "platform/files/read_file.h"
 
 using namespace brimsel;
 using namespace brimsel::cli;

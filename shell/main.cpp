@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
-#include "platform/settings_store.h"
-#include "platform/stored_settings.h"
+#include "platform/settings/per_user_store.h"
+#include "platform/settings/load_save.h"
 #include "shell/start_up.h"
 
 int main(int argc, char* argv[]) {

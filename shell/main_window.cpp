@@ -13,7 +13,7 @@
 #include <exception>
 #include <utility>
 
-#include "platform/modal_seam.h"
+#include "platform/dialogs/modal_seam.h"
 #include "shell/look.h"
 #include "shell/settings_dialog.h"
 #include "shell/technician_actions.h"

@@ -20,10 +20,10 @@
 
 #include "link/device_profile.h"
 #include "link/link_display.h"
-#include "platform/device_wiring.h"
-#include "platform/port_finder.h"
-#include "platform/qt_dialogs.h"
-#include "platform/settings.h"
+#include "platform/wiring/device_wiring.h"
+#include "platform/ports/port_finder.h"
+#include "platform/dialogs/qt_dialogs.h"
+#include "platform/settings/settings.h"
 #include "shell/display_presenter.h"
 #include "shell/file_table.h"
 

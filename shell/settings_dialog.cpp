@@ -10,7 +10,7 @@
 #include <QWindow>
 #include <utility>
 
-#include "platform/port_finder.h"
+#include "platform/ports/port_finder.h"
 #include "shell/look.h"
 
 namespace brimsel {

@@ -4,14 +4,15 @@
 // the box reads now. It reads and writes no store and knows no main window; whoever opens
 // it decides, through onConfirm, whether OK may close it.
 //
-// Each showing probes the ports with the port probe it is lent (platform/port_finder.h), at
-// the rate of the settings' device, on the probe's thread; the ports that open fill the list
-// while the dialog is in use, and the probe stops when the dialog hides.
+// Each showing probes the ports with the port probe it is lent
+// (platform/ports/port_finder.h), at the rate of the settings' device, on the probe's
+// thread; the ports that open fill the list while the dialog is in use, and the probe
+// stops when the dialog hides.
 #include <functional>
 
 #include <QDialog>
 
-#include "platform/settings.h"
+#include "platform/settings/settings.h"
 
 class QComboBox;
 class QLabel;

@@ -6,7 +6,7 @@
 // that ended without the window closing.
 #include <memory>
 
-#include "platform/stored_settings.h"
+#include "platform/settings/load_save.h"
 #include "shell/main_window.h"
 
 namespace brimsel {

@@ -1,6 +1,6 @@
 #include "shell/technician_actions.h"
 
-#include "platform/read_file.h"
+#include "platform/files/read_file.h"
 
 namespace brimsel {
 

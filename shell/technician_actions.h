@@ -7,7 +7,7 @@
 #include <string>
 
 #include "firmware/firmware_writer.h"
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "store/file_store.h"
 
 namespace brimsel {

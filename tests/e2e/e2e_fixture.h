@@ -15,7 +15,7 @@
 #include "fake_dialogs.h"
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "platform/device_wiring.h"
+#include "platform/wiring/device_wiring.h"
 #include "shell/technician_actions.h"
 #include "store/cp1251.h"
 #include "tools/sim/pty_simulator.h"

@@ -1,6 +1,6 @@
 // QtSerialPort against real pseudo-terminals: the test plays the device on the master side,
 // the component opens the slave by its path like any serial port.
-#include "platform/qt_serial_port.h"
+#include "platform/serial/qt_serial_port.h"
 
 #include "pseudo_terminal.h"
 

@@ -1,7 +1,7 @@
 // The wiring every program drives a device through, over fakes: what the adapter's events
 // do to the link, what the owner hears of them, what goes on the wire, and that serving a
 // chunk allocates nothing.
-#include "platform/session_wiring.h"
+#include "platform/wiring/session_wiring.h"
 
 #include <gtest/gtest.h>
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/modal_seam.h"
+#include "platform/dialogs/modal_seam.h"
 #include "tests/support/child_widget.h"
-#include "platform/settings_store.h"
-#include "platform/stored_settings.h"
+#include "platform/settings/per_user_store.h"
+#include "platform/settings/load_save.h"
 #include "shell/main_window.h"
 #include "shell/settings_dialog.h"
 #include "shell/start_up.h"

@@ -1,0 +1,89 @@
+#include "platform/ports/port_scan.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+#include "platform/serial/qt_serial_port.h"
+
+namespace brimsel {
+
+PortScan::PortScan(QObject* parent) : QObject(parent) {}
+
+PortScan::~PortScan() {
+    Stop();
+    // The threads post to this object: it must outlive them.
+    for (const auto& thread : threads_) thread->wait();
+}
+
+void PortScan::Start(Candidates candidates, Opener opener) {
+    Stop();
+    ForgetFinishedThreads();
+    const std::uint64_t scan = scan_;
+    running_ = true;
+    // Findings are posted to this object's thread and checked there against the scan
+    // running now, so a stopped scan's late findings fall away.
+    auto report = [this, scan](std::function<void()> step) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, scan, step = std::move(step)] {
+                if (scan == scan_) step();
+            },
+            Qt::QueuedConnection);
+    };
+    std::unique_ptr<QThread> thread(QThread::create([this, report, candidates = std::move(candidates),
+                                                     opener = std::move(opener)] {
+        const QStringList names = candidates ? candidates() : QStringList();
+        for (const QString& name : names) {
+            if (QThread::currentThread()->isInterruptionRequested()) return;
+            bool opened = false;
+            try {
+                opened = opener(name);
+            } catch (...) {
+            }
+            if (opened) report([this, name] { emit Opened(name); });
+        }
+        report([this] {
+            running_ = false;
+            emit Finished();
+        });
+    }));
+    thread->start();
+    threads_.push_back(std::move(thread));
+}
+
+void PortScan::Stop() {
+    ++scan_;
+    running_ = false;
+    for (const auto& thread : threads_) thread->requestInterruption();
+}
+
+bool PortScan::Idle() const {
+    return std::all_of(threads_.begin(), threads_.end(),
+                       [](const std::unique_ptr<QThread>& thread) { return thread->isFinished(); });
+}
+
+void PortScan::ForgetFinishedThreads() {
+    threads_.erase(std::remove_if(threads_.begin(), threads_.end(),
+                                  [](const std::unique_ptr<QThread>& thread) { return thread->isFinished(); }),
+                   threads_.end());
+}
+
+PortScan::Opener PortScan::SerialOpener(std::int32_t baudRate) {
+    return [baudRate](const QString& name) {
+        // Made on the scan's thread, so its notifiers belong there too.
+        QtSerialPort port;
+        port.SetBaudRate(baudRate);
+        port.SetParity(Parity::Odd);
+        port.SetCommPort(name.toStdString());
+        try {
+            port.OpenPort();
+        } catch (const PortError&) {
+            return false;
+        }
+        port.ClosePort();
+        return true;
+    };
+}
+
+}  // namespace brimsel
