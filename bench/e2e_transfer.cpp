@@ -65,7 +65,7 @@
 #include "platform/wiring/device_wiring.h"
 #include "platform/dialogs/modal_seam.h"
 #include "platform/settings/per_user_store.h"
-#include "shell/technician_actions.h"
+#include "actions/technician_actions.h"
 #include "shell/main_window.h"
 #include "tools/sim/pty_simulator.h"
 

@@ -16,7 +16,7 @@
 #include "platform/dialogs/modal_seam.h"
 #include "shell/look.h"
 #include "shell/settings_dialog.h"
-#include "shell/technician_actions.h"
+#include "actions/technician_actions.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void RegisterIcons() { Q_INIT_RESOURCE(brimsel_icons); }

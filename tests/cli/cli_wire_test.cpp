@@ -7,7 +7,7 @@
 #include "fake_listing_view.h"
 #include "fakes.h"
 #include "platform/wiring/device_wiring.h"
-#include "shell/technician_actions.h"
+#include "actions/technician_actions.h"
 
 namespace brimsel::testing {
 namespace {

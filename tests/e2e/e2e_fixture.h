@@ -16,7 +16,7 @@
 #include "fake_listing_view.h"
 #include "fakes.h"
 #include "platform/wiring/device_wiring.h"
-#include "shell/technician_actions.h"
+#include "actions/technician_actions.h"
 #include "store/cp1251.h"
 #include "tools/sim/pty_simulator.h"
 

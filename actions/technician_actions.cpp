@@ -1,4 +1,4 @@
-#include "shell/technician_actions.h"
+#include "actions/technician_actions.h"
 
 #include "platform/files/read_file.h"
 
