@@ -2,9 +2,11 @@
 // Real line time for a pty, which itself has no rate. Each byte is held back until the moment
 // it would have finished arriving over the wire: byte i of a run that starts on the line at
 // `start` is written at start + (i + 1) * byteTime. Deadlines are absolute, so a late wake-up
-// never adds up over a frame: whatever is due is written at once. Long waits sleep to just
-// before the deadline and spin the rest, since a sleep alone overshoots by tens of
-// microseconds and one byte at 1 Mbaud lasts 11.
+// never adds up over a frame: whatever is due is written at once. Waits sleep to the
+// absolute deadline with the thread's timer slack set to a nanosecond, so a wake-up comes
+// within a few microseconds of it (the default slack of 50 µs would stretch bytes that last
+// 11 µs at 1 Mbaud) and several simulated devices leave the cores to the program under
+// test instead of spinning through the last microseconds of every byte.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -28,7 +30,8 @@ LineClock::time_point WritePaced(const std::uint8_t* data, std::size_t n, LineCl
                                  std::chrono::nanoseconds byteTime,
                                  const std::function<bool(const std::uint8_t*, std::size_t)>& write);
 
-// Waits until `deadline` with the precision of the pacing above.
+// Sleeps until `deadline` with the precision of the pacing above; the first call on a
+// thread lowers its timer slack.
 void WaitUntil(LineClock::time_point deadline);
 
 }  // namespace brimsel::sim
