@@ -5,8 +5,6 @@
 // column 0, the file numbers, is drawn and treated as fixed: pink, never selected, and the
 // place where rows are resized by dragging their borders. A cell stays selected however
 // the rows change, as technicians are used to.
-#include <string>
-
 #include <QTableView>
 
 #include "shell/listing_model.h"
@@ -23,14 +21,6 @@ public:
 
     // Shows a new snapshot of the listing.
     void ShowListing(const DirectoryListing& listing);
-
-    // What the technician reads, counted the way the screen shows it: row 0 is the
-    // headings, the rows below are the listing's. UTF-8 or QString; empty outside.
-    int RowCount() const;
-    QString CellText(int column, int row) const;
-    std::string Cell(int column, int row) const;
-    // The row of the selected cell, in the same count.
-    int CurrentRow() const;
 
 signals:
     // A left double click anywhere in the table, fixed column included: the listing's row

@@ -23,6 +23,7 @@
 #include "pseudo_terminal.h"
 #include "event_wait.h"
 #include "shell_fixture.h"
+#include "file_table_grid.h"
 
 namespace brimsel::testing {
 namespace {
@@ -95,16 +96,16 @@ TEST_F(LineTest, FirstShowingReadsTheDirectoryFromTheDevice) {
 
     Serve(cmdDirectory, MakeFrame(cmdDirectory, {1}));
     ShownUp();
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->RowCount(), 3);
+    EXPECT_EQ(GridRowCount(*Child<FileTable>(*window, "fileTable")), 3);
     // "Годовой план" in code page 1251.
     Serve(cmdDirectoryEntry, MakeFrame(cmdDirectoryEntry, {0, 0, 0x01, 0x00, 0x10, 0x00, 12, 0xC3, 0xEE, 0xE4, 0xEE,
                                                            0xE2, 0xEE, 0xE9, ' ', 0xEF, 0xEB, 0xE0, 0xED}));
     Serve(cmdFreeSpace, MakeFrame(cmdFreeSpace, {0x10, 0x27}));
     ShownUp();
 
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(1, 1), Text("Годовой план"));
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(3, 1), Text("16 б."));
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(1, 2), Text("Свободно - 10000 байт"));
+    EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 1, 1), Text("Годовой план"));
+    EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 3, 1), Text("16 б."));
+    EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 1, 2), Text("Свободно - 10000 байт"));
     EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
     EXPECT_FALSE(window->SerialPort().PortOpen());

@@ -24,6 +24,7 @@
 #include "store/file_store.h"
 #include "tools/sim/frame_trace.h"
 #include "tools/sim/pty_simulator.h"
+#include "file_table_grid.h"
 
 namespace brimsel::testing {
 namespace {
@@ -80,15 +81,15 @@ protected:
     }
     void ExpectListing() {
         const auto files = device->Files();
-        ASSERT_EQ(Child<FileTable>(*window, "fileTable")->RowCount(), static_cast<int>(files.size()) + 2);
+        ASSERT_EQ(GridRowCount(*Child<FileTable>(*window, "fileTable")), static_cast<int>(files.size()) + 2);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const int row = static_cast<int>(i) + 1;
-            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(0, row), std::to_string(row));
-            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(1, row), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()));
-            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(2, row), FileTypeName(files[i].type));
-            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(3, row), std::to_string(files[i].data.size()) + " б.");
+            EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 0, row), std::to_string(row));
+            EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 1, row), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()));
+            EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 2, row), FileTypeName(files[i].type));
+            EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 3, row), std::to_string(files[i].data.size()) + " б.");
         }
-        EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(1, static_cast<int>(files.size()) + 1),
+        EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 1, static_cast<int>(files.size()) + 1),
                   "Свободно - " + std::to_string(device->FreeSpace()) + " байт");
     }
     std::unique_ptr<sim::PtySimulator> device;
@@ -106,8 +107,8 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
     ExpectListing();
     bool cyrillic = false;
-    for (int row = 1; row < Child<FileTable>(*window, "fileTable")->RowCount(); ++row)
-        cyrillic |= Child<FileTable>(*window, "fileTable")->CellText(1, row) == Text("Перекресток.x1");
+    for (int row = 1; row < GridRowCount(*Child<FileTable>(*window, "fileTable")); ++row)
+        cyrillic |= GridCellText(*Child<FileTable>(*window, "fileTable"), 1, row) == Text("Перекресток.x1");
     EXPECT_TRUE(cyrillic);
     const std::size_t files = device->Files().size();
     EXPECT_EQ(Requests(), ListingRequests(files));
@@ -124,7 +125,7 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     Child<QToolButton>(*window, "refreshButton")->click();
     ASSERT_TRUE(Settled());
     ExpectListing();
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(1, Child<FileTable>(*window, "fileTable")->RowCount() - 2), Text("Новый план.ypl"));
+    EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 1, GridRowCount(*Child<FileTable>(*window, "fileTable")) - 2), Text("Новый план.ypl"));
     auto twice = ListingRequests(files);
     const auto again = ListingRequests(files + 1);
     twice.insert(twice.end(), again.begin(), again.end());
