@@ -32,6 +32,17 @@ constexpr int kButtonWidth = 23;
 constexpr int kButtonHeight = 22;
 constexpr int kButtonTop = 2;
 
+// The bottom row, in the window's pixels: the queue's caption, the progress bar and the
+// queue counter side by side above the status bar. The labels take their own size.
+namespace bottom_row {
+constexpr int kTop = 464;
+constexpr int kCaptionLeft = 8;
+constexpr int kProgressLeft = 120;
+constexpr int kProgressWidth = 577;
+constexpr int kProgressHeight = 16;
+constexpr int kCounterLeft = 704;
+}  // namespace bottom_row
+
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
 // The program's icon at every size it is drawn in, so no size is scaled from another.
@@ -189,12 +200,13 @@ void MainWindow::BuildBottomRow() {
     queueCaption_->setObjectName(QStringLiteral("queueCaption"));
     queueCaption_->setFont(look::WindowFont(true));
     queueCaption_->setToolTip(windowHint);
-    queueCaption_->move(8, 464);
+    queueCaption_->move(bottom_row::kCaptionLeft, bottom_row::kTop);
     queueCaption_->adjustSize();
 
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
-    progressBar_->setGeometry(120, 464, 577, 16);
+    progressBar_->setGeometry(bottom_row::kProgressLeft, bottom_row::kTop, bottom_row::kProgressWidth,
+                             bottom_row::kProgressHeight);
     progressBar_->setTextVisible(false);
     // One smooth bar on every style, never a row of blocks.
     progressBar_->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
@@ -205,7 +217,7 @@ void MainWindow::BuildBottomRow() {
     queueCounter_->setObjectName(QStringLiteral("queueCounter"));
     queueCounter_->setFont(look::WindowFont(true));
     queueCounter_->setToolTip(windowHint);
-    queueCounter_->move(704, 464);
+    queueCounter_->move(bottom_row::kCounterLeft, bottom_row::kTop);
     queueCounter_->adjustSize();
 
     statusBar_ = new QStatusBar(this);
