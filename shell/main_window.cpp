@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QCloseEvent>
@@ -33,14 +32,6 @@ constexpr int kButtonTop = 2;
 
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
-// The program's icon at every size it is drawn in, so no size is scaled from another.
-QIcon ProgramIcon() {
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/brimsel-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
-
 // The device buttons are pressed only by ChooseDevice; a click must not check one first,
 // or the handler would find the device already chosen. Releasing stays: it is how the
 // exclusive group lets go of the button pressed before.
@@ -68,7 +59,7 @@ MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     RegisterIcons();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(FromUtf8(main_window_text::kTitle));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(look::ProgramIcon());
     setFixedSize(kClientWidth, kClientHeight);
     setFont(look::WindowFont());
     look::FillBackground(*this, look::kPaleYellow);
