@@ -15,7 +15,14 @@ namespace {
 constexpr const char* kVerifyErrorPrefix = "Ошибка верификации";
 constexpr std::uint64_t kChunk = 32;
 
-std::string PortFailure(const std::string& text, Device device) {
+std::string PortFailure(const std::string& text, const std::optional<SessionWiring::AccessDenied>& denied,
+                        Device device) {
+    if (denied) {
+        const std::string said = "cannot open the port: this user has no access to it";
+        if (denied->group.empty()) return said + " (only its owner may read and write it)";
+        return said + " (not in the group " + denied->group + "); add the user with `sudo usermod -aG " + denied->group +
+               " $USER`, then log out and in again";
+    }
     std::string why;
     if (text == comms_text::kNotSerial) {
         why = "it is not a serial port";
@@ -147,7 +154,7 @@ bool DeviceJob::Idle() const {
 }
 
 void DeviceJob::FailOpening() {
-    Fail(kExitPort, "cannot open the port", PortFailure(wiring_->LastOpenError(), device_));
+    Fail(kExitPort, "cannot open the port", PortFailure(wiring_->LastOpenError(), wiring_->LastOpenDenied(), device_));
 }
 
 void DeviceJob::RunStage() {

@@ -221,6 +221,19 @@ void MainWindow::UserAction(Handler&& handler) {
     Guarded(std::forward<Handler>(handler));
     // The technician waits for the answer to a click; the device does not.
     presenter_.Flush();
+    ReportDeniedPort();
+}
+
+std::string PortAccessDeniedText(const std::string& port, const std::string& group) {
+    using namespace main_window_text;
+    std::string text = std::string(kNoAccessToPort) + port + ": ";
+    if (group.empty()) return text + kNoRights;
+    return text + kNotInGroup + group + ".\n\n" + kJoinGroup + "\n\nsudo usermod -aG " + group + " $USER";
+}
+
+void MainWindow::ReportDeniedPort() {
+    // The status line already says the port did not open.
+    if (const auto denied = wiring_.TakeOpenDenied()) dialogs_.ShowError(PortAccessDeniedText(denied->port, denied->group));
 }
 
 Settings MainWindow::settings() const { return {port_, ChosenDevice()}; }
@@ -278,6 +291,7 @@ void MainWindow::StartFirstListing() {
     } catch (...) {
     }
     presenter_.Flush();
+    ReportDeniedPort();
 }
 
 void MainWindow::LayOutFileTable() {

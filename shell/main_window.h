@@ -43,7 +43,15 @@ inline constexpr const char* kTitleAfterDevice = ". Менеджер файло�
 inline constexpr const char* kWindowHint = "Записать основную программу";
 inline constexpr const char* kTableHint = "Удаление-двойной клик";
 inline constexpr const char* kSettingsSaved = "Измененные настройки сохранены";
+// A port the user may not open: "Нет доступа к порту <port>: " and why, then the fix.
+inline constexpr const char* kNoAccessToPort = "Нет доступа к порту ";
+inline constexpr const char* kNotInGroup = "пользователь не входит в группу ";
+inline constexpr const char* kJoinGroup = "Добавьте пользователя в группу и войдите в систему заново:";
+inline constexpr const char* kNoRights = "у пользователя нет прав на чтение и запись этого устройства.";
 }  // namespace main_window_text
+
+// The box's text for a port the user may not open; `group` empty when joining none helps.
+std::string PortAccessDeniedText(const std::string& port, const std::string& group);
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -116,6 +124,8 @@ private:
     // A handler of the technician's: guarded, and its outcome shown at once.
     template <class Handler>
     void UserAction(Handler&& handler);
+    // An opening the user had no right to makes a box saying why and how to mend it, once.
+    void ReportDeniedPort();
 
     QWidget* toolBar_ = nullptr;
     // The device buttons, one exclusive group; their ids are indices into kDeviceProfiles.

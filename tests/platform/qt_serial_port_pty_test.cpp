@@ -3,6 +3,7 @@
 #include "platform/qt_serial_port.h"
 
 #include "pseudo_terminal.h"
+#include "unprivileged_user.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,6 +59,22 @@ std::string OpenError(QtSerialPort& comm) {
         return error.what();
     }
     return "(opened)";
+}
+
+// How an opening failed: the text, and whether it was for want of the right to open.
+struct Refusal {
+    std::string text;
+    PortOpenCause cause = PortOpenCause::Unspecified;
+    std::string group;
+};
+
+Refusal OpenRefusal(QtSerialPort& comm) {
+    try {
+        comm.OpenPort();
+    } catch (const PortError& error) {
+        return {error.what(), error.cause, error.group};
+    }
+    return {"(opened)"};
 }
 
 // Collects what a component delivers.
@@ -347,11 +364,12 @@ TEST_F(SerialPortPtyTest, PortInUseOrForbiddenCannotBeOpened) {
     const struct {
         const char* label;
         void (*lock)(const PseudoTerminal&);
+        PortOpenCause cause;
     } cases[] = {
         {"held exclusively elsewhere",
-         [](const PseudoTerminal& pty) { ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0); }},
+         [](const PseudoTerminal& pty) { ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0); }, PortOpenCause::Unspecified},
         {"no access",
-         [](const PseudoTerminal& pty) { ASSERT_EQ(::chmod(pty.Path().c_str(), 0), 0); }},
+         [](const PseudoTerminal& pty) { ASSERT_EQ(::chmod(pty.Path().c_str(), 0), 0); }, PortOpenCause::AccessDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -359,8 +377,46 @@ TEST_F(SerialPortPtyTest, PortInUseOrForbiddenCannotBeOpened) {
         c.lock(pty);
         QtSerialPort comm;
         comm.SetCommPort(pty.Path());
-        EXPECT_EQ(OpenError(comm), comms_text::kCannotOpen);
+        const Refusal refusal = OpenRefusal(comm);
+        EXPECT_EQ(refusal.text, comms_text::kCannotOpen);
+        EXPECT_EQ(refusal.cause, c.cause);
+        EXPECT_EQ(refusal.group, "") << "the mode lets no group in";
         EXPECT_FALSE(comm.PortOpen());
+    }
+}
+
+// A user outside the group a port belongs to is told that it is a matter of rights, and
+// which group would let them in; a port another program holds is no such matter, though
+// Qt files both under the same error.
+TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
+    if (const std::string why = testing::CannotDropPrivileges(); !why.empty()) GTEST_SKIP() << why;
+    const struct {
+        const char* label;
+        mode_t mode;
+        bool heldElsewhere;
+        PortOpenCause cause;
+        const char* group;
+    } cases[] = {
+        {"the group may use it, the user is not in it", 0660, false, PortOpenCause::AccessDenied, "dialout"},
+        {"only its owner may use it", 0600, false, PortOpenCause::AccessDenied, ""},
+        {"anyone may use it, another program holds it", 0666, true, PortOpenCause::Unspecified, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PseudoTerminal pty;
+        testing::PortOwnedByDialout(pty.Path(), c.mode);
+        if (c.heldElsewhere) ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0);
+        Refusal refusal;
+        {
+            testing::AsUnprivilegedUser nobody;
+            QtSerialPort comm;
+            comm.SetCommPort(pty.Path());
+            refusal = OpenRefusal(comm);
+            EXPECT_FALSE(comm.PortOpen());
+        }
+        EXPECT_EQ(refusal.text, comms_text::kCannotOpen);
+        EXPECT_EQ(refusal.cause, c.cause);
+        EXPECT_EQ(refusal.group, c.group);
     }
 }
 

@@ -4,13 +4,27 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace brimsel {
 
-// Raised by OpenPort with one of the texts below.
+// Why a port did not open, where the adapter can tell it apart from the rest.
+enum class PortOpenCause {
+    Unspecified,   // absent, in use, not serial, settings refused: the text says which
+    AccessDenied,  // the user has no right to open the device
+};
+
+// Raised by OpenPort with one of the texts below, and the cause where it is known.
 class PortError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // AccessDenied: `group` is a group whose members may open the port, empty when
+    // joining none would help.
+    PortError(const std::string& text, PortOpenCause cause, std::string group)
+        : std::runtime_error(text), cause(cause), group(std::move(group)) {}
+
+    PortOpenCause cause = PortOpenCause::Unspecified;
+    std::string group;
 };
 
 namespace comms_text {
