@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/output.h"
+#include "cli/rm_operand.h"
 #include "firmware/firmware_writer.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
@@ -38,13 +40,7 @@ std::string PortFailure(const std::string& text, const std::optional<SessionWiri
            "); `brimsel-cli ports` lists the ports found";
 }
 
-std::string Quoted(const std::string& cp1251) {
-    return "\"" + Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(cp1251.data()), cp1251.size()) + "\"";
-}
-
-bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+std::string Quoted(const std::string& cp1251) { return "\"" + PrintableName(cp1251) + "\""; }
 
 }  // namespace
 
@@ -204,37 +200,12 @@ void DeviceJob::RunStage() {
     }
     case Stage::Delete: {
         const DirectoryListing& listing = Listing();
-        const std::size_t n = listing.entries.size();
-        std::optional<std::size_t> index;
-        const std::string& operand = input_.rmOperand;
-        if (!input_.rmByName && AllDigits(operand)) {
-            const unsigned long number = operand.size() > 4 ? 0 : std::stoul(operand);
-            if (number < 1 || number > n) {
-                Fail(kExitDevice, "no file " + operand,
-                     "no file number " + operand + ": the device holds " + std::to_string(n) +
-                         " files (numbered from 1; see brimsel-cli ls)");
-                return;
-            }
-            index = number - 1;
-        } else {
-            // Names on the device are code page 1251; an upload pads a name of even length
-            // with one space, so the name as the user knows it matches too.
-            const std::string wanted = Utf8ToCp1251(operand);
-            std::vector<std::size_t> found;
-            for (const DirectoryEntry& e : listing.entries)
-                if (e.name == wanted) found.push_back(static_cast<std::size_t>(e.index));
-            if (found.empty())
-                for (const DirectoryEntry& e : listing.entries)
-                    if (e.name == wanted + " ") found.push_back(static_cast<std::size_t>(e.index));
-            if (found.size() != 1) {
-                Fail(kExitDevice, found.empty() ? "no such file" : "name is not unique",
-                     found.empty() ? "no file named \"" + operand + "\" on the device; see brimsel-cli ls"
-                                   : std::to_string(found.size()) + " files are named \"" + operand +
-                                         "\"; delete one by its number (brimsel-cli ls shows them)");
-                return;
-            }
-            index = found.front();
+        const RmChoice choice = ChooseFileToDelete(listing, input_.rmOperand, input_.rmKind);
+        if (!choice.index) {
+            Fail(kExitDevice, choice.outcome, choice.error);
+            return;
         }
+        const std::optional<std::size_t> index = choice.index;
         const DirectoryEntry& entry = listing.entries[*index];
         phase_ = "deleting " + std::to_string(*index + 1) + " " + Quoted(entry.name);
         result_.summary = "deleted " + std::to_string(*index + 1) + " " + Quoted(entry.name);

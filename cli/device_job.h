@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/rm_operand.h"
 #include "link/link_display.h"
 #include "platform/device_wiring.h"
 #include "store/directory_listing.h"
@@ -23,6 +24,8 @@ struct UploadFile {
     std::string devicePath;   // the full path, which names the file on the device
     std::vector<std::uint8_t> bytes;
     std::uint64_t dataBytes = 0;  // what goes into the file on the device
+    std::string storedName;       // the name the device keeps (code page 1251)
+    bool nameCut = false;         // longer than the device keeps: stored cut
 };
 
 struct JobInput {
@@ -31,7 +34,7 @@ struct JobInput {
     std::string imagePath;
     std::vector<std::uint8_t> image;
     std::string rmOperand;
-    bool rmByName = false;
+    RmOperand rmKind = RmOperand::Either;
 };
 
 struct JobResult {

@@ -61,7 +61,10 @@ void QtSerialPort::OpenPort() {
     case PortProbe::Serial: break;
     }
 
-    port_.setPortName(QString::fromStdString(path));
+    // By the device's one name: QSerialPort's lock file is named after the path it opens,
+    // so a link and its target (which an administrator's TIOCEXCL does not keep apart)
+    // find the same lock and the port is never open twice.
+    port_.setPortName(QString::fromStdString(system_.CanonicalPortPath(path)));
     // Opened with settings every UART takes, the real ones follow on the open port. A
     // refusal inside open() would leave the terminal marked exclusive (TIOCEXCL) and its
     // termios half-changed; a refusal afterwards is undone by close(), which releases

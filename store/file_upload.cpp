@@ -16,11 +16,11 @@ constexpr std::size_t kRingCountOffset = 1029;
 constexpr std::size_t kMinRingFile = 1031;
 constexpr std::size_t kWholePathLimit = 200;
 // A header of 7 + m bytes travels in one frame of L = h + 1 <= 250, and m is odd.
-constexpr std::size_t kMaxNameLength = 241;
+static_assert(7 + kMaxStoredName + 1 <= 250 && kMaxStoredName % 2 == 1);
 constexpr std::size_t kChunkData = 32;
 constexpr std::size_t kUploadReserve = 20;
 
-bool IsSeparator(char c) { return c == '\\' || c == ':' || c == '/'; }
+bool IsSeparator(char32_t c) { return c == '\\' || c == ':' || c == '/'; }
 
 std::uint16_t TypeFor(const std::string& path, bool& ring) {
     ring = false;
@@ -40,25 +40,34 @@ std::uint16_t TypeFor(const std::string& path, bool& ring) {
     return 0;
 }
 
-// The name as the device stores it, in code page 1251: the whole path when short enough,
-// else its file name part; always an odd number of bytes.
-std::string DeviceName(const std::string& utf8Path) {
-    std::string name = Utf8ToCp1251(utf8Path);
-    if (name.size() > kWholePathLimit) {
-        const auto cut = std::find_if(name.rbegin(), name.rend(), IsSeparator);
-        name = std::string(cut.base(), name.end());
-        if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
-    }
-    if (name.size() % 2 == 0) name.push_back(' ');
-    return name;
-}
-
 void PutWord(std::vector<std::uint8_t>& out, std::size_t value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
     out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
 }  // namespace
+
+StoredName MakeStoredName(const std::string& utf8Path) {
+    StoredName stored;
+    // Code page 1251 has one byte a character, so the limits count characters.
+    std::u32string characters = Utf8ToUnicode(utf8Path);
+    if (characters.size() > kWholePathLimit) {
+        const auto cut = std::find_if(characters.rbegin(), characters.rend(), IsSeparator);
+        characters = std::u32string(cut.base(), characters.end());
+        if (characters.size() > kMaxStoredName) {
+            characters.resize(kMaxStoredName);
+            stored.cut = true;
+        }
+    }
+    for (const char32_t c : characters) {
+        const auto byte = UnicodeToCp1251(c);
+        if (!byte && std::find(stored.outsideCp1251.begin(), stored.outsideCp1251.end(), c) == stored.outsideCp1251.end())
+            stored.outsideCp1251.push_back(c);
+        stored.name.push_back(static_cast<char>(byte.value_or('?')));
+    }
+    if (stored.name.size() % 2 == 0) stored.name.push_back(' ');
+    return stored;
+}
 
 std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file) {
     const std::size_t count = file[kRingCountOffset] | (file[kRingCountOffset + 1] << 8);
@@ -81,7 +90,7 @@ bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, Uplo
     } else {
         plan.data = std::move(content);
     }
-    const std::string name = DeviceName(path);
+    const std::string name = MakeStoredName(path).name;
     const std::size_t m = name.size();
     const std::size_t d = plan.data.size();
     plan.header.clear();

@@ -21,6 +21,26 @@ namespace {
 
 using Cli = CliTest;
 
+// The first three fields of the summary table's row for `port`: port, outcome and exit
+// code, which stand apart by two spaces or more (an outcome holds single spaces).
+std::vector<std::string> TableRow(const std::string& table, const std::string& port) {
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(port + " ", 0) != 0) continue;
+        std::vector<std::string> fields;
+        std::size_t at = 0;
+        while (fields.size() < 3 && at < line.size()) {
+            at = line.find_first_not_of(' ', at);
+            if (at == std::string::npos) break;
+            const std::size_t end = std::min(line.find("  ", at), line.size());
+            fields.push_back(line.substr(at, end - at));
+            at = end;
+        }
+        return fields;
+    }
+    return {};
+}
+
 // Every command's main path and its exit code on each class of failure. "PORT" stands for
 // the simulated console's path, "FILE" for a file of `fileSize` bytes named `fileName`.
 TEST_F(Cli, EachCommandEndsWithItsExitCode) {
@@ -167,7 +187,10 @@ TEST_F(Cli, StoredSettingsAreTheDefaultsAndAreNeverWritten) {
 TEST_F(Cli, ThreeConsolesAtOnceOneFailsVerification) {
     auto bad = Options();
     bad.verifyErrorAddresses = {0x140};
-    const std::string a = StartDevice();
+    // The first console by a longer name than the others, as /dev/pts/9 beside /dev/pts/10
+    // would be: the table's columns widen.
+    const auto a = (Scratch() / "first-console").string();
+    std::filesystem::create_symlink(StartDevice(), a);
     const std::string b = StartDevice(bad);
     const std::string c = StartDevice();
     const auto image = Pattern(4000, 7);
@@ -182,10 +205,11 @@ TEST_F(Cli, ThreeConsolesAtOnceOneFailsVerification) {
     EXPECT_NE(run.err.find("brimsel-cli: " + b + ": the console reports: Ошибка верификации по адресу 140h!"),
               std::string::npos)
         << run.err;
-    // The summary table names every port with its outcome.
+    // The summary table names every port with its outcome and exit code, whatever width
+    // the longest port name gives the columns.
     const auto table = run.err.substr(run.err.find("PORT "));
-    EXPECT_NE(table.find(b + "  verification error at 140h     1"), std::string::npos) << table;
-    for (const std::string& port : {a, c}) EXPECT_NE(table.find(port + "  done"), std::string::npos) << table;
+    EXPECT_EQ(TableRow(table, b), (std::vector<std::string>{b, "verification error at 140h", "1"})) << table;
+    for (const std::string& port : {a, c}) EXPECT_EQ(TableRow(table, port), (std::vector<std::string>{port, "done", "0"})) << table;
 }
 
 TEST_F(Cli, EventsAreOneJsonObjectALineForEveryDevice) {

@@ -1,7 +1,12 @@
 // The real window against the simulated console on a pseudo-terminal, through the window's
 // own wiring: start-up lists the device's files, Cyrillic names included, and the refresh
 // button lists them again; a line that hangs up or falls silent ends the operation.
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <mutex>
@@ -119,6 +124,61 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     twice.insert(twice.end(), again.begin(), again.end());
     EXPECT_EQ(Requests(), twice);
     EXPECT_TRUE(modal.messages.empty());
+}
+
+// Adding a file whose name the device cannot hold as it is: a character outside code page
+// 1251 is refused in the error box, naming it, with nothing sent; a name longer than the
+// device keeps is stored cut only once the technician agrees to the name shown.
+TEST_F(WindowWithDevice, ANameTheDeviceCannotHoldIsNeverStoredUnsaid) {
+    StartDevice(Options());
+    Start();
+    window->show();
+    ASSERT_TRUE(Settled());
+    QTemporaryDir folder;
+    const auto make = [&](const QString& name) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0123456789");
+        return path;
+    };
+    const auto add = [&](const QString& path, QMessageBox::StandardButton answer) {
+        modal.messages.clear();
+        modal.messageAnswer = answer;
+        modal.dialogAnswer = [path](QDialog& dialog) {
+            dynamic_cast<QFileDialog&>(dialog).selectFile(path);
+            return int(QDialog::Accepted);
+        };
+        Child<QToolButton>(*window, "addFileButton")->click();
+        modal.dialogAnswer = nullptr;
+        return Settled();
+    };
+    const std::size_t files = device->Files().size();
+    const std::size_t requests = Requests().size();
+
+    const QString chinese = make(Text("план中文.ypl"));
+    ASSERT_TRUE(add(chinese, QMessageBox::Ok));
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0], Text("Имя файла \"") + QDir::toNativeSeparators(chinese) +
+                                     Text("\" не может быть сохранено в пульте: в кодировке Windows-1251 нет символов "
+                                          "中 (U+4E2D), 文 (U+6587). Переименуйте файл."));
+    EXPECT_EQ(Requests().size(), requests);
+
+    const std::string longName = std::string(246, 'n') + ".ypl";
+    const QString cut = make(QString::fromStdString(longName));
+    const QString question = Text("Имя файла слишком длинное и будет сохранено в пульте укороченным:\n\r") +
+                             QString::fromStdString(longName.substr(0, 241)) + Text("\n\rПродолжить?");
+    ASSERT_TRUE(add(cut, QMessageBox::No));
+    EXPECT_EQ(modal.messages, std::vector<QString>{question});
+    EXPECT_EQ(Requests().size(), requests);
+    EXPECT_EQ(device->Files().size(), files);
+
+    ASSERT_TRUE(add(cut, QMessageBox::Yes));
+    EXPECT_EQ(modal.messages, std::vector<QString>{question});
+    ASSERT_EQ(device->Files().size(), files + 1);
+    const auto& stored = device->Files().back().name;
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), longName.substr(0, 241));
+    ExpectListing();
 }
 
 struct LineEnd {

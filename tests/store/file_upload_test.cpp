@@ -83,6 +83,29 @@ TEST_F(FileUpload, NameGoesOutInCodePage1251WithQuestionMarksForTheRest) {
     EXPECT_EQ(plan.header[4], 7);
 }
 
+// What the name leaves out, for the callers that refuse or tell before an upload: only
+// the characters of the part that is kept count, and a cut is a cut only past 241.
+TEST_F(FileUpload, TheStoredNameTellsWhatTheDeviceCannotHoldAndWhatIsCut) {
+    const std::string dir = "/中" + std::string(200, 'd') + "/";
+    struct Case { std::string path; std::vector<char32_t> outside; bool cut; };
+    const std::vector<Case> cases = {
+        {"/t/План.ypl", {}, false},
+        {"/t/中文中.ypl", {U'中', U'文'}, false},
+        {"/t/😀ß.ypl", {U'😀', U'ß'}, false},
+        {"/t/\xFFx.ypl", {U'\uFFFD'}, false},                 // not UTF-8
+        {dir + "plan.ypl", {}, false},                        // the folder is not stored
+        {dir + std::string(241, 'n'), {}, false},
+        {dir + std::string(242, 'n'), {}, true},
+        {dir + std::string(241, 'n') + "中", {}, true},        // the character is cut away
+    };
+    for (const auto& c : cases) {
+        const StoredName stored = MakeStoredName(c.path);
+        EXPECT_EQ(stored.outsideCp1251, c.outside) << c.path;
+        EXPECT_EQ(stored.cut, c.cut) << c.path;
+        EXPECT_EQ(stored.name, NameOf(Plan(c.path, Bytes(1)))) << c.path;
+    }
+}
+
 TEST_F(FileUpload, SizeTestAtTheExactBoundary) {
     const std::string path = "/tmp/x.bin";
     UploadPlan plan;
