@@ -13,6 +13,7 @@
 #include "cli/cli_options.h"
 #include "cli/rm_operand.h"
 #include "link/link_display.h"
+#include "link/outcome.h"
 #include "platform/device_wiring.h"
 #include "store/directory_listing.h"
 
@@ -55,6 +56,10 @@ struct JobProgress {
 
 class DeviceJob;
 
+// What an operation that ended part-way left of a write on the device, for a message;
+// empty when it cut none. `file` is the name the user knows an upload by.
+std::string CutMessage(const CutWrite& cut, const std::string& file);
+
 class IJobObserver {
 public:
     virtual ~IJobObserver() = default;
@@ -96,6 +101,8 @@ private:
     void StageEnded();
     bool Idle() const;
     void FailOpening();
+    // The upload the current stage writes, as the user named it; empty for other stages.
+    std::string CutFileName() const;
     void Fail(int exit, std::string outcome, std::string error);
     void Succeed();
     std::uint64_t StageBytesDone() const;
@@ -126,6 +133,7 @@ private:
     std::uint64_t total_ = 0;
     std::string phase_;
     std::string lastStep_;
+    std::string interruptCut_;  // what an interruption left on the device, for the message
 
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point dataStarted_;

@@ -43,8 +43,25 @@ using namespace brimsel::cli;
 namespace {
 
 volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t lastSignal = 0;
 
-extern "C" void OnInterrupt(int) { interrupts = interrupts + 1; }
+// Ctrl+C, and a terminal hung up or a service manager's stop, all end the run the same way:
+// the command on the line answered, the port closed (which releases its lock), the user told.
+extern "C" void OnInterrupt(int signal) {
+    lastSignal = signal;
+    interrupts = interrupts + 1;
+}
+
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "Ctrl+C";
+        case SIGTERM: return "SIGTERM";
+#ifndef _WIN32
+        case SIGHUP: return "SIGHUP";
+#endif
+        default: return "a signal";
+    }
+}
 
 void Error(const std::string& text) {
     const std::string line = "brimsel-cli: " + text + "\n";
@@ -332,15 +349,20 @@ int main(int argc, char* argv[]) {
     }
 
     std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+#ifndef _WIN32
+    std::signal(SIGHUP, OnInterrupt);
+#endif
     int handledInterrupts = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (interrupts != handledInterrupts) {
             handledInterrupts = interrupts;
+            const std::string by = SignalName(lastSignal);
             reporter.Note(handledInterrupts == 1
-                              ? "interrupted: stopping after the command on the line is answered "
+                              ? "interrupted by " + by + ": stopping after the command on the line is answered "
                                 "(Ctrl+C again stops at once)"
-                              : "interrupted again: stopping now");
+                              : "interrupted again by " + by + ": stopping now");
             for (auto& job : jobs) job->Interrupt();
         }
         reporter.Tick();

@@ -20,7 +20,7 @@ QSerialPort::Parity ToQtParity(Parity parity) {
     return QSerialPort::NoParity;
 }
 
-[[noreturn]] void Fail(const char* text) { throw PortError(text); }
+[[noreturn]] void Fail(PortFailure failure) { throw PortError(failure); }
 
 }  // namespace
 
@@ -51,12 +51,12 @@ bool QtSerialPort::ApplyLineSettings() {
 }
 
 void QtSerialPort::OpenPort() {
-    if (open_) Fail(comms_text::kAlreadyOpen);
+    if (open_) Fail(PortFailure::AlreadyOpen);
 
     const std::string path = SystemPortName(commPort_);
     switch (system_.ProbeWithoutOpening(path)) {
-    case PortProbe::Unreachable: Fail(comms_text::kCannotOpen);
-    case PortProbe::NotSerial: Fail(comms_text::kNotSerial);
+    case PortProbe::Unreachable: Fail(PortFailure::CannotOpen);
+    case PortProbe::NotSerial: Fail(PortFailure::NotSerial);
     case PortProbe::MaybeSerial:
     case PortProbe::Serial: break;
     }
@@ -82,22 +82,22 @@ void QtSerialPort::OpenPort() {
         // device's own mode tells that the user may not open it at all.
         std::string group;
         if (system_.AccessDenied(path, group)) {
-            throw PortError(comms_text::kCannotOpen, PortOpenCause::AccessDenied, std::move(group));
+            throw PortError(PortFailure::AccessDenied, std::move(group));
         }
         if (error == QSerialPort::DeviceNotFoundError || error == QSerialPort::PermissionError) {
-            Fail(comms_text::kCannotOpen);
+            Fail(PortFailure::CannotOpen);
         }
         switch (system_.ProbeByOpening(path)) {
-        case PortProbe::Unreachable: Fail(comms_text::kCannotOpen);
-        case PortProbe::NotSerial: Fail(comms_text::kNotSerial);
+        case PortProbe::Unreachable: Fail(PortFailure::CannotOpen);
+        case PortProbe::NotSerial: Fail(PortFailure::NotSerial);
         case PortProbe::MaybeSerial:
         case PortProbe::Serial: break;
         }
-        Fail(comms_text::kBadSettings);
+        Fail(PortFailure::BadSettings);
     }
     if (!ApplyLineSettings()) {
         port_.close();
-        Fail(comms_text::kBadSettings);
+        Fail(PortFailure::BadSettings);
     }
 
     // The device must see both lines low until the link raises DTR. A pty has no modem

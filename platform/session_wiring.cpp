@@ -14,7 +14,7 @@ void SessionWiring::LinePort::OpenPort() {
     } catch (const PortError& error) {
         lastOpenError = error.what();
         denied.reset();
-        if (error.cause == PortOpenCause::AccessDenied) denied = AccessDenied{adapter.CommPort(), error.group};
+        if (error.Failure() == PortFailure::AccessDenied) denied = AccessDenied{adapter.CommPort(), error.Group()};
         throw;
     } catch (const std::exception& error) {
         lastOpenError = error.what();
@@ -65,7 +65,8 @@ void SessionWiring::Settle() {
     if (!line_.stopping) return;
     if (!CommandOnLine()) {
         line_.onLineSize = 0;
-        if (!session_.link.Queue().empty() || line_.PortOpen()) session_.link.AbortQueue();
+        if (!session_.link.Queue().empty() || line_.PortOpen())
+            session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <climits>
@@ -49,7 +50,27 @@ protected:
 // four leave 1 % over.
 constexpr int kColumnShares[kListingColumns] = {4, 50, 38, 7};
 
+// How long a confirmed close waits for the answer to the command on the line.
+constexpr int kCloseWaitMs = 2000;
+
 }  // namespace
+
+std::string CloseQuestion(const CutWrite& cut) {
+    std::string what;
+    switch (cut.what) {
+        case CutWrite::What::Upload:
+            what = "Идет запись файла \"" + cut.name + "\": файл № " + std::to_string(cut.number) +
+                   " останется в устройстве неполным!";
+            break;
+        case CutWrite::What::Image:
+            what = cut.stage == CutWrite::Stage::Programming
+                       ? "Идет запись основной программы: в пульте останется неполная программа!"
+                       : "Идет верификация основной программы: программа останется не проверенной!";
+            break;
+        case CutWrite::What::None: what = "Операция не завершена!"; break;
+    }
+    return what + "\n\r" + main_window_text::kCloseQuestion;
+}
 
 MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     : QWidget(parent, look::FixedWindowFlags(Qt::Window)),
@@ -204,7 +225,17 @@ void MainWindow::WireSignals() {
     connect(fileTable_, &FileTable::RowDoubleClicked, this, &MainWindow::DeleteFile);
     // The wiring hands chunks, a lost line and the watchdog's expiry to the link, and what a
     // handler lets through to the error box; a due painting waits for a command gone out.
-    wiring_.afterEvent = [this](bool commandSent) { presenter_.AfterLineTurn(commandSent); };
+    wiring_.afterEvent = [this](bool commandSent) {
+        presenter_.AfterLineTurn(commandSent);
+        // A confirmed close waited for the command on the line; it has been answered.
+        if (closing_ && session_.link.Queue().empty()) QTimer::singleShot(0, this, &MainWindow::close);
+    };
+    closeWait_ = new QTimer(this);
+    closeWait_->setSingleShot(true);
+    connect(closeWait_, &QTimer::timeout, this, [this] {
+        session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+        close();
+    });
 }
 
 template <class Handler>
@@ -268,8 +299,37 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    const auto running = [this] { return !session_.link.Queue().empty(); };
+    if (running() && !closing_) {
+        if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, CloseQuestion(session_.link.DescribeRunning()))) {
+            event->ignore();
+            return;
+        }
+        closing_ = true;
+    }
+    if (running()) {
+        closing_ = true;
+        wiring_.StopAfterCommandOnLine();
+    }
+    if (running()) {
+        // The answer to the command on the line closes the window (afterEvent); a device
+        // that gives none is not waited for long.
+        event->ignore();
+        if (!closeWait_->isActive()) closeWait_->start(kCloseWaitMs);
+        return;
+    }
+    closeWait_->stop();
+    // Nothing is left to answer: the port goes with the window.
+    if (serialPort_.PortOpen()) session_.link.CloseLink();
+    // What the window last shows is how the operation ended.
+    presenter_.Flush();
     SaveSettings(settings());
     QWidget::closeEvent(event);
+}
+
+void MainWindow::CloseWithoutAsking() {
+    closing_ = true;
+    close();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -254,33 +254,87 @@ TEST_F(Cli, FailureEventNamesTheReason) {
     EXPECT_TRUE(failed["reason"].toString().startsWith("cannot open the port")) << run.out;
 }
 
+// Ctrl+C, SIGTERM and SIGHUP alike: the command on the line answered, the port closed, and
+// what the console was left holding said on standard error and in the failed event.
 TEST_F(Cli, InterruptStopsAfterTheCommandOnTheLineIsAnswered) {
-    auto o = Options();
-    o.pace = true;  // the transfer takes seconds, so the interrupt falls in the middle
-    const std::string port = StartDevice(o);
-    const std::string file = WriteFile("main.fwb", Pattern(65535));
-    QProcess process;
-    Launch(process, {"flash", file, "--port", port, "--device", "console", "--settings-dir", Scratch().string()});
-    ASSERT_TRUE(devices[0]->WaitForCommands(200, std::chrono::seconds(60)));
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const CliRun run = Wait(process);
-    EXPECT_EQ(run.exit, 130) << run.err;
-    EXPECT_NE(run.err.find(port + ": interrupted after "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("run flash again"), std::string::npos) << run.err;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        auto o = Options();
+        o.pace = true;  // the transfer takes seconds, so the interrupt falls in the middle
+        const std::string port = StartDevice(o);
+        const std::size_t device = devices.size() - 1;
+        const std::string file = WriteFile("main.fwb", Pattern(65535));
+        QProcess process;
+        Launch(process, {"flash", file, "--port", port, "--device", "console", "--events", "--settings-dir",
+                         Scratch().string()});
+        ASSERT_TRUE(devices[device]->WaitForCommands(200, std::chrono::seconds(60)));
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        const CliRun run = Wait(process);
+        EXPECT_EQ(run.exit, 130) << run.err;
+        EXPECT_NE(run.err.find(port + ": interrupted after "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("stopped while programming at address "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the console holds an incomplete program: write it again before restarting it"),
+                  std::string::npos)
+            << run.err;
+        const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+        const QJsonObject failed = QJsonDocument::fromJson(QByteArray::fromStdString(last)).object();
+        EXPECT_EQ(failed["event"].toString(), "failed") << last;
+        EXPECT_TRUE(failed["reason"].toString().contains("incomplete program")) << last;
 
-    // The last command that went out was answered; nothing followed it.
-    const auto trace = Trace(0);
-    const auto lastRequest = std::find_if(trace.rbegin(), trace.rend(),
-                                          [](const std::string& l) { return l.rfind("<- ", 0) == 0; });
-    ASSERT_NE(lastRequest, trace.rend());
-    const bool answered = std::any_of(trace.rbegin(), lastRequest, [](const std::string& l) {
-        return l.rfind("-> ", 0) == 0 && l != "-> 5C 59 53 57 01 00 9F";  // an answer, not a ready frame
-    });
-    EXPECT_TRUE(answered);
-    const auto commands = devices[0]->Stats().device.commands;
-    EXPECT_LT(commands, 4097u);
-    // The port is closed: a later run opens it at once and finds the line quiet.
-    EXPECT_EQ(RunCli({"ls", "--port", port, "--device", "console", "--settings-dir", Scratch().string()}).exit, 0);
+        // The last command that went out was answered; nothing followed it.
+        const auto trace = Trace(device);
+        const auto lastRequest = std::find_if(trace.rbegin(), trace.rend(),
+                                              [](const std::string& l) { return l.rfind("<- ", 0) == 0; });
+        ASSERT_NE(lastRequest, trace.rend());
+        const bool answered = std::any_of(trace.rbegin(), lastRequest, [](const std::string& l) {
+            return l.rfind("-> ", 0) == 0 && l != "-> 5C 59 53 57 01 00 9F";  // an answer, not a ready frame
+        });
+        EXPECT_TRUE(answered);
+        const auto commands = devices[device]->Stats().device.commands;
+        EXPECT_LT(commands, 4097u);
+        // The port is closed: a later run opens it at once and finds the line quiet.
+        EXPECT_EQ(RunCli({"ls", "--port", port, "--device", "console", "--settings-dir", Scratch().string()}).exit, 0);
+        devices[device]->Stop();
+    }
+}
+
+// An upload the device acknowledges but does not keep is not reported stored.
+TEST_F(Cli, AFileTheDeviceDidNotStoreFailsTheUpload) {
+    auto o = Options();
+    o.fullDirectory = true;
+    const std::string port = StartDevice(o);
+    const std::string file = WriteFile("plan.ypl", Pattern(100));
+    const CliRun run =
+        RunCli({"put", file, "--port", port, "--device", "console", "--events", "--settings-dir", Scratch().string()});
+    EXPECT_EQ(run.exit, 1) << run.err;
+    EXPECT_NE(run.err.find("the device did not store " + file), std::string::npos) << run.err;
+    const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+    const QJsonObject failed = QJsonDocument::fromJson(QByteArray::fromStdString(last)).object();
+    EXPECT_EQ(failed["event"].toString(), "failed") << last;
+    EXPECT_EQ(failed["exit"].toInt(), 1) << last;
+    EXPECT_TRUE(failed["reason"].toString().contains("did not store")) << last;
+    EXPECT_EQ(devices[0]->Files().size(), 255u);
+}
+
+// A device that answers, but never the command asked, ends within the watchdog's time
+// with exit 4 and the command named; two such devices run side by side.
+TEST_F(Cli, ADeviceThatAnswersOtherThingsEndsByTheWatchdogNamingTheCommand) {
+    auto wrongIndex = Options();
+    wrongIndex.samples = true;
+    wrongIndex.wrongIndexEntries = true;
+    auto unrelated = Options();
+    unrelated.unrelatedAnswers = true;
+    const std::string a = StartDevice(wrongIndex);
+    const std::string b = StartDevice(unrelated);
+    const auto started = std::chrono::steady_clock::now();
+    const CliRun run = RunCli({"ls", "--port", a, "--port", b, "--device", "console", "--settings-dir",
+                               Scratch().string()}, 60000);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(40));
+    EXPECT_EQ(run.exit, 4) << run.err;
+    EXPECT_NE(run.err.find(a + ": the device answers, but not to the directory entry request"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(b + ": the device answers, but not to the directory request"), std::string::npos)
+        << run.err;
 }
 
 TEST_F(Cli, PortsListsWhatOpensAsTextOrJson) {

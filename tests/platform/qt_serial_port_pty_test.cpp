@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,7 @@ std::string OpenError(QtSerialPort& comm) {
 // How an opening failed: the text, and whether it was for want of the right to open.
 struct Refusal {
     std::string text;
-    PortOpenCause cause = PortOpenCause::Unspecified;
+    std::optional<PortFailure> failure;
     std::string group;
 };
 
@@ -72,7 +73,7 @@ Refusal OpenRefusal(QtSerialPort& comm) {
     try {
         comm.OpenPort();
     } catch (const PortError& error) {
-        return {error.what(), error.cause, error.group};
+        return {error.what(), error.Failure(), error.Group()};
     }
     return {"(opened)"};
 }
@@ -364,12 +365,12 @@ TEST_F(SerialPortPtyTest, PortInUseOrForbiddenCannotBeOpened) {
     const struct {
         const char* label;
         void (*lock)(const PseudoTerminal&);
-        PortOpenCause cause;
+        PortFailure failure;
     } cases[] = {
         {"held exclusively elsewhere",
-         [](const PseudoTerminal& pty) { ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0); }, PortOpenCause::Unspecified},
+         [](const PseudoTerminal& pty) { ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0); }, PortFailure::CannotOpen},
         {"no access",
-         [](const PseudoTerminal& pty) { ASSERT_EQ(::chmod(pty.Path().c_str(), 0), 0); }, PortOpenCause::AccessDenied},
+         [](const PseudoTerminal& pty) { ASSERT_EQ(::chmod(pty.Path().c_str(), 0), 0); }, PortFailure::AccessDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -379,7 +380,7 @@ TEST_F(SerialPortPtyTest, PortInUseOrForbiddenCannotBeOpened) {
         comm.SetCommPort(pty.Path());
         const Refusal refusal = OpenRefusal(comm);
         EXPECT_EQ(refusal.text, comms_text::kCannotOpen);
-        EXPECT_EQ(refusal.cause, c.cause);
+        EXPECT_EQ(refusal.failure, c.failure);
         EXPECT_EQ(refusal.group, "") << "the mode lets no group in";
         EXPECT_FALSE(comm.PortOpen());
     }
@@ -394,12 +395,12 @@ TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
         const char* label;
         mode_t mode;
         bool heldElsewhere;
-        PortOpenCause cause;
+        PortFailure failure;
         const char* group;
     } cases[] = {
-        {"the group may use it, the user is not in it", 0660, false, PortOpenCause::AccessDenied, "dialout"},
-        {"only its owner may use it", 0600, false, PortOpenCause::AccessDenied, ""},
-        {"anyone may use it, another program holds it", 0666, true, PortOpenCause::Unspecified, ""},
+        {"the group may use it, the user is not in it", 0660, false, PortFailure::AccessDenied, "dialout"},
+        {"only its owner may use it", 0600, false, PortFailure::AccessDenied, ""},
+        {"anyone may use it, another program holds it", 0666, true, PortFailure::CannotOpen, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -415,7 +416,7 @@ TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
             EXPECT_FALSE(comm.PortOpen());
         }
         EXPECT_EQ(refusal.text, comms_text::kCannotOpen);
-        EXPECT_EQ(refusal.cause, c.cause);
+        EXPECT_EQ(refusal.failure, c.failure);
         EXPECT_EQ(refusal.group, c.group);
     }
 }

@@ -9,10 +9,16 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fstream>
 #include <mutex>
 
 #include "event_wait.h"
 #include "fakes.h"
+#include "shell/quit_signals.h"
+#include "shell/technician_actions.h"
 #include "shell_fixture.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
@@ -210,6 +216,77 @@ TEST_P(WindowWhenTheLineEnds, TheOperationEndsWithNoConnection) {
 INSTANTIATE_TEST_SUITE_P(Window, WindowWhenTheLineEnds,
                          ::testing::Values(LineEnd{"HangUp", true, kWatchdogIntervalMs}, LineEnd{"Silence", false, 300}),
                          [](const ::testing::TestParamInfo<LineEnd>& info) { return std::string(info.param.name); });
+
+// A window part-way through an upload to a device that has gone quiet: the command on the
+// line will never be answered.
+class WindowPartWay : public WindowWithDevice {
+protected:
+    void StartUploadThatStalls() {
+        sim::SimOptions options = Options();
+        options.samples = false;
+        options.silenceAfter = 2 + 3;  // the start-up listing, then the create and two chunks
+        StartDevice(options);
+        Start();
+        window->show();
+        ASSERT_TRUE(Settled());
+        path = files.filePath(QStringLiteral("plan.ypl")).toStdString();
+        std::ofstream(path, std::ios::binary) << std::string(500, 'x');
+        UploadFile(window->Dialogs(), window->Session().store, path);
+        ASSERT_TRUE(RunEventsUntil([this] { return device->CommandsReceived() >= 5; }, kWaitMs));
+        // The stored device differs from the window's, so a save shows.
+        Store("Device", 1);
+    }
+    bool Closed() {
+        return RunEventsUntil([this] { return !window->isVisible(); }, kWaitMs);
+    }
+    void ExpectEndedAndSaved() {
+        EXPECT_FALSE(window->SerialPort().PortOpen());
+        EXPECT_TRUE(window->Session().link.Queue().empty());
+        EXPECT_EQ(Stored("Device").toInt(), 0);
+        EXPECT_TRUE(window->StatusText().startsWith(Text("Операция прервана! Файл")))
+            << window->StatusText().toStdString();
+    }
+    QTemporaryDir files;
+    std::string path;
+};
+
+TEST_F(WindowPartWay, ClosingAsksFirstNamingTheFileAndAConfirmedCloseEndsTheOperation) {
+    StartUploadThatStalls();
+    std::string name = path;
+    if (name.size() % 2 == 0) name += ' ';
+    const QString question =
+        Text(("Идет запись файла \"" + name + "\": файл № 1 останется в устройстве неполным!\n\rЗакрыть программу?").c_str());
+
+    modal.messageAnswer = QMessageBox::No;
+    window->close();
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0], question);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->Session().link.Queue().empty());
+    EXPECT_EQ(Stored("Device").toInt(), 1);
+
+    modal.messageAnswer = QMessageBox::Yes;
+    window->close();
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(modal.messages.size(), 2u);
+    ExpectEndedAndSaved();
+}
+
+// A signal ends the window as a confirmed close, without a question.
+TEST_F(WindowPartWay, QuitSignalsEndItAsAConfirmedClose) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        StartUploadThatStalls();
+        EndOnQuitSignals([this] { window->CloseWithoutAsking(); });
+        std::raise(signal);
+        ASSERT_TRUE(Closed()) << signal;
+        for (const int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+        EXPECT_TRUE(modal.messages.empty()) << signal;
+        ExpectEndedAndSaved();
+        device->Stop();
+        Stop();
+        QCoreApplication::processEvents();
+    }
+}
 
 }  // namespace
 }  // namespace brimsel::testing

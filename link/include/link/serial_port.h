@@ -6,25 +6,23 @@
 #include <string>
 #include <utility>
 
+#include "link/outcome.h"
+
 namespace brimsel {
 
-// Why a port did not open, where the adapter can tell it apart from the rest.
-enum class PortOpenCause {
-    Unspecified,   // absent, in use, not serial, settings refused: the text says which
-    AccessDenied,  // the user has no right to open the device
-};
-
-// Raised by OpenPort with one of the texts below, and the cause where it is known.
+// Raised by OpenPort: why the port would not open, and the component's text for it.
 class PortError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
     // AccessDenied: `group` is a group whose members may open the port, empty when
     // joining none would help.
-    PortError(const std::string& text, PortOpenCause cause, std::string group)
-        : std::runtime_error(text), cause(cause), group(std::move(group)) {}
+    explicit PortError(PortFailure failure, std::string group = {})
+        : std::runtime_error(PortFailureText(failure)), failure_(failure), group_(std::move(group)) {}
+    PortFailure Failure() const noexcept { return failure_; }
+    const std::string& Group() const noexcept { return group_; }
 
-    PortOpenCause cause = PortOpenCause::Unspecified;
-    std::string group;
+private:
+    PortFailure failure_;
+    std::string group_;
 };
 
 namespace comms_text {
