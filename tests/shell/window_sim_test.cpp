@@ -181,8 +181,9 @@ TEST_F(WindowWithDevice, ANameTheDeviceCannotHoldIsNeverStoredUnsaid) {
 
     ASSERT_TRUE(add(cut, QMessageBox::Yes));
     EXPECT_EQ(modal.messages, std::vector<QString>{question});
-    ASSERT_EQ(device->Files().size(), files + 1);
-    const auto& stored = device->Files().back().name;
+    const auto held = device->Files();
+    ASSERT_EQ(held.size(), files + 1);
+    const auto& stored = held.back().name;
     EXPECT_EQ(std::string(stored.begin(), stored.end()), longName.substr(0, 241));
     ExpectListing();
 }
