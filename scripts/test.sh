@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, the core's unit
-# tests cross-built for Windows and run under Wine, a short fuzzing run of the receive
+# Installs what is missing, builds, and runs every test: the whole suite, the Debian
+# package installed on a clean Debian 12, the core's unit tests cross-built for Windows and
+# run under Wine, a short fuzzing run of the receive
 # path, then the whole suite again built with the address and undefined-behaviour
 # sanitizers.
 set -euo pipefail
@@ -9,6 +10,16 @@ export QT_QPA_PLATFORM=offscreen
 
 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON
 ctest --test-dir build --output-on-failure -j2 --timeout 300
+
+# The Debian package, made, checked and installed on a clean Debian 12 (needs root: it
+# bootstraps a system and mounts into it).
+if [ "${BRIMSEL_SKIP_PACKAGE:-0}" != 1 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    scripts/test-package.sh
+  else
+    echo "test.sh: the package test needs root; skipped" >&2
+  fi
+fi
 
 # The core cross-built for Windows and tested under Wine.
 if [ "${BRIMSEL_SKIP_WINDOWS:-0}" != 1 ]; then
