@@ -11,13 +11,13 @@
 namespace brimsel::bench {
 
 void BarePort::OpenPort() {
-    if (fd_ >= 0) throw PortError(comms_text::kAlreadyOpen);
+    if (fd_ >= 0) throw PortError(PortFailure::AlreadyOpen);
     const int fd = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw PortError(comms_text::kCannotOpen);
+    if (fd < 0) throw PortError(PortFailure::CannotOpen);
     termios tio{};
     if (::tcgetattr(fd, &tio) != 0) {
         ::close(fd);
-        throw PortError(comms_text::kNotSerial);
+        throw PortError(PortFailure::NotSerial);
     }
     ::cfmakeraw(&tio);
     tio.c_cc[VMIN] = 0;

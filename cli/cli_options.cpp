@@ -48,6 +48,7 @@ std::string CheckCommand(const Options& o) {
     if (o.json && o.command != "ls" && o.command != "ports") return "--json goes with ls or ports";
     if (o.yes && o.command != "erase") return "--yes goes with erase";
     if (o.byName && o.command != "rm") return "--name goes with rm";
+    if (o.byIndex && o.command != "rm") return "--index goes with rm";
     return {};
 }
 
@@ -115,7 +116,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
             continue;
         }
         const bool valued = word == "--port" || word == "--ports" || word == "--device" ||
-                            word == "--settings-dir" || word == "--trace" || word == "--name";
+                            word == "--settings-dir" || word == "--trace" || word == "--name" ||
+                            word == "--index";
         if (!valued) {
             result.error = "unknown option " + word;
             return result;
@@ -139,8 +141,11 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
             o.settingsDir = value;
         } else if (word == "--trace") {
             o.traceFile = value;
-        } else {  // --name NAME: the operand of rm, taken as a name even if it is a number
+        } else if (word == "--name") {  // the operand of rm, taken as a name even if it is a number
             o.byName = true;
+            o.operands.push_back(value);
+        } else {  // --index N: the operand of rm, taken as a number even if a file has that name
+            o.byIndex = true;
             o.operands.push_back(value);
         }
     }

@@ -16,6 +16,7 @@ enum ExitCode : int {
     kExitPort = 3,         // the port cannot be opened
     kExitNoAnswer = 4,     // the device fell silent (20-second watchdog)
     kExitInput = 5,        // the input file cannot be read or is refused
+    kExitOutput = 6,       // standard output or the trace file cannot be written
     kExitInterrupted = 130,
 };
 
@@ -33,6 +34,7 @@ struct Options {
     bool json = false;   // ls --json, ports --json
     bool yes = false;    // erase --yes
     bool byName = false; // rm --name NAME
+    bool byIndex = false; // rm --index N
     bool help = false;
     bool version = false;
     std::string command;               // ls, put, rm, erase, flash, ports

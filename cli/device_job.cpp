@@ -5,57 +5,82 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/output.h"
+#include "cli/rm_operand.h"
 #include "firmware/firmware_writer.h"
+#include "link/outcome.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
 
 namespace brimsel::cli {
 namespace {
 
-constexpr const char* kVerifyErrorPrefix = "Ошибка верификации";
 constexpr std::uint64_t kChunk = 32;
 
-std::string PortFailure(const std::string& text, Device device) {
+std::string PortFailureMessage(PortFailure failure, Device device) {
     std::string why;
-    if (text == comms_text::kNotSerial) {
-        why = "it is not a serial port";
-    } else if (text == comms_text::kBadSettings) {
-        why = "it refuses the line settings (8 data bits, odd parity, 1 stop bit, " +
-              std::to_string(BaudRate(device)) + " baud)";
-    } else if (text == comms_text::kAlreadyOpen) {
-        why = "it is already open";
-    } else {
-        why = "it is absent, in use by another program, or not accessible to this user";
+    switch (failure) {
+        case PortFailure::NotSerial: why = "it is not a serial port"; break;
+        case PortFailure::BadSettings:
+            why = "it refuses the line settings (8 data bits, odd parity, 1 stop bit, " +
+                  std::to_string(BaudRate(device)) + " baud)";
+            break;
+        case PortFailure::AlreadyOpen: why = "it is already open"; break;
+        case PortFailure::CannotOpen:
+            why = "it is absent, in use by another program, or not accessible to this user";
+            break;
     }
-    return "cannot open the port: " + why + " (" + (text.empty() ? link_text::kCannotOpen : text) +
+    return "cannot open the port: " + why + " (" + PortFailureText(failure) +
            "); `brimsel-cli ports` lists the ports found";
 }
 
-std::string Quoted(const std::string& cp1251) {
-    return "\"" + Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(cp1251.data()), cp1251.size()) + "\"";
-}
+std::string Quoted(const std::string& cp1251) { return "\"" + PrintableName(cp1251) + "\""; }
 
-bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+std::string Hex(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%Xh", value);
+    return text;
 }
 
 }  // namespace
 
-// The link's reports: only the status line matters here; the queue counter and the
-// progress bar are read from the queue itself.
+// What the device now holds of a write an operation cut; empty when it cut none. `file` is
+// the name the user knows the upload by.
+std::string CutMessage(const CutWrite& cut, const std::string& file) {
+    switch (cut.what) {
+        case CutWrite::What::None: return {};
+        case CutWrite::What::Upload: {
+            const std::string number = std::to_string(cut.number);
+            if (cut.created)
+                return "the device holds " + file + " incomplete (" + std::to_string(cut.bytesDone) + " of " +
+                       std::to_string(cut.bytesTotal) + " bytes went) as file number " + number +
+                       ": remove it with `brimsel-cli rm " + number + "`";
+            return "the device may hold " + file + " incomplete as file number " + number +
+                   ": check with `brimsel-cli ls`, remove it with `brimsel-cli rm " + number + "`";
+        }
+        case CutWrite::What::Image:
+            if (cut.stage == CutWrite::Stage::Programming)
+                return "stopped while programming at address " + Hex(cut.address) + " (" +
+                       std::to_string(cut.bytesDone) + " of " + std::to_string(cut.bytesTotal) +
+                       " bytes programmed): the console holds an incomplete program: write it again before "
+                       "restarting it";
+            return "stopped while verifying at address " + Hex(cut.address) +
+                   " (the whole image was programmed, not all of it verified): the console holds a program "
+                   "that is not verified: write it again before restarting it";
+    }
+    return {};
+}
+
+// The link's reports: only how the operation ended matters here; the queue counter and
+// the progress bar are read from the queue itself.
 class DeviceJob::Display : public ILinkDisplay {
 public:
-    void SetStatusText(std::string_view text) override {
-        status = text;
-        // The queue ran empty by answers, not by an abort: the link's text, or the one a
-        // write of the main program ends with.
-        if (text == link_text::kDone || text == firmware_text::kProgrammingDone) completed = true;
-    }
+    void SetStatusText(std::string_view) override {}
     void SetQueueCounter(std::size_t) override {}
     void SetProgressMax(std::size_t) override {}
     void SetProgressPosition(std::size_t) override {}
-    std::string status;
-    bool completed = false;
+    void ShowOutcome(const Outcome& o) override { outcome = o; }
+    std::optional<Outcome> outcome;
 };
 
 // The listing is read from the store once the job is over; nothing shows it meanwhile.
@@ -132,7 +157,7 @@ void DeviceJob::Interrupt() {
     if (interrupts_ == 1) {
         wiring_->StopAfterCommandOnLine();
     } else {
-        wiring_->Session().link.AbortQueue();
+        wiring_->Session().link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
     }
     Poll();
 }
@@ -147,7 +172,15 @@ bool DeviceJob::Idle() const {
 }
 
 void DeviceJob::FailOpening() {
-    Fail(kExitPort, "cannot open the port", PortFailure(wiring_->LastOpenError(), device_));
+    const PortFailure failure = display_->outcome && display_->outcome->kind == Outcome::Kind::PortNotOpened
+                                    ? display_->outcome->port
+                                    : PortFailure::CannotOpen;
+    Fail(kExitPort, "cannot open the port", PortFailureMessage(failure, device_));
+}
+
+std::string DeviceJob::CutFileName() const {
+    if (stages_[stage_] == Stage::Upload && upload_ < input_.uploads.size()) return input_.uploads[upload_].shownPath;
+    return {};
 }
 
 void DeviceJob::RunStage() {
@@ -161,7 +194,7 @@ void DeviceJob::RunStage() {
     stageCommands_ = 0;
     stageAnswered_ = 0;
     stageBytes_ = nullptr;
-    display_->completed = false;
+    display_->outcome.reset();
     switch (stages_[stage_]) {
     case Stage::Listing:
         StepTo("reading the listing");
@@ -197,37 +230,12 @@ void DeviceJob::RunStage() {
     }
     case Stage::Delete: {
         const DirectoryListing& listing = Listing();
-        const std::size_t n = listing.entries.size();
-        std::optional<std::size_t> index;
-        const std::string& operand = input_.rmOperand;
-        if (!input_.rmByName && AllDigits(operand)) {
-            const unsigned long number = operand.size() > 4 ? 0 : std::stoul(operand);
-            if (number < 1 || number > n) {
-                Fail(kExitDevice, "no file " + operand,
-                     "no file number " + operand + ": the device holds " + std::to_string(n) +
-                         " files (numbered from 1; see brimsel-cli ls)");
-                return;
-            }
-            index = number - 1;
-        } else {
-            // Names on the device are code page 1251; an upload pads a name of even length
-            // with one space, so the name as the user knows it matches too.
-            const std::string wanted = Utf8ToCp1251(operand);
-            std::vector<std::size_t> found;
-            for (const DirectoryEntry& e : listing.entries)
-                if (e.name == wanted) found.push_back(static_cast<std::size_t>(e.index));
-            if (found.empty())
-                for (const DirectoryEntry& e : listing.entries)
-                    if (e.name == wanted + " ") found.push_back(static_cast<std::size_t>(e.index));
-            if (found.size() != 1) {
-                Fail(kExitDevice, found.empty() ? "no such file" : "name is not unique",
-                     found.empty() ? "no file named \"" + operand + "\" on the device; see brimsel-cli ls"
-                                   : std::to_string(found.size()) + " files are named \"" + operand +
-                                         "\"; delete one by its number (brimsel-cli ls shows them)");
-                return;
-            }
-            index = found.front();
+        const RmChoice choice = ChooseFileToDelete(listing, input_.rmOperand, input_.rmKind);
+        if (!choice.index) {
+            Fail(kExitDevice, choice.outcome, choice.error);
+            return;
         }
+        const std::optional<std::size_t> index = choice.index;
         const DirectoryEntry& entry = listing.entries[*index];
         phase_ = "deleting " + std::to_string(*index + 1) + " " + Quoted(entry.name);
         result_.summary = "deleted " + std::to_string(*index + 1) + " " + Quoted(entry.name);
@@ -310,33 +318,61 @@ void DeviceJob::Poll() {
 }
 
 void DeviceJob::StageEnded() {
-    const std::string& status = display_->status;
     if (!dialogs_->errors.empty()) {
         Fail(kExitDevice, "error", dialogs_->errors.front());
         return;
     }
-    if (interrupts_ > 0) {
+    // Dropped without a word of the link's: the line went with it.
+    const Outcome outcome = display_->outcome.value_or(Outcome::Of(Outcome::Kind::LineLost));
+    std::string cut = CutMessage(outcome.cut, CutFileName().empty() ? "\"" + outcome.cut.name + "\"" : CutFileName());
+    if (!cut.empty()) cut = "; " + cut;
+    using Kind = Outcome::Kind;
+    if (interrupts_ > 0 || outcome.kind == Kind::Interrupted) {
+        interruptCut_ = cut;
         Fail(kExitInterrupted, "interrupted", {});
         return;
     }
-    if (wiring_->WatchdogExpired()) {
-        Fail(kExitNoAnswer, "no answer",
-             "no answer from the device for 20 seconds (" + std::string(link_text::kNoConnection) +
-                 "); check the cable, that the device is on, and --device (the line rate)");
-        return;
-    }
-    if (status.rfind(kVerifyErrorPrefix, 0) == 0) {
-        // "Ошибка верификации по адресу 140h!": the address is the last word.
-        const auto from = status.rfind(' ') + 1;
-        Fail(kExitDevice, "verification error at " + status.substr(from, status.size() - from - 1),
-             "the console reports: " + status + " (the image is not in the console as sent; run flash again)");
-        return;
-    }
-    if (!display_->completed) {
-        // Dropped without an error of the device's: the line was lost.
-        Fail(kExitNoAnswer, "line lost",
-             "the line was lost before the operation ended (" + status + "); check the cable and the adapter");
-        return;
+    switch (outcome.kind) {
+        case Kind::Done:
+        case Kind::Programmed: break;
+        case Kind::NoConnection:
+            Fail(kExitNoAnswer, "no answer",
+                 "no answer from the device for 20 seconds; check the cable, that the device is on, and --device "
+                 "(the line rate)" + cut);
+            return;
+        case Kind::NoAnswer: {
+            char arg[64];
+            std::snprintf(arg, sizeof arg, " (code %u, first byte %u)", static_cast<unsigned>(outcome.command),
+                          static_cast<unsigned>(outcome.commandArg));
+            Fail(kExitNoAnswer, std::string("no answer to the ") + CommandName(outcome.command),
+                 std::string("the device answers, but not to the ") + CommandName(outcome.command) + arg +
+                     ", for 20 seconds; the device does not follow the protocol, or --device names another kind" +
+                     cut);
+            return;
+        }
+        case Kind::LineLost:
+            Fail(kExitNoAnswer, "line lost",
+                 "the line was lost before the operation ended; check the cable and the adapter" + cut);
+            return;
+        case Kind::VerifyError:
+            Fail(kExitDevice, "verification error at " + Hex(outcome.address),
+                 "the console reports: " + OutcomeText(outcome) + " (the image is not in the console as sent; run "
+                 "flash again)");
+            return;
+        case Kind::NotStored: {
+            const std::string file = CutFileName().empty() ? "\"" + outcome.file + "\"" : CutFileName();
+            Fail(kExitDevice, "not stored " + file,
+                 "the device did not store " + file + ": it acknowledged the file, but the listing that followed "
+                 "does not hold it (directory full at 255 files, or less memory than it reported)");
+            return;
+        }
+        case Kind::PortNotOpened:
+            FailOpening();
+            return;
+        case Kind::Refused:
+            Fail(kExitInput, "refused", OutcomeText(outcome));
+            return;
+        case Kind::Interrupted: break;
     }
     // The stage went through: every command answered.
     stageAnswered_ = stageCommands_;
@@ -353,7 +389,7 @@ void DeviceJob::StageEnded() {
 void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
     if (Finished()) return;
     if (exit == kExitInterrupted) {
-        // What was done before the stop.
+        // What was done before the stop, and what the device now holds.
         const JobProgress p = Progress();
         error.clear();
         outcome = "interrupted";
@@ -362,10 +398,7 @@ void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
         } else if (!lastStep_.empty()) {
             outcome += " while " + lastStep_;
         }
-        if (input_.command == "flash" && p.done != 0)
-            outcome += "; the console holds an incomplete program: run flash again";
-        if (input_.command == "put" && upload_ < input_.uploads.size())
-            outcome += "; " + input_.uploads[upload_].shownPath + " may be stored incomplete: check with ls";
+        outcome += interruptCut_;
     }
     if (wiring_->SerialPort().PortOpen() || !wiring_->Session().link.Queue().empty())
         wiring_->Session().link.AbortQueue();

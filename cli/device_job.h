@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/rm_operand.h"
 #include "link/link_display.h"
+#include "link/outcome.h"
 #include "platform/device_wiring.h"
 #include "store/directory_listing.h"
 
@@ -23,6 +25,8 @@ struct UploadFile {
     std::string devicePath;   // the full path, which names the file on the device
     std::vector<std::uint8_t> bytes;
     std::uint64_t dataBytes = 0;  // what goes into the file on the device
+    std::string storedName;       // the name the device keeps (code page 1251)
+    bool nameCut = false;         // longer than the device keeps: stored cut
 };
 
 struct JobInput {
@@ -31,7 +35,7 @@ struct JobInput {
     std::string imagePath;
     std::vector<std::uint8_t> image;
     std::string rmOperand;
-    bool rmByName = false;
+    RmOperand rmKind = RmOperand::Either;
 };
 
 struct JobResult {
@@ -51,6 +55,10 @@ struct JobProgress {
 };
 
 class DeviceJob;
+
+// What an operation that ended part-way left of a write on the device, for a message;
+// empty when it cut none. `file` is the name the user knows an upload by.
+std::string CutMessage(const CutWrite& cut, const std::string& file);
 
 class IJobObserver {
 public:
@@ -93,6 +101,8 @@ private:
     void StageEnded();
     bool Idle() const;
     void FailOpening();
+    // The upload the current stage writes, as the user named it; empty for other stages.
+    std::string CutFileName() const;
     void Fail(int exit, std::string outcome, std::string error);
     void Succeed();
     std::uint64_t StageBytesDone() const;
@@ -123,6 +133,7 @@ private:
     std::uint64_t total_ = 0;
     std::string phase_;
     std::string lastStep_;
+    std::string interruptCut_;  // what an interruption left on the device, for the message
 
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point dataStarted_;

@@ -17,7 +17,7 @@ commands:
   ls [--json]             the stored files and the free memory
   put FILE [FILE...]      add files (typed by extension, ring block for .x0/.x1 files)
   rm INDEX|NAME           delete one file, by its number in the listing or its exact name
-                          (rm --name NAME for a name made of digits)
+                          (rm --name NAME or rm --index INDEX where a name is a number)
   erase --yes             erase all files (refuses without --yes)
   flash IMAGE             write and verify the main program image (.fwb, < 65536 bytes)
   ports [--json]          the serial ports found (the same probe as the settings dialog)
@@ -46,7 +46,9 @@ exit codes (with several devices, the highest of them):
   2    usage error
   3    the port cannot be opened
   4    no answer from the device (20 seconds of silence)
-  5    the input file cannot be read or is refused (size limits, empty image, format)
+  5    the input file cannot be read or is refused (size limits, empty image, format,
+       a name with characters outside code page 1251)
+  6    standard output or the --trace file cannot be written (full disk, closed pipe)
   130  interrupted by Ctrl+C: the command on the line is answered, the rest dropped
 
 examples:

@@ -23,6 +23,7 @@
 #include <unistd.h>
 #endif
 
+#include "cli/checked_output.h"
 #include "cli/cli_options.h"
 #include "cli/device_job.h"
 #include "cli/output.h"
@@ -30,7 +31,9 @@
 #include "platform/port_info.h"
 #include "platform/port_names.h"
 #include "platform/port_scan.h"
+#include "platform/serial_system.h"
 #include "platform/settings_store.h"
+#include "store/cp1251.h"
 #include "store/file_store.h"
 #include "platform/read_file.h"
 
@@ -40,8 +43,25 @@ using namespace brimsel::cli;
 namespace {
 
 volatile std::sig_atomic_t interrupts = 0;
+volatile std::sig_atomic_t lastSignal = 0;
 
-extern "C" void OnInterrupt(int) { interrupts = interrupts + 1; }
+// Ctrl+C, and a terminal hung up or a service manager's stop, all end the run the same way:
+// the command on the line answered, the port closed (which releases its lock), the user told.
+extern "C" void OnInterrupt(int signal) {
+    lastSignal = signal;
+    interrupts = interrupts + 1;
+}
+
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "Ctrl+C";
+        case SIGTERM: return "SIGTERM";
+#ifndef _WIN32
+        case SIGHUP: return "SIGHUP";
+#endif
+        default: return "a signal";
+    }
+}
 
 void Error(const std::string& text) {
     const std::string line = "brimsel-cli: " + text + "\n";
@@ -98,7 +118,7 @@ int ListPorts(bool json) {
                    (p.serialNumber.empty() ? "-" : p.serialNumber) + "  " + p.description + "\n";
         }
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    StandardOutput().Write(out, true);
     return kExitOk;
 }
 
@@ -124,6 +144,16 @@ bool ReadInput(const Options& o, JobInput& input) {
             std::error_code ec;
             const auto absolute = std::filesystem::absolute(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
             file.devicePath = ec ? path : Utf8Path(absolute.lexically_normal());
+            // A character code page 1251 lacks would be stored as '?': a name no one could tell
+            // from others, or delete by what they typed.
+            const StoredName stored = MakeStoredName(file.devicePath);
+            if (!stored.outsideCp1251.empty()) {
+                Error(path + ": the device cannot store this name: code page 1251 has no " +
+                      NameCharacters(stored.outsideCp1251) + "; rename the file");
+                return false;
+            }
+            file.storedName = stored.name;
+            file.nameCut = stored.cut;
             UploadPlan plan;
             file.dataBytes = PlanUpload(file.devicePath, content->bytes, plan) ? plan.data.size() : 0;
             file.bytes = std::move(content->bytes);
@@ -141,7 +171,7 @@ bool ReadInput(const Options& o, JobInput& input) {
     }
     if (o.command == "rm") {
         input.rmOperand = o.operands[0];
-        input.rmByName = o.byName;
+        input.rmKind = o.byName ? RmOperand::Name : o.byIndex ? RmOperand::Number : RmOperand::Either;
     }
     return true;
 }
@@ -181,6 +211,38 @@ bool ApplyStoredSettings(Options& o) {
     return true;
 }
 
+// A name longer than the device keeps is stored cut: said for every device whose listing
+// now holds it, so the user knows the name to look for.
+void SayCutNames(Reporter& reporter, const JobInput& input, const std::vector<std::unique_ptr<DeviceJob>>& jobs) {
+    for (const UploadFile& file : input.uploads) {
+        if (!file.nameCut) continue;
+        for (const auto& job : jobs) {
+            const auto& entries = job->Listing().entries;
+            if (std::none_of(entries.begin(), entries.end(),
+                             [&](const DirectoryEntry& e) { return e.received && e.name == file.storedName; }))
+                continue;
+            reporter.Note(job->Port() + ": " + file.shownPath + " is stored as \"" + PrintableName(file.storedName) +
+                          "\": the device keeps names of at most " + std::to_string(kMaxStoredName) + " characters");
+        }
+    }
+}
+
+// Standard output and the trace are closed and checked last: output lost on the way is
+// said on standard error and turns the exit code into kExitOutput (the highest code wins,
+// as it does among devices).
+int FinishOutput(int exit, WireTrace* trace) {
+    bool lost = false;
+    if (trace != nullptr && !trace->Close()) {
+        Error(trace->Failure() + "; the trace is incomplete");
+        lost = true;
+    }
+    if (!StandardOutput().Close()) {
+        Error("cannot write " + StandardOutput().Failure() + "; the output is incomplete");
+        lost = true;
+    }
+    return lost ? std::max(exit, static_cast<int>(kExitOutput)) : exit;
+}
+
 // Forwards to the reporter and ends the event loop after the last device.
 class Completion : public IJobObserver {
 public:
@@ -211,13 +273,9 @@ int main(int argc, char* argv[]) {
     for (qsizetype i = 1; i < all.size(); ++i) arguments.push_back(all[i].toStdString());
     Parsed parsed = ParseCommandLine(arguments);
     Options& o = parsed.options;
-    if (o.help) {
-        std::fputs(HelpText().c_str(), stdout);
-        return kExitOk;
-    }
-    if (o.version) {
-        std::fputs(VersionText().c_str(), stdout);
-        return kExitOk;
+    if (o.help || o.version) {
+        StandardOutput().Write(o.help ? HelpText() : VersionText(), true);
+        return FinishOutput(kExitOk, nullptr);
     }
     if (!parsed.error.empty()) return UsageError(parsed.error);
 #ifndef _WIN32
@@ -225,7 +283,7 @@ int main(int argc, char* argv[]) {
 #endif
 
     if (o.settingsDir) SettingsStore::UseDirectory(QString::fromStdString(*o.settingsDir));
-    if (o.command == "ports") return ListPorts(o.json);
+    if (o.command == "ports") return FinishOutput(ListPorts(o.json), nullptr);
     if (!ApplyStoredSettings(o)) return kExitUsage;
 
     // usb:SERIAL and usb:VID:PID become the path of the one port they name.
@@ -246,6 +304,17 @@ int main(int argc, char* argv[]) {
             return kExitPort;
         }
         systemPorts.push_back(*path);
+    }
+
+    // One port under two names (a link and its target, usb:SERIAL and its path) would be
+    // opened twice: an administrator's opening is not kept exclusive by the system.
+    for (std::size_t j = 0; j < systemPorts.size(); ++j) {
+        const std::string device = HostSerialSystem().CanonicalPortPath(SystemPortName(systemPorts[j]));
+        for (std::size_t i = 0; i < j; ++i) {
+            if (HostSerialSystem().CanonicalPortPath(SystemPortName(systemPorts[i])) != device) continue;
+            return UsageError(o.ports[j] + ": the port is in use: it is " + o.ports[i] + " under another name (" +
+                              device + "); give each port once");
+        }
     }
 
     JobInput input;
@@ -269,22 +338,27 @@ int main(int argc, char* argv[]) {
         std::FILE* file = std::fopen(o.traceFile->c_str(), "w");
         if (file == nullptr) {
             Error(*o.traceFile + ": cannot write the trace: " + std::strerror(errno));
-            return kExitUsage;
+            return kExitOutput;
         }
-        trace = std::make_unique<WireTrace>(file, startedAt, jobs.size() > 1);
+        trace = std::make_unique<WireTrace>(file, *o.traceFile, startedAt, jobs.size() > 1);
         for (auto& job : jobs) trace->Attach(*job);
     }
 
     std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+#ifndef _WIN32
+    std::signal(SIGHUP, OnInterrupt);
+#endif
     int handledInterrupts = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (interrupts != handledInterrupts) {
             handledInterrupts = interrupts;
+            const std::string by = SignalName(lastSignal);
             reporter.Note(handledInterrupts == 1
-                              ? "interrupted: stopping after the command on the line is answered "
+                              ? "interrupted by " + by + ": stopping after the command on the line is answered "
                                 "(Ctrl+C again stops at once)"
-                              : "interrupted again: stopping now");
+                              : "interrupted again by " + by + ": stopping now");
             for (auto& job : jobs) job->Interrupt();
         }
         reporter.Tick();
@@ -309,10 +383,11 @@ int main(int argc, char* argv[]) {
                 out += ListingText(job->Listing());
             }
         }
-        std::fwrite(out.data(), 1, out.size(), stdout);
+        StandardOutput().Write(out, true);
     }
+    if (o.command == "put") SayCutNames(reporter, input, jobs);
     reporter.Table();
     int worst = kExitOk;
     for (const auto& job : jobs) worst = std::max(worst, job->Result().exit);
-    return worst;
+    return FinishOutput(worst, trace.get());
 }

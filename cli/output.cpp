@@ -70,6 +70,17 @@ std::string JsonString(const std::string& utf8) {
     return out + "\"";
 }
 
+std::string PrintableName(const std::string& cp1251) {
+    std::string out;
+    for (const char c : cp1251) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        const char32_t u = Cp1251ToUnicode(byte);
+        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += Format("\\x%02x", static_cast<unsigned>(byte));
+        else out += Cp1251ToUtf8(&byte, 1);
+    }
+    return out;
+}
+
 std::string FormatRate(double bytesPerSecond) {
     if (bytesPerSecond >= 1e6) return Format("%.2f MB/s", bytesPerSecond / 1e6);
     if (bytesPerSecond >= 1e3) return Format("%.1f kB/s", bytesPerSecond / 1e3);
@@ -84,7 +95,7 @@ std::string ListingText(const DirectoryListing& listing) {
     for (const DirectoryEntry& e : listing.entries) typeWidth = std::max(typeWidth, Columns(FileTypeName(e.type)));
     for (const DirectoryEntry& e : listing.entries) {
         out += Format("%3d  %6u  ", e.index + 1, static_cast<unsigned>(e.size)) + Pad(FileTypeName(e.type), typeWidth) +
-               "  " + Utf8Name(e.name) + "\n";
+               "  " + PrintableName(e.name) + "\n";
     }
     out += Format("%zu files, %u bytes free\n", listing.entries.size(),
                   static_cast<unsigned>(listing.freeMemory.value_or(0)));
@@ -126,7 +137,7 @@ void Reporter::SetJobs(std::vector<DeviceJob*> jobs) {
 
 void Reporter::Event(const std::string& json) {
     if (!mode_.events) return;
-    Write(stdout, json + "\n");
+    StandardOutput().Write(json + "\n", true);
 }
 
 void Reporter::Started(const DeviceJob& job) {
@@ -280,7 +291,7 @@ struct WireTrace::Line {
         std::string line = Format("%.6f ", t);
         if (trace->namePorts_) line += port + " ";
         line += text + "\n";
-        std::fwrite(line.data(), 1, line.size(), trace->file_);
+        trace->file_.Write(line, false);
     }
     void FlushSkipped() {
         if (skipped != 0) Put(Format("   %zu bytes skipped looking for a sync word", skipped));
@@ -326,12 +337,10 @@ struct WireTrace::Line {
     }
 };
 
-WireTrace::WireTrace(std::FILE* file, Reporter::Clock::time_point startedAt, bool namePorts)
-    : file_(file), startedAt_(startedAt), namePorts_(namePorts) {}
+WireTrace::WireTrace(std::FILE* file, std::string path, Reporter::Clock::time_point startedAt, bool namePorts)
+    : file_(file, std::move(path)), startedAt_(startedAt), namePorts_(namePorts) {}
 
-WireTrace::~WireTrace() {
-    if (file_ != nullptr) std::fclose(file_);
-}
+WireTrace::~WireTrace() = default;
 
 void WireTrace::Attach(DeviceJob& job) {
     lines_.push_back(std::make_unique<Line>(Line{this, job.Port(), {}, 0}));

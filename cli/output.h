@@ -10,11 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "cli/checked_output.h"
 #include "cli/device_job.h"
 
 namespace brimsel::cli {
 
 std::string JsonString(const std::string& utf8);
+// A name the device stores (code page 1251) as UTF-8 fit for a terminal line: control
+// characters (C0, DEL, C1) become \xNN, so a name can neither break the line nor drive the
+// terminal. --json carries names exactly instead.
+std::string PrintableName(const std::string& cp1251);
 // 42.1 kB/s, the line's limit with 11 bits a byte (start, 8 data, parity, stop).
 std::string FormatRate(double bytesPerSecond);
 double LineLimit(std::int32_t baud);
@@ -67,13 +72,16 @@ private:
 // start and, with several devices, the port.
 class WireTrace {
 public:
-    WireTrace(std::FILE* file, Reporter::Clock::time_point startedAt, bool namePorts);
+    WireTrace(std::FILE* file, std::string path, Reporter::Clock::time_point startedAt, bool namePorts);
     ~WireTrace();
     void Attach(DeviceJob& job);
+    // Flushes and closes the file; false when any of the trace could not be written.
+    bool Close() { return file_.Close(); }
+    std::string Failure() const { return "cannot write the trace " + file_.Failure(); }
 
 private:
     struct Line;
-    std::FILE* file_;
+    CheckedFile file_;
     Reporter::Clock::time_point startedAt_;
     bool namePorts_;
     std::vector<std::unique_ptr<Line>> lines_;

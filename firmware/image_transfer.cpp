@@ -7,28 +7,23 @@
 
 namespace brimsel {
 
-namespace firmware_text {
-inline constexpr const char* kTooBig = "Файл слишком большой!";
-inline constexpr const char* kEmpty = "Файл пуст";
-}  // namespace firmware_text
-
 FirmwareWriter::FirmwareWriter(DeviceLink& link, ILinkDisplay& display, std::function<void()> requestDirectory)
     : link_(link), display_(display), requestDirectory_(std::move(requestDirectory)) {}
 
 QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) {
-    if (image.size() > kMaxImageSize) {
-        display_.SetStatusText(firmware_text::kTooBig);
-        return QueueOutcome::Refused(Refusal::BadInput, firmware_text::kTooBig);
-    }
+    if (image.size() > kMaxImageSize) return Refuse(display_, Refusal::BadInput, RefusalReason::ImageTooBig);
     // An empty image has nothing to program; a pass of erased chunks would only wipe the
     // console's first 32 bytes.
-    if (image.empty()) {
-        display_.SetStatusText(firmware_text::kEmpty);
-        return QueueOutcome::Refused(Refusal::BadInput, firmware_text::kEmpty);
-    }
+    if (image.empty()) return Refuse(display_, Refusal::BadInput, RefusalReason::ImageEmpty);
     if (!link_.ActivateComm()) return QueueOutcome::Refused(Refusal::NoPort, link_text::kCannotOpen);
     const std::size_t size = image.size();
     const std::size_t chunks = (size + 31) / 32;
+    ImageWrite write;
+    write.firstProgram = link_.LastQueuedSerial() + 1;
+    write.firstVerify = write.firstProgram + chunks;
+    write.lastVerify = write.firstVerify + chunks - 1;
+    write.size = size;
+    write_ = write;
     link_.ReserveQueue(link_.Queue().size() + 2 * chunks + 1);
     for (const std::uint8_t code : {cmdProgram, cmdVerify}) {
         for (std::size_t address = 0; address < size; address += 32) {

@@ -30,19 +30,42 @@ void FirmwareWriter::ReportProgram(const ChunkReport& report) {
 
 void FirmwareWriter::ReportVerify(const ChunkReport& report) {
     if (report.verifyError != 0) {
-        display_.SetStatusText(AddressText("Ошибка верификации по адресу %Xh!", report));
-        link_.AbortQueue();
+        VerifyFailed(report, false);
         return;
     }
-    const CommandQueue& queue = link_.Queue();
-    if (queue.empty()) {
-        display_.SetStatusText(firmware_text::kProgrammingDone);
+    // Only the answer that completed the last verify chunk of the write in hand earns the
+    // success text; a stray verify answer during anything else earns nothing.
+    const bool lastOfWrite = write_ && link_.LastCompletedSerial() == write_->lastVerify;
+    if (lastOfWrite) write_.reset();
+    if (link_.Queue().empty()) {
+        if (lastOfWrite) display_.ShowOutcome(Outcome::Of(Outcome::Kind::Programmed));
         return;
     }
     display_.SetStatusText(AddressText("Идет верификация по адресу %Xh", report));
-    // The last chunk checked out; the listing queued behind it must not end the write
-    // with the generic text.
-    if (queue.head().code != cmdVerify) link_.SetCompletionText(firmware_text::kProgrammingDone);
+    // The listing queued behind the image must not end the write with the generic text.
+    if (lastOfWrite) link_.ArmCompletion(Outcome::Of(Outcome::Kind::Programmed));
+}
+
+void FirmwareWriter::VerifyFailed(const ChunkReport& report, bool eeprom) {
+    // The error names the chunk; the write is over and cuts nothing more to tell.
+    write_.reset();
+    Outcome outcome = Outcome::Of(Outcome::Kind::VerifyError);
+    outcome.address = report.address;
+    outcome.eeprom = eeprom;
+    link_.EndOperation(std::move(outcome));
+}
+
+void FirmwareWriter::DescribeCut(CutWrite& cut) const {
+    if (!write_ || link_.Queue().empty()) return;
+    const std::uint64_t head = link_.HeadSerial();
+    if (head < write_->firstProgram || head > write_->lastVerify) return;
+    cut.what = CutWrite::What::Image;
+    cut.bytesTotal = write_->size;
+    const bool verifying = head >= write_->firstVerify;
+    const std::uint64_t chunk = head - (verifying ? write_->firstVerify : write_->firstProgram);
+    cut.stage = verifying ? CutWrite::Stage::Verifying : CutWrite::Stage::Programming;
+    cut.address = static_cast<std::uint16_t>(chunk * 32);
+    cut.bytesDone = verifying ? write_->size : std::min<std::size_t>(write_->size, chunk * 32);
 }
 
 void FirmwareWriter::ReportEepromProgram(const ChunkReport& report) {
@@ -51,8 +74,7 @@ void FirmwareWriter::ReportEepromProgram(const ChunkReport& report) {
 
 void FirmwareWriter::ReportEepromVerify(const ChunkReport& report) {
     if (report.verifyError != 0) {
-        display_.SetStatusText(AddressText("Ошибка верификации EEPROM по адресу %Xh!", report));
-        link_.AbortQueue();
+        VerifyFailed(report, true);
         return;
     }
     if (link_.Queue().empty()) {

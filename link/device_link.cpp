@@ -1,10 +1,11 @@
 // The link: the command queue and the progress it shows, the received bytes becoming
 // frames for the dispatcher, and the port with its watchdog.
 //
-// The connection lasts while the device keeps sending; 20 seconds after the last chunk
-// that held a valid frame everything queued is dropped. Only a valid frame counts as a
-// sign of life: a line at the wrong rate delivers a steady stream of bytes that never
-// form one.
+// The connection lasts while the operation moves on; 20 seconds after the last command
+// answered (or the last ready frame with nothing queued) everything queued is dropped. A
+// device that keeps sending frames but never the answer the head asks for would otherwise
+// be sent the same command for ever; a line at the wrong rate delivers a steady stream of
+// bytes that never form a frame at all.
 #include "link/device_link.h"
 
 #include <cstring>
@@ -28,6 +29,7 @@ bool DeviceLink::QueueCommand(std::uint8_t code, const std::uint8_t* payload, st
     record.code = code;
     record.length = length;
     if (length > 1) std::memcpy(record.payload, payload, length - 1u);
+    ++nextSerial_;
     progress_.Counted(queue_.size());
     return true;
 }
@@ -50,12 +52,17 @@ bool DeviceLink::HeadInFlight() const noexcept {
 }
 
 void DeviceLink::CompleteHead() {
-    queue_.pop_front();
+    if (!queue_.empty()) {
+        queue_.pop_front();
+        lastCompleted_ = headSerial_++;
+        progressed_ = true;
+    }
     headSent_ = false;
     if (queue_.empty()) {
-        display_.SetStatusText(completionText_.empty() ? std::string_view(link_text::kDone) : completionText_);
-        completionText_.clear();
+        const Outcome outcome = completion_ ? std::move(*completion_) : Outcome{};
+        completion_.reset();
         CloseLink();
+        display_.ShowOutcome(outcome);
     }
     progress_.Left(queue_.size());
     progress_.Counted(queue_.size());
@@ -63,11 +70,29 @@ void DeviceLink::CompleteHead() {
 
 void DeviceLink::AbortQueue() {
     queue_.clear();
+    headSerial_ = nextSerial_;
     headSent_ = false;
-    completionText_.clear();
+    completion_.reset();
     progress_.Left(0);
     progress_.Counted(0);
     CloseLink();
+}
+
+void DeviceLink::ArmCompletion(Outcome outcome) {
+    if (completion_ && completion_->kind == Outcome::Kind::NotStored) return;
+    completion_ = std::move(outcome);
+}
+
+CutWrite DeviceLink::DescribeRunning() const {
+    CutWrite cut;
+    if (!queue_.empty()) handlers_->DescribeCut(cut);
+    return cut;
+}
+
+void DeviceLink::EndOperation(Outcome outcome) {
+    outcome.cut = DescribeRunning();
+    AbortQueue();
+    display_.ShowOutcome(outcome);
 }
 
 void DeviceLink::ResetProgress() { progress_.Restarted(queue_.size()); }
@@ -93,7 +118,9 @@ void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferL
             DispatchFrame(body);
         }
     }
-    if (framesSeen) RestartWatchdog();
+    if (framesSeen) framesSinceProgress_ = true;
+    if (progressed_) RestartWatchdog();
+    progressed_ = false;
 }
 
 // --- the port and the watchdog ---
@@ -107,8 +134,13 @@ bool DeviceLink::ActivateComm() {
             display_.SetStatusText(link_text::kPortOpened);
             assembler_.Clear();
             port_.SetDtr(true);
+        } catch (const PortError& error) {
+            Outcome outcome = Outcome::Of(Outcome::Kind::PortNotOpened);
+            outcome.port = error.Failure();
+            display_.ShowOutcome(outcome);
+            return false;
         } catch (const std::exception&) {
-            display_.SetStatusText(link_text::kCannotOpen);
+            display_.ShowOutcome(Outcome::Of(Outcome::Kind::PortNotOpened));
             return false;
         }
     }
@@ -125,18 +157,28 @@ void DeviceLink::RestartWatchdog() {
     if (!port_.PortOpen()) return;
     watchdog_.SetEnabled(false);
     watchdog_.SetEnabled(true);
+    framesSinceProgress_ = false;
 }
 
 void DeviceLink::OnWatchdogExpired() {
-    AbortQueue();
-    display_.SetStatusText(link_text::kNoConnection);
+    Outcome outcome = Outcome::Of(Outcome::Kind::NoConnection);
+    // Frames came, but none moved the queue on: the device is there and answers something
+    // else than the command at the head.
+    if (framesSinceProgress_ && !queue_.empty()) {
+        outcome.kind = Outcome::Kind::NoAnswer;
+        outcome.command = queue_.head().code;
+        outcome.commandArg = queue_.head().payload[0];
+    }
+    framesSinceProgress_ = false;
+    EndOperation(std::move(outcome));
     watchdog_.SetEnabled(false);
 }
 
 void DeviceLink::OnLineLost() {
     // Nothing to end when no operation holds the port.
     if (!port_.PortOpen() && queue_.empty()) return;
-    OnWatchdogExpired();
+    EndOperation(Outcome::Of(Outcome::Kind::LineLost));
+    watchdog_.SetEnabled(false);
 }
 
 }  // namespace brimsel

@@ -9,8 +9,8 @@ bool DeviceLink::HeadMatches(std::uint8_t code, std::optional<std::uint8_t> tag)
     if (queue_.empty()) return false;
     const QueuedCommand& head = queue_.head();
     if (head.code != code) return false;
-    // Chunk answers carry the low byte of their address and entry answers their index, so
-    // a repeated answer for the command before cannot complete this one.
+    // Chunk answers carry the low byte of their address, so a repeated answer for the chunk
+    // before cannot complete this one.
     return !tag || head.payload[0] == *tag;
 }
 
@@ -21,6 +21,8 @@ void DeviceLink::DispatchFrame(Bytes body) {
 
     switch (code) {
         case cmdReady:
+            // With nothing queued the device waiting is all there is to wait for.
+            if (queue_.empty()) progressed_ = true;
             // A ready that crossed the head on the line asks for nothing new.
             if (!HeadInFlight()) SendHead();
             return;
@@ -47,10 +49,11 @@ void DeviceLink::DispatchFrame(Bytes body) {
             }
             return;
         case cmdDirectoryEntry:
-            if (const auto entry = DecodeDirectoryEntry(body); entry && HeadMatches(code, entry->index)) {
-                handlers_->ShowDirectoryEntry(*entry);
+            // The answer's own index chooses the row; the listing refuses an index it already
+            // has, so a repeated answer cannot stand in for the entry asked for.
+            if (const auto entry = DecodeDirectoryEntry(body);
+                entry && HeadMatches(code) && handlers_->ShowDirectoryEntry(*entry))
                 CompleteHead();
-            }
             return;
         case cmdFreeSpace:
             if (const auto free = DecodeFreeSpace(body); free && HeadMatches(code)) {

@@ -18,7 +18,7 @@ QSerialPort::Parity ToQtParity(Parity parity) {
     return QSerialPort::NoParity;
 }
 
-[[noreturn]] void Fail(const char* text) { throw PortError(text); }
+[[noreturn]] void Fail(PortFailure failure) { throw PortError(failure); }
 
 }  // namespace
 
@@ -49,17 +49,20 @@ bool QtSerialPort::ApplyLineSettings() {
 }
 
 void QtSerialPort::OpenPort() {
-    if (open_) Fail(comms_text::kAlreadyOpen);
+    if (open_) Fail(PortFailure::AlreadyOpen);
 
     const std::string path = SystemPortName(commPort_);
     switch (system_.ProbeWithoutOpening(path)) {
-    case PortProbe::Unreachable: Fail(comms_text::kCannotOpen);
-    case PortProbe::NotSerial: Fail(comms_text::kNotSerial);
+    case PortProbe::Unreachable: Fail(PortFailure::CannotOpen);
+    case PortProbe::NotSerial: Fail(PortFailure::NotSerial);
     case PortProbe::MaybeSerial:
     case PortProbe::Serial: break;
     }
 
-    port_.setPortName(QString::fromStdString(path));
+    // By the device's one name: QSerialPort's lock file is named after the path it opens,
+    // so a link and its target (which an administrator's TIOCEXCL does not keep apart)
+    // find the same lock and the port is never open twice.
+    port_.setPortName(QString::fromStdString(system_.CanonicalPortPath(path)));
     // Opened with settings every UART takes, the real ones follow on the open port. A
     // refusal inside open() would leave the terminal marked exclusive (TIOCEXCL) and its
     // termios half-changed; a refusal afterwards is undone by close(), which releases
@@ -74,19 +77,19 @@ void QtSerialPort::OpenPort() {
     if (!port_.open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError error = port_.error();
         if (error == QSerialPort::DeviceNotFoundError || error == QSerialPort::PermissionError) {
-            Fail(comms_text::kCannotOpen);
+            Fail(PortFailure::CannotOpen);
         }
         switch (system_.ProbeByOpening(path)) {
-        case PortProbe::Unreachable: Fail(comms_text::kCannotOpen);
-        case PortProbe::NotSerial: Fail(comms_text::kNotSerial);
+        case PortProbe::Unreachable: Fail(PortFailure::CannotOpen);
+        case PortProbe::NotSerial: Fail(PortFailure::NotSerial);
         case PortProbe::MaybeSerial:
         case PortProbe::Serial: break;
         }
-        Fail(comms_text::kBadSettings);
+        Fail(PortFailure::BadSettings);
     }
     if (!ApplyLineSettings()) {
         port_.close();
-        Fail(comms_text::kBadSettings);
+        Fail(PortFailure::BadSettings);
     }
 
     // The device must see both lines low until the link raises DTR. A pty has no modem

@@ -43,6 +43,12 @@ public:
     // batching. Refusals are ignored: the port works all the same, only slower to answer.
     virtual void RequestLowLatency(QSerialPort& port) const = 0;
 
+    // The one name of the device a port path names, whatever spelling reached it: Linux
+    // follows links (udev's /dev/serial/by-id names) to the device node; Windows drops the
+    // \\.\ prefix and the letter case of COMn. Two paths with the same canonical name are
+    // the same port. A path that names nothing is returned as it is.
+    virtual std::string CanonicalPortPath(const std::string& systemPath) const = 0;
+
     // The serial adapters the system reports now, by the names an operator types (COM12 on
     // Windows, /dev/ttyUSB0 on Linux), in no particular order. On-board ports the operator
     // reaches as COM1 to COM9 need not be among them.

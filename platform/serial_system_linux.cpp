@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <linux/serial.h>
@@ -77,6 +78,12 @@ public:
         info.flags |= ASYNC_LOW_LATENCY;
         // Changing only this flag needs no privilege; other failures leave the port usable.
         (void)::ioctl(fd, TIOCSSERIAL, &info);
+    }
+
+    std::string CanonicalPortPath(const std::string& systemPath) const override {
+        std::error_code error;
+        const auto canonical = std::filesystem::canonical(systemPath, error);
+        return error ? systemPath : canonical.string();
     }
 
     // The USB and ACM adapters, by path: the on-board /dev/ttyS ports are reached as

@@ -50,6 +50,12 @@ public:
     // opening; the README tells the technician where.
     void RequestLowLatency(QSerialPort&) const override {}
 
+    std::string CanonicalPortPath(const std::string& systemPath) const override {
+        QString path = QString::fromStdString(systemPath);
+        if (path.startsWith(QLatin1String("\\\\.\\"))) path.remove(0, 4);
+        return path.toUpper().toStdString();
+    }
+
     // Every port the system has, by its COM name: USB adapters usually get COM10 and up.
     QStringList ReportedPorts() const override {
         QStringList names;

@@ -58,7 +58,8 @@ void SessionWiring::Settle() {
     if (!line_.stopping) return;
     if (!CommandOnLine()) {
         line_.onLineSize = 0;
-        if (!session_.link.Queue().empty() || line_.PortOpen()) session_.link.AbortQueue();
+        if (!session_.link.Queue().empty() || line_.PortOpen())
+            session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
     }
 }
 

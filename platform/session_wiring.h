@@ -56,8 +56,8 @@ public:
     bool WatchdogExpired() const noexcept { return watchdogExpired_; }
     // A command went out and its answer has not come yet.
     bool CommandOnLine() const;
-    // No further command is sent; the queue is dropped (AbortQueue) as soon as no command
-    // is on the line, at once if none is.
+    // No further command is sent; the operation ends (Outcome::Interrupted, with what it
+    // cut) as soon as no command is on the line, at once if none is.
     void StopAfterCommandOnLine();
     bool Stopping() const noexcept { return line_.stopping; }
 

@@ -14,6 +14,7 @@
 
 #include "platform/settings_store.h"
 #include "platform/stored_settings.h"
+#include "shell/quit_signals.h"
 #include "shell/start_up.h"
 
 int main(int argc, char* argv[]) {
@@ -32,10 +33,12 @@ int main(int argc, char* argv[]) {
 
     brimsel::StoredSettings stored;
     const auto mainWindow = brimsel::BuildMainWindow(stored);
+    // A stop asked of the program by a signal ends it as a confirmed close.
+    brimsel::EndOnQuitSignals([&mainWindow] { mainWindow->CloseWithoutAsking(); });
     mainWindow->show();
     const int result = application.exec();
 
-    // Nothing is sent to the device: an operation still running is simply dropped.
+    // The window has closed: any operation was ended, the port closed.
     stored.SaveQuietly(mainWindow->settings());
     return result;
 }

@@ -2,11 +2,13 @@
 
 #include <QButtonGroup>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QCloseEvent>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <climits>
@@ -32,6 +34,14 @@ constexpr int kButtonTop = 2;
 
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
+// The program's icon at every size it is drawn in, so no size is scaled from another.
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/brimsel-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 // The device buttons are pressed only by ChooseDevice; a click must not check one first,
 // or the handler would find the device already chosen. Releasing stays: it is how the
 // exclusive group lets go of the button pressed before.
@@ -49,7 +59,27 @@ protected:
 // four leave 1 % over.
 constexpr int kColumnShares[kListingColumns] = {4, 50, 38, 7};
 
+// How long a confirmed close waits for the answer to the command on the line.
+constexpr int kCloseWaitMs = 2000;
+
 }  // namespace
+
+std::string CloseQuestion(const CutWrite& cut) {
+    std::string what;
+    switch (cut.what) {
+        case CutWrite::What::Upload:
+            what = "Идет запись файла \"" + cut.name + "\": файл № " + std::to_string(cut.number) +
+                   " останется в устройстве неполным!";
+            break;
+        case CutWrite::What::Image:
+            what = cut.stage == CutWrite::Stage::Programming
+                       ? "Идет запись основной программы: в пульте останется неполная программа!"
+                       : "Идет верификация основной программы: программа останется не проверенной!";
+            break;
+        case CutWrite::What::None: what = "Операция не завершена!"; break;
+    }
+    return what + "\n\r" + main_window_text::kCloseQuestion;
+}
 
 MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     : QWidget(parent, look::FixedWindowFlags(Qt::Window)),
@@ -59,6 +89,7 @@ MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     RegisterIcons();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(FromUtf8(main_window_text::kTitle));
+    setWindowIcon(ProgramIcon());
     setFixedSize(kClientWidth, kClientHeight);
     setFont(look::WindowFont());
     look::FillBackground(*this, look::kPaleYellow);
@@ -203,7 +234,17 @@ void MainWindow::WireSignals() {
     connect(fileTable_, &FileTable::RowDoubleClicked, this, &MainWindow::DeleteFile);
     // The wiring hands chunks, a lost line and the watchdog's expiry to the link, and what a
     // handler lets through to the error box; a due painting waits for a command gone out.
-    wiring_.afterEvent = [this](bool commandSent) { presenter_.AfterLineTurn(commandSent); };
+    wiring_.afterEvent = [this](bool commandSent) {
+        presenter_.AfterLineTurn(commandSent);
+        // A confirmed close waited for the command on the line; it has been answered.
+        if (closing_ && session_.link.Queue().empty()) QTimer::singleShot(0, this, &MainWindow::close);
+    };
+    closeWait_ = new QTimer(this);
+    closeWait_->setSingleShot(true);
+    connect(closeWait_, &QTimer::timeout, this, [this] {
+        session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+        close();
+    });
 }
 
 template <class Handler>
@@ -254,8 +295,37 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    const auto running = [this] { return !session_.link.Queue().empty(); };
+    if (running() && !closing_) {
+        if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, CloseQuestion(session_.link.DescribeRunning()))) {
+            event->ignore();
+            return;
+        }
+        closing_ = true;
+    }
+    if (running()) {
+        closing_ = true;
+        wiring_.StopAfterCommandOnLine();
+    }
+    if (running()) {
+        // The answer to the command on the line closes the window (afterEvent); a device
+        // that gives none is not waited for long.
+        event->ignore();
+        if (!closeWait_->isActive()) closeWait_->start(kCloseWaitMs);
+        return;
+    }
+    closeWait_->stop();
+    // Nothing is left to answer: the port goes with the window.
+    if (serialPort_.PortOpen()) session_.link.CloseLink();
+    // What the window last shows is how the operation ended.
+    presenter_.Flush();
     SaveSettings(settings());
     QWidget::closeEvent(event);
+}
+
+void MainWindow::CloseWithoutAsking() {
+    closing_ = true;
+    close();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

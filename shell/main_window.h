@@ -31,6 +31,7 @@ class QButtonGroup;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class QTimer;
 class QToolButton;
 
 namespace brimsel {
@@ -43,7 +44,13 @@ inline constexpr const char* kTitleAfterDevice = ". Менеджер файло�
 inline constexpr const char* kWindowHint = "Записать основную программу";
 inline constexpr const char* kTableHint = "Удаление-двойной клик";
 inline constexpr const char* kSettingsSaved = "Измененные настройки сохранены";
+// Closing while an operation runs: what it would leave incomplete, then the question.
+inline constexpr const char* kCloseQuestion = "Закрыть программу?";
 }  // namespace main_window_text
+
+// The question asked before closing the window while an operation runs, naming what the
+// device would be left holding (UTF-8; the two lines joined by LF then CR).
+std::string CloseQuestion(const CutWrite& cut);
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -94,10 +101,15 @@ public slots:
     void WriteImage();
     // The file in the listing row under the pointer (0: the first file; -1: none).
     void DeleteFile(int row);
+    // Ends the run as a confirmed close does, without asking: the command on the line is
+    // answered, the port closed, the settings saved. For SIGTERM, SIGINT and SIGHUP.
+    void CloseWithoutAsking();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Saves the settings while the window is still there to carry a failure's box.
+    // Asks first while an operation runs (default No); a confirmed close lets the command
+    // on the line be answered and drops the rest, then saves the settings while the window
+    // is still there to carry a failure's box.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -141,6 +153,10 @@ private:
     DeviceSession& session_ = wiring_.Session();
     QtSerialPort& serialPort_ = wiring_.SerialPort();
     bool shown_ = false;
+    // A close was confirmed; the window closes once the command on the line is answered,
+    // or when closeWait_ runs out.
+    bool closing_ = false;
+    QTimer* closeWait_ = nullptr;
 
     // The settings the window holds besides the chosen device, and where they are saved.
     std::string port_;

@@ -1,8 +1,25 @@
 #include "shell/technician_actions.h"
 
 #include "platform/read_file.h"
+#include "store/cp1251.h"
 
 namespace brimsel {
+namespace {
+
+// The text with %1 and %2 replaced in one pass, so a path holding "%2" stays as it is.
+std::string Filled(const std::string& text, const std::string& one, const std::string& two = {}) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
+            out += text[++i] == '1' ? one : two;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
 
 void AddFile(IDialogs& dialogs, FileStore& store) {
     OpenFileRequest request;
@@ -22,6 +39,15 @@ void AddFile(IDialogs& dialogs, FileStore& store) {
 }
 
 void UploadFile(IDialogs& dialogs, FileStore& store, const std::string& path) {
+    const StoredName stored = MakeStoredName(path);
+    if (!stored.outsideCp1251.empty()) {
+        dialogs.ShowError(Filled(action_text::kNameOutsideCp1251, path, NameCharacters(stored.outsideCp1251)));
+        return;
+    }
+    if (stored.cut) {
+        const std::string shown = Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(stored.name.data()), stored.name.size());
+        if (!dialogs.AskWarningYesNo(action_text::kWarningCaption, Filled(action_text::kNameCutQuestion, shown))) return;
+    }
     std::string error;
     auto content = ReadFilePrefix(path, kUploadReadLimit, error);
     if (!content) {

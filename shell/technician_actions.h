@@ -18,13 +18,22 @@ inline constexpr const char* kWarningCaption = "Warning";
 inline constexpr const char* kEraseAllQuestion =
     "Вы собираетесь удалить все файлы из памяти пульта!\n\rПодтвердите Ваше желание:";
 inline constexpr const char* kWriteImageQuestion = "Все данные в пульте будут утеряны!\n\rПодтвердите операцию";
+// A name the device cannot hold is refused; %1 the path, %2 the characters.
+inline constexpr const char* kNameOutsideCp1251 =
+    "Имя файла \"%1\" не может быть сохранено в пульте: в кодировке Windows-1251 нет символов %2. "
+    "Переименуйте файл.";
+// A name longer than the device holds is stored cut; %1 the name as it will be stored.
+inline constexpr const char* kNameCutQuestion =
+    "Имя файла слишком длинное и будет сохранено в пульте укороченным:\n\r%1\n\rПродолжить?";
 }  // namespace action_text
 
 // Asks for a file of the known kinds and uploads it; a cancelled choice, or a name that is
 // no existing file, does nothing.
 void AddFile(IDialogs& dialogs, FileStore& store);
 // Reads the file and hands it to the store; a file that cannot be read goes to the error
-// box, naming it, and nothing is queued.
+// box, naming it, and nothing is queued. So does a name the device cannot hold (a
+// character outside code page 1251 would be stored as '?'); a name the device keeps only
+// cut is stored after the technician agrees to the cut name.
 void UploadFile(IDialogs& dialogs, FileStore& store, const std::string& path);
 
 // Erases every file after the technician confirms.

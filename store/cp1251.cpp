@@ -1,6 +1,8 @@
 #include "store/cp1251.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace brimsel {
 
@@ -33,8 +35,13 @@ void AppendUtf8(std::string& out, char32_t c) {
     } else if (c < 0x800) {
         out.push_back(static_cast<char>(0xC0 | (c >> 6)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
+    } else if (c < 0x10000) {
         out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
@@ -70,29 +77,48 @@ std::string Cp1251ToUtf8(const std::uint8_t* data, std::size_t length) {
     return out;
 }
 
+std::optional<std::uint8_t> UnicodeToCp1251(char32_t c) noexcept {
+    if (c < 0x80) return static_cast<std::uint8_t>(c);
+    // 128 entries: a linear search per character is cheap for file names.
+    for (int b = 0; b < 128; ++b)
+        if (kHigh[b] == c) return static_cast<std::uint8_t>(0x80 + b);
+    return std::nullopt;
+}
+
+std::u32string Utf8ToUnicode(std::string_view utf8) {
+    std::u32string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) out.push_back(NextCodePoint(utf8, i));
+    return out;
+}
+
 std::string Utf8ToCp1251(std::string_view utf8) {
-    static const auto reverse = [] {
-        // 128 entries: a linear search per character is cheap for file names.
-        std::array<std::pair<char16_t, std::uint8_t>, 128> table{};
-        for (int b = 0; b < 128; ++b) table[b] = {kHigh[b], static_cast<std::uint8_t>(0x80 + b)};
-        return table;
-    }();
     std::string out;
     out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t c = NextCodePoint(utf8, i);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            continue;
+    for (const char32_t c : Utf8ToUnicode(utf8)) out.push_back(static_cast<char>(UnicodeToCp1251(c).value_or('?')));
+    return out;
+}
+
+std::vector<char32_t> CharactersOutsideCp1251(std::string_view utf8) {
+    std::vector<char32_t> outside;
+    for (const char32_t c : Utf8ToUnicode(utf8))
+        if (!UnicodeToCp1251(c) && std::find(outside.begin(), outside.end(), c) == outside.end()) outside.push_back(c);
+    return outside;
+}
+
+std::string NameCharacters(const std::vector<char32_t>& characters) {
+    std::string out;
+    for (const char32_t c : characters) {
+        if (!out.empty()) out += ", ";
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+        const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFFFD;
+        if (!control) {
+            AppendUtf8(out, c);
+            out += std::string(" (") + code + ")";
+        } else {
+            out += code;
         }
-        char byte = '?';
-        for (const auto& [code, value] : reverse) {
-            if (code == c) {
-                byte = static_cast<char>(value);
-                break;
-            }
-        }
-        out.push_back(byte);
     }
     return out;
 }

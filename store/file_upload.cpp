@@ -16,11 +16,11 @@ constexpr std::size_t kRingCountOffset = 1029;
 constexpr std::size_t kMinRingFile = 1031;
 constexpr std::size_t kWholePathLimit = 200;
 // A header of 7 + m bytes travels in one frame of L = h + 1 <= 250, and m is odd.
-constexpr std::size_t kMaxNameLength = 241;
+static_assert(7 + kMaxStoredName + 1 <= 250 && kMaxStoredName % 2 == 1);
 constexpr std::size_t kChunkData = 32;
 constexpr std::size_t kUploadReserve = 20;
 
-bool IsSeparator(char c) { return c == '\\' || c == ':' || c == '/'; }
+bool IsSeparator(char32_t c) { return c == '\\' || c == ':' || c == '/'; }
 
 std::uint16_t TypeFor(const std::string& path, bool& ring) {
     ring = false;
@@ -40,25 +40,34 @@ std::uint16_t TypeFor(const std::string& path, bool& ring) {
     return 0;
 }
 
-// The name as the device stores it, in code page 1251: the whole path when short enough,
-// else its file name part; always an odd number of bytes.
-std::string DeviceName(const std::string& utf8Path) {
-    std::string name = Utf8ToCp1251(utf8Path);
-    if (name.size() > kWholePathLimit) {
-        const auto cut = std::find_if(name.rbegin(), name.rend(), IsSeparator);
-        name = std::string(cut.base(), name.end());
-        if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
-    }
-    if (name.size() % 2 == 0) name.push_back(' ');
-    return name;
-}
-
 void PutWord(std::vector<std::uint8_t>& out, std::size_t value) {
     out.push_back(static_cast<std::uint8_t>(value & 0xFF));
     out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
 }  // namespace
+
+StoredName MakeStoredName(const std::string& utf8Path) {
+    StoredName stored;
+    // Code page 1251 has one byte a character, so the limits count characters.
+    std::u32string characters = Utf8ToUnicode(utf8Path);
+    if (characters.size() > kWholePathLimit) {
+        const auto cut = std::find_if(characters.rbegin(), characters.rend(), IsSeparator);
+        characters = std::u32string(cut.base(), characters.end());
+        if (characters.size() > kMaxStoredName) {
+            characters.resize(kMaxStoredName);
+            stored.cut = true;
+        }
+    }
+    for (const char32_t c : characters) {
+        const auto byte = UnicodeToCp1251(c);
+        if (!byte && std::find(stored.outsideCp1251.begin(), stored.outsideCp1251.end(), c) == stored.outsideCp1251.end())
+            stored.outsideCp1251.push_back(c);
+        stored.name.push_back(static_cast<char>(byte.value_or('?')));
+    }
+    if (stored.name.size() % 2 == 0) stored.name.push_back(' ');
+    return stored;
+}
 
 std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file) {
     const std::size_t count = file[kRingCountOffset] | (file[kRingCountOffset + 1] << 8);
@@ -81,7 +90,7 @@ bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, Uplo
     } else {
         plan.data = std::move(content);
     }
-    const std::string name = DeviceName(path);
+    const std::string name = MakeStoredName(path).name;
     const std::size_t m = name.size();
     const std::size_t d = plan.data.size();
     plan.header.clear();
@@ -95,18 +104,25 @@ bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, Uplo
 
 QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::uint8_t> content) {
     UploadPlan plan;
-    if (!PlanUpload(path, std::move(content), plan)) {
-        display_.SetStatusText(store_text::kBadFormat);
-        return QueueOutcome::Refused(Refusal::BadInput, store_text::kBadFormat);
-    }
+    if (!PlanUpload(path, std::move(content), plan)) return Refuse(display_, Refusal::BadInput, RefusalReason::BadFormat);
     // Computed in full width: a file cut at the read limit still counts all it was given.
-    if (static_cast<std::uint64_t>(freeSpace_) < plan.header.size() + plan.data.size() + kUploadReserve) {
-        display_.SetStatusText(store_text::kTooBig);
-        return QueueOutcome::Refused(Refusal::NoRoom, store_text::kTooBig);
-    }
+    // The uploads already queued take their share of the free memory first.
+    const std::uint64_t cost = plan.header.size() + plan.data.size() + kUploadReserve;
+    ForgetEndedUploads();
+    if (static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::int64_t{freeSpace_} - std::int64_t(ReservedBytes()))) <
+        cost)
+        return Refuse(display_, Refusal::NoRoom, RefusalReason::NoRoom);
 
     if (!link_.ActivateComm()) return QueueOutcome::Refused(Refusal::NoPort, link_text::kCannotOpen);
     link_.ReserveQueue(link_.Queue().size() + 1 + (plan.data.size() + kChunkData - 1) / kChunkData);
+    PendingUpload upload;
+    upload.name.assign(plan.header.begin() + 5, plan.header.end() - 2);
+    upload.dataSize = plan.data.size();
+    upload.cost = cost;
+    upload.number = static_cast<int>(listing_.entries.size() + uploads_.size()) + 1;
+    upload.createSerial = link_.LastQueuedSerial() + 1;
+    upload.lastSerial = upload.createSerial + (plan.data.size() + kChunkData - 1) / kChunkData;
+    uploads_.push_back(std::move(upload));
     link_.QueueCommand(cmdCreateFile, plan.header.data(),
                        static_cast<std::uint8_t>(plan.header.size() + 1));
     std::uint8_t chunk[3 + kChunkData];
@@ -122,6 +138,72 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
         offset += k;
     }
     return {};
+}
+
+std::size_t FileStore::ReservedBytes() const noexcept {
+    std::size_t bytes = 0;
+    for (const PendingUpload& upload : uploads_) bytes += upload.cost;
+    return bytes;
+}
+
+void FileStore::ForgetEndedUploads() {
+    // An upload waits for the next of its commands: the create and its data, the listing
+    // its create brought, that listing's free-memory request. Once that is no longer
+    // queued the queue was dropped, and it waits for nothing.
+    const std::uint64_t head = link_.Queue().empty() ? link_.LastQueuedSerial() + 1 : link_.HeadSerial();
+    std::erase_if(uploads_, [head](const PendingUpload& u) {
+        const std::uint64_t awaited = u.checkFree ? *u.checkFree : u.checkDirectory ? *u.checkDirectory : u.createSerial;
+        return awaited < head;
+    });
+}
+
+void FileStore::FileCreated() {
+    // Called while the create request is still the head: its upload is checked against
+    // the listing this answer brings.
+    const std::uint64_t created = link_.HeadSerial();
+    RequestDirectory();
+    for (PendingUpload& upload : uploads_)
+        if (upload.createSerial == created) upload.checkDirectory = link_.LastQueuedSerial();
+}
+
+void FileStore::CheckUploads() {
+    const std::uint64_t free = link_.HeadSerial();
+    for (auto it = uploads_.begin(); it != uploads_.end();) {
+        if (it->checkFree != free) {
+            ++it;
+            continue;
+        }
+        // The directory entry gives the data length as this device stores it; a device that
+        // counts the header in is taken at its word too.
+        const std::uint16_t d = static_cast<std::uint16_t>(it->dataSize);
+        const std::uint16_t hd = static_cast<std::uint16_t>(it->dataSize + 7 + it->name.size());
+        const bool stored = std::any_of(listing_.entries.begin(), listing_.entries.end(), [&](const DirectoryEntry& e) {
+            return e.received && e.name == it->name && (e.size == d || e.size == hd);
+        });
+        if (!stored) {
+            Outcome outcome = Outcome::Of(Outcome::Kind::NotStored);
+            outcome.file = Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(it->name.data()), it->name.size());
+            outcome.fileSize = it->dataSize;
+            link_.ArmCompletion(std::move(outcome));
+        }
+        it = uploads_.erase(it);
+    }
+}
+
+void FileStore::DescribeCut(CutWrite& cut) const {
+    if (link_.Queue().empty()) return;
+    const std::uint64_t head = link_.HeadSerial();
+    for (const PendingUpload& upload : uploads_) {
+        if (head < upload.createSerial || head > upload.lastSerial) continue;
+        cut.what = CutWrite::What::Upload;
+        cut.name = Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(upload.name.data()), upload.name.size());
+        cut.number = upload.number;
+        cut.created = head > upload.createSerial;
+        const std::uint64_t chunks = cut.created ? head - upload.createSerial - 1 : 0;
+        cut.bytesDone = std::min<std::size_t>(upload.dataSize, chunks * kChunkData);
+        cut.bytesTotal = upload.dataSize;
+        return;
+    }
 }
 
 }  // namespace brimsel

@@ -114,6 +114,41 @@ TEST_F(AddingAFile, AFileWhosePathIsOver260CharactersIsRead) {
               Utf8ToCp1251("план.ypl") + " ");
 }
 
+TEST_F(AddingAFile, ANameTheDeviceCannotHoldIsRefusedAndACutOneAskedFirst) {
+    // A character outside code page 1251: the error box names it; nothing is read or queued.
+    const std::string chinese = Utf8(TempFile("план中.ypl", Bytes(10)));
+    UploadFile(dialogs, session.store, chinese);
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], "Имя файла \"" + chinese +
+                                     "\" не может быть сохранено в пульте: в кодировке Windows-1251 нет символов "
+                                     "中 (U+4E2D). Переименуйте файл.");
+    EXPECT_TRUE(session.link.Queue().empty());
+    EXPECT_EQ(port.opens, 0);
+
+    // A file name part longer than the device keeps: stored cut only once agreed to.
+    std::filesystem::path folder = ScratchFolder() / std::string(200, 'd');
+    std::filesystem::create_directories(LongPathForm(folder));
+    const std::string longName = std::string(246, 'n') + ".ypl";
+    const auto path = folder / longName;
+    WriteFile(LongPathForm(path), Bytes(10));
+    for (const bool agreed : {false, true}) {
+        dialogs.questions.clear();
+        dialogs.answerYes = agreed;
+        UploadFile(dialogs, session.store, Utf8(path));
+        ASSERT_EQ(dialogs.questions.size(), 1u);
+        EXPECT_EQ(dialogs.questions[0].first, "Warning");
+        EXPECT_EQ(dialogs.questions[0].second, "Имя файла слишком длинное и будет сохранено в пульте укороченным:\n\r" +
+                                                   longName.substr(0, 241) + "\n\rПродолжить?");
+        const auto q = Queued();
+        ASSERT_EQ(q.size(), agreed ? 2u : 0u);
+        if (agreed) {
+            EXPECT_EQ(std::string(q[0].second.begin() + 5, q[0].second.begin() + 5 + q[0].second[4]),
+                      longName.substr(0, 241));
+        }
+    }
+    EXPECT_EQ(dialogs.errors.size(), 1u);
+}
+
 TEST_F(AddingAFile, UnreadableFileNamesThePathAndTheReason) {
     UploadFile(dialogs, session.store, "/nonexistent/dir/plan.ypl");
     ASSERT_EQ(dialogs.errors.size(), 1u);

@@ -19,6 +19,26 @@ namespace {
 
 using Cli = CliTest;
 
+// The first three fields of the summary table's row for `port`: port, outcome and exit
+// code, which stand apart by two spaces or more (an outcome holds single spaces).
+std::vector<std::string> TableRow(const std::string& table, const std::string& port) {
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(port + " ", 0) != 0) continue;
+        std::vector<std::string> fields;
+        std::size_t at = 0;
+        while (fields.size() < 3 && at < line.size()) {
+            at = line.find_first_not_of(' ', at);
+            if (at == std::string::npos) break;
+            const std::size_t end = std::min(line.find("  ", at), line.size());
+            fields.push_back(line.substr(at, end - at));
+            at = end;
+        }
+        return fields;
+    }
+    return {};
+}
+
 // Every command's main path and its exit code on each class of failure. "PORT" stands for
 // the simulated console's path, "FILE" for a file of `fileSize` bytes named `fileName`.
 TEST_F(Cli, EachCommandEndsWithItsExitCode) {
@@ -165,7 +185,10 @@ TEST_F(Cli, StoredSettingsAreTheDefaultsAndAreNeverWritten) {
 TEST_F(Cli, ThreeConsolesAtOnceOneFailsVerification) {
     auto bad = Options();
     bad.verifyErrorAddresses = {0x140};
-    const std::string a = StartDevice();
+    // The first console by a longer name than the others, as /dev/pts/9 beside /dev/pts/10
+    // would be: the table's columns widen.
+    const auto a = (Scratch() / "first-console").string();
+    std::filesystem::create_symlink(StartDevice(), a);
     const std::string b = StartDevice(bad);
     const std::string c = StartDevice();
     const auto image = Pattern(4000, 7);
@@ -180,10 +203,11 @@ TEST_F(Cli, ThreeConsolesAtOnceOneFailsVerification) {
     EXPECT_NE(run.err.find("brimsel-cli: " + b + ": the console reports: Ошибка верификации по адресу 140h!"),
               std::string::npos)
         << run.err;
-    // The summary table names every port with its outcome.
+    // The summary table names every port with its outcome and exit code, whatever width
+    // the longest port name gives the columns.
     const auto table = run.err.substr(run.err.find("PORT "));
-    EXPECT_NE(table.find(b + "  verification error at 140h     1"), std::string::npos) << table;
-    for (const std::string& port : {a, c}) EXPECT_NE(table.find(port + "  done"), std::string::npos) << table;
+    EXPECT_EQ(TableRow(table, b), (std::vector<std::string>{b, "verification error at 140h", "1"})) << table;
+    for (const std::string& port : {a, c}) EXPECT_EQ(TableRow(table, port), (std::vector<std::string>{port, "done", "0"})) << table;
 }
 
 TEST_F(Cli, EventsAreOneJsonObjectALineForEveryDevice) {
@@ -228,33 +252,87 @@ TEST_F(Cli, FailureEventNamesTheReason) {
     EXPECT_TRUE(failed["reason"].toString().startsWith("cannot open the port")) << run.out;
 }
 
+// Ctrl+C, SIGTERM and SIGHUP alike: the command on the line answered, the port closed, and
+// what the console was left holding said on standard error and in the failed event.
 TEST_F(Cli, InterruptStopsAfterTheCommandOnTheLineIsAnswered) {
-    auto o = Options();
-    o.pace = true;  // the transfer takes seconds, so the interrupt falls in the middle
-    const std::string port = StartDevice(o);
-    const std::string file = WriteFile("main.fwb", Pattern(65535));
-    QProcess process;
-    Launch(process, {"flash", file, "--port", port, "--device", "console", "--settings-dir", Scratch().string()});
-    ASSERT_TRUE(devices[0]->WaitForCommands(200, std::chrono::seconds(60)));
-    ::kill(static_cast<pid_t>(process.processId()), SIGINT);
-    const CliRun run = Wait(process);
-    EXPECT_EQ(run.exit, 130) << run.err;
-    EXPECT_NE(run.err.find(port + ": interrupted after "), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("run flash again"), std::string::npos) << run.err;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        auto o = Options();
+        o.pace = true;  // the transfer takes seconds, so the interrupt falls in the middle
+        const std::string port = StartDevice(o);
+        const std::size_t device = devices.size() - 1;
+        const std::string file = WriteFile("main.fwb", Pattern(65535));
+        QProcess process;
+        Launch(process, {"flash", file, "--port", port, "--device", "console", "--events", "--settings-dir",
+                         Scratch().string()});
+        ASSERT_TRUE(devices[device]->WaitForCommands(200, std::chrono::seconds(60)));
+        ::kill(static_cast<pid_t>(process.processId()), signal);
+        const CliRun run = Wait(process);
+        EXPECT_EQ(run.exit, 130) << run.err;
+        EXPECT_NE(run.err.find(port + ": interrupted after "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("stopped while programming at address "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("the console holds an incomplete program: write it again before restarting it"),
+                  std::string::npos)
+            << run.err;
+        const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+        const QJsonObject failed = QJsonDocument::fromJson(QByteArray::fromStdString(last)).object();
+        EXPECT_EQ(failed["event"].toString(), "failed") << last;
+        EXPECT_TRUE(failed["reason"].toString().contains("incomplete program")) << last;
 
-    // The last command that went out was answered; nothing followed it.
-    const auto trace = Trace(0);
-    const auto lastRequest = std::find_if(trace.rbegin(), trace.rend(),
-                                          [](const std::string& l) { return l.rfind("<- ", 0) == 0; });
-    ASSERT_NE(lastRequest, trace.rend());
-    const bool answered = std::any_of(trace.rbegin(), lastRequest, [](const std::string& l) {
-        return l.rfind("-> ", 0) == 0 && l != "-> 5C 59 53 57 01 00 9F";  // an answer, not a ready frame
-    });
-    EXPECT_TRUE(answered);
-    const auto commands = devices[0]->Stats().device.commands;
-    EXPECT_LT(commands, 4097u);
-    // The port is closed: a later run opens it at once and finds the line quiet.
-    EXPECT_EQ(RunCli({"ls", "--port", port, "--device", "console", "--settings-dir", Scratch().string()}).exit, 0);
+        // The last command that went out was answered; nothing followed it.
+        const auto trace = Trace(device);
+        const auto lastRequest = std::find_if(trace.rbegin(), trace.rend(),
+                                              [](const std::string& l) { return l.rfind("<- ", 0) == 0; });
+        ASSERT_NE(lastRequest, trace.rend());
+        const bool answered = std::any_of(trace.rbegin(), lastRequest, [](const std::string& l) {
+            return l.rfind("-> ", 0) == 0 && l != "-> 5C 59 53 57 01 00 9F";  // an answer, not a ready frame
+        });
+        EXPECT_TRUE(answered);
+        const auto commands = devices[device]->Stats().device.commands;
+        EXPECT_LT(commands, 4097u);
+        // The port is closed: a later run opens it at once and finds the line quiet.
+        EXPECT_EQ(RunCli({"ls", "--port", port, "--device", "console", "--settings-dir", Scratch().string()}).exit, 0);
+        devices[device]->Stop();
+    }
+}
+
+// An upload the device acknowledges but does not keep is not reported stored.
+TEST_F(Cli, AFileTheDeviceDidNotStoreFailsTheUpload) {
+    auto o = Options();
+    o.fullDirectory = true;
+    const std::string port = StartDevice(o);
+    const std::string file = WriteFile("plan.ypl", Pattern(100));
+    const CliRun run =
+        RunCli({"put", file, "--port", port, "--device", "console", "--events", "--settings-dir", Scratch().string()});
+    EXPECT_EQ(run.exit, 1) << run.err;
+    EXPECT_NE(run.err.find("the device did not store " + file), std::string::npos) << run.err;
+    const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+    const QJsonObject failed = QJsonDocument::fromJson(QByteArray::fromStdString(last)).object();
+    EXPECT_EQ(failed["event"].toString(), "failed") << last;
+    EXPECT_EQ(failed["exit"].toInt(), 1) << last;
+    EXPECT_TRUE(failed["reason"].toString().contains("did not store")) << last;
+    EXPECT_EQ(devices[0]->Files().size(), 255u);
+}
+
+// A device that answers, but never the command asked, ends within the watchdog's time
+// with exit 4 and the command named; two such devices run side by side.
+TEST_F(Cli, ADeviceThatAnswersOtherThingsEndsByTheWatchdogNamingTheCommand) {
+    auto wrongIndex = Options();
+    wrongIndex.samples = true;
+    wrongIndex.wrongIndexEntries = true;
+    auto unrelated = Options();
+    unrelated.unrelatedAnswers = true;
+    const std::string a = StartDevice(wrongIndex);
+    const std::string b = StartDevice(unrelated);
+    const auto started = std::chrono::steady_clock::now();
+    const CliRun run = RunCli({"ls", "--port", a, "--port", b, "--device", "console", "--settings-dir",
+                               Scratch().string()}, 60000);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(40));
+    EXPECT_EQ(run.exit, 4) << run.err;
+    EXPECT_NE(run.err.find(a + ": the device answers, but not to the directory entry request"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(b + ": the device answers, but not to the directory request"), std::string::npos)
+        << run.err;
 }
 
 TEST_F(Cli, PortsListsWhatOpensAsTextOrJson) {

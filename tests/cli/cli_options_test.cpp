@@ -60,6 +60,8 @@ TEST(CliOptions, MistakesAreNamed) {
         {{"ls", "--port", "A", "--ports", "B,A"}, "port A is given twice"},
         {{"put", "a", "--json"}, "--json goes with ls or ports"},
         {{"ls", "--quiet=yes"}, "--quiet takes no value"},
+        {{"put", "a.ypl", "--index", "3"}, "--index goes with rm"},
+        {{"rm", "--name", "3", "--index", "3"}, "rm takes exactly one"},
     };
     for (const Case& c : cases) {
         const Parsed p = ParseCommandLine(c.line);

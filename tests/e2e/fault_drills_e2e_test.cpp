@@ -93,9 +93,11 @@ const char* OperationName(Operation operation) {
     return "";
 }
 
+// A drill's name: the operation, then the case of `table` it runs over.
+template <auto table>
 std::string DrillName(const ::testing::TestParamInfo<std::tuple<Operation, std::size_t>>& info) {
     std::string name = std::string(OperationName(std::get<0>(info.param))) + "_";
-    for (char c : std::string(LineFaults()[std::get<1>(info.param)].name))
+    for (char c : std::string(table()[std::get<1>(info.param)].name))
         name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     return name;
 }
@@ -104,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
     Line, FaultDrill,
     ::testing::Combine(::testing::Values(Operation::Listing, Operation::Upload, Operation::Firmware),
                        ::testing::Range<std::size_t>(0, LineFaults().size())),
-    DrillName);
+    DrillName<LineFaults>);
 
 class DeadLine : public EndToEnd, public ::testing::WithParamInterface<std::tuple<Operation, bool>> {};
 
@@ -114,8 +116,13 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
     const auto [operation, hangup] = GetParam();
     auto o = Options();
     o.samples = true;
-    if (hangup) o.hangupAfter = 6; else o.silenceAfter = 6;
+    // The listing first, as at start-up (the count, five entries, the free memory); the
+    // device stops six commands into the operation.
+    if (hangup) o.hangupAfter = 7 + 6; else o.silenceAfter = 7 + 6;
     StartDevice(o);
+    ASSERT_EQ(sim->Files().size(), 5u);
+    Refresh();
+    ASSERT_TRUE(Settled());
     // A hang-up is seen on the line itself; only silence needs the watchdog, which
     // otherwise stays out of the way for the whole wait.
     timer.SetInterval(hangup ? 3600 * 1000 : 400);
@@ -126,10 +133,30 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
         dialogs.chosenFile = WriteFile("cut.fwb", Pattern(4000));
         WriteImage(dialogs, session.firmware);
     }
-    ASSERT_TRUE(Until([this] { return display.status == "Нет связи с устройством!"; }));
+    ASSERT_TRUE(Until([this] { return display.status.rfind("Нет связи с устройством!", 0) == 0; }));
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.counter, "0");
     EXPECT_FALSE(comm.PortOpen());
+    // The outcome says what was cut and what the device now holds.
+    ASSERT_FALSE(display.outcomes.empty());
+    const Outcome& outcome = display.outcomes.back();
+    EXPECT_EQ(outcome.kind, hangup ? Outcome::Kind::LineLost : Outcome::Kind::NoConnection);
+    if (operation == Operation::Upload) {
+        ASSERT_EQ(outcome.cut.what, CutWrite::What::Upload);
+        EXPECT_TRUE(outcome.cut.created);
+        EXPECT_LT(outcome.cut.bytesDone, 2000u);
+        // The number it names is the file's in the device: `rm N` removes that one.
+        const auto held = sim->Files();
+        ASSERT_GE(held.size(), static_cast<std::size_t>(outcome.cut.number));
+        const auto& file = held[static_cast<std::size_t>(outcome.cut.number - 1)];
+        EXPECT_EQ(Cp1251ToUtf8(file.name.data(), file.name.size()), outcome.cut.name);
+        EXPECT_EQ(file.data.size(), 2000u);
+    } else {
+        ASSERT_EQ(outcome.cut.what, CutWrite::What::Image);
+        EXPECT_EQ(outcome.cut.stage, CutWrite::Stage::Programming);
+        EXPECT_GT(outcome.cut.bytesDone, 0u);
+        EXPECT_NE(display.status.find("В пульте неполная программа"), std::string::npos) << display.status;
+    }
 
     auto fresh = Options();
     fresh.samples = true;
@@ -147,6 +174,97 @@ INSTANTIATE_TEST_SUITE_P(Line, DeadLine,
                              return std::string(OperationName(std::get<0>(info.param))) +
                                     (std::get<1>(info.param) ? "_hangup" : "_silence");
                          });
+
+// Devices that answer, but not as the protocol asks. Each operation ends: with its usual
+// outcome where the answers still say everything (entries in another order, repeated),
+// with "no answer to the command" naming it where they never do, and never with success
+// for a file the device did not store.
+struct Anomaly {
+    const char* name;
+    std::function<void(sim::SimOptions&)> apply;
+    // The outcome of a listing, an upload and an image write; for NoAnswer, the command.
+    Outcome::Kind listing, upload, firmware;
+    std::uint8_t listingCommand, uploadCommand, firmwareCommand;
+};
+
+const std::vector<Anomaly>& Anomalies() {
+    using K = Outcome::Kind;
+    static const std::vector<Anomaly> anomalies = {
+        {"entries in reverse order", [](sim::SimOptions& o) { o.reverseEntries = true; }, K::Done, K::Done,
+         K::Programmed, 0, 0, 0},
+        {"each entry first answered with the one before", [](sim::SimOptions& o) { o.repeatEntries = true; },
+         K::Done, K::Done, K::Programmed, 0, 0, 0},
+        {"entries with a wrong index", [](sim::SimOptions& o) { o.wrongIndexEntries = true; }, K::NoAnswer,
+         K::NoAnswer, K::NoAnswer, cmdDirectoryEntry, cmdDirectoryEntry, cmdDirectoryEntry},
+        {"answers a byte short", [](sim::SimOptions& o) { o.shortAnswers = true; }, K::NoAnswer, K::NoAnswer,
+         K::NoAnswer, cmdDirectory, cmdDirectory, cmdVerify},
+        {"answers to another command", [](sim::SimOptions& o) { o.unrelatedAnswers = true; }, K::NoAnswer,
+         K::NoAnswer, K::NoAnswer, cmdDirectory, cmdCreateFile, cmdProgram},
+        {"a create acknowledged but not carried out", [](sim::SimOptions& o) { o.createStoresNothing = true; },
+         K::Done, K::NotStored, K::Programmed, 0, 0, 0},
+        {"a full directory of 255 files", [](sim::SimOptions& o) { o.fullDirectory = true; }, K::Done,
+         K::NotStored, K::Programmed, 0, 0, 0},
+    };
+    return anomalies;
+}
+
+class AnomalyDrill : public EndToEnd,
+                     public ::testing::WithParamInterface<std::tuple<Operation, std::size_t>> {};
+
+TEST_P(AnomalyDrill, EndsWithAnOutcomeThatTellsTheTruth) {
+    const auto [operation, index] = GetParam();
+    const Anomaly& anomaly = Anomalies()[index];
+    auto o = Options();
+    o.samples = true;
+    anomaly.apply(o);
+    StartDevice(o);
+    // Without progress the operation ends when the watchdog runs out; a healthy exchange
+    // moves on every few milliseconds.
+    timer.SetInterval(1500);
+    Outcome::Kind expected = anomaly.listing;
+    std::uint8_t command = anomaly.listingCommand;
+    switch (operation) {
+        case Operation::Listing:
+            Refresh();
+            break;
+        case Operation::Upload:
+            // The free memory the upload is measured against comes from a listing.
+            session.store.ShowFreeSpace(FreeSpaceAnswer{60000});
+            dialogs.chosenFile = WriteFile("anomaly.vmd", Pattern(300, 5));
+            AddFile(dialogs, session.store);
+            expected = anomaly.upload;
+            command = anomaly.uploadCommand;
+            break;
+        case Operation::Firmware:
+            dialogs.chosenFile = WriteFile("anomaly.fwb", Pattern(256, 6));
+            WriteImage(dialogs, session.firmware);
+            expected = anomaly.firmware;
+            command = anomaly.firmwareCommand;
+            break;
+    }
+    ASSERT_TRUE(Settled(60000)) << anomaly.name;
+    ASSERT_FALSE(display.outcomes.empty()) << anomaly.name;
+    const Outcome& outcome = display.outcomes.back();
+    EXPECT_EQ(outcome.kind, expected) << anomaly.name << ": " << display.status;
+    if (expected == Outcome::Kind::NoAnswer) {
+        EXPECT_EQ(outcome.command, command) << anomaly.name;
+        EXPECT_EQ(display.status.rfind("Устройство не отвечает на команду!", 0), 0u) << anomaly.name;
+    }
+    if (expected == Outcome::Kind::NotStored) {
+        // The device name: the full path, with one space added to a name of even length.
+        std::string name = *dialogs.chosenFile;
+        if (name.size() % 2 == 0) name += ' ';
+        EXPECT_EQ(display.status, "Файл \"" + name + "\" не сохранен в устройстве!") << anomaly.name;
+    }
+    if (expected == Outcome::Kind::Done) EXPECT_EQ(Rows(), ExpectedRows(sim->Files(), sim->FreeSpace())) << anomaly.name;
+    EXPECT_FALSE(comm.PortOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Device, AnomalyDrill,
+    ::testing::Combine(::testing::Values(Operation::Listing, Operation::Upload, Operation::Firmware),
+                       ::testing::Range<std::size_t>(0, Anomalies().size())),
+    DrillName<Anomalies>);
 
 // Port names that cannot be the device: the operation reports it and waits queued.
 TEST_F(EndToEnd, BadPortNamesAreRefusedWithTheOpeningText) {

@@ -27,7 +27,8 @@ TEST_F(ProgrammingReports, TextsForEachCodeWithAndWithoutCommandsLeft) {
         {cmdProgram, 0x01A0, true, "Идет программирование по адресу 1A0h"},
         {cmdProgram, 0xFFE0, false, "Идет программирование по адресу FFE0h"},
         {cmdVerify, 0x0000, true, "Идет верификация по адресу 0h"},
-        {cmdVerify, 0x0020, false, "Программирование успешно завершено"},
+        // A verify chunk no write of the image queued earns no success text of its own.
+        {cmdVerify, 0x0020, false, "Операция успешно завершена."},
         {cmdEepromProgram, 0x0040, true, "Идет программирование EEPROM по адресу 40h"},
         {cmdEepromProgram, 0x0040, false, "Идет программирование EEPROM по адресу 40h"},
         {cmdEepromVerify, 0x1234, true, "Идет верификация EEPROM по адресу 1234h"},
@@ -44,31 +45,42 @@ TEST_F(ProgrammingReports, TextsForEachCodeWithAndWithoutCommandsLeft) {
     }
 }
 
-TEST_F(ProgrammingReports, LastAnswerReplacesTheDoneText) {
-    Open();
-    QueueChunk(cmdVerify, 0x40);
-    Feed(Answer(cmdVerify, 0x40));
-    ASSERT_GE(display.statusHistory.size(), 2u);
-    EXPECT_EQ(display.statusHistory[display.statusHistory.size() - 2], "Операция успешно завершена.");
-    EXPECT_EQ(display.status, "Программирование успешно завершено");
-    EXPECT_FALSE(port.open);
-}
-
 TEST_F(ProgrammingReports, AWriteEndsWithItsOwnTextOnceItsListingIsRead) {
-    Open();
-    QueueChunk(cmdVerify, 0x20);
-    session.store.RequestDirectory();
-    Feed(Answer(cmdVerify, 0x20));
+    ASSERT_TRUE(session.firmware.QueueImage(Frame(64, 0x42)).Queued());
+    Feed(Answer(cmdProgram, 0));
+    Feed(Answer(cmdProgram, 32));
+    Feed(Answer(cmdVerify, 0));
+    Feed(Answer(cmdVerify, 32));
     EXPECT_EQ(display.status, "Идет верификация по адресу 20h");
     ReadEmptyListing();
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.status, "Программирование успешно завершено");
+    ASSERT_FALSE(display.outcomes.empty());
+    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::Programmed);
 
     // The text belongs to that write alone: the next listing ends as usual.
     Open();
     session.store.RequestDirectory();
     ReadEmptyListing();
     EXPECT_EQ(display.status, "Операция успешно завершена.");
+}
+
+// Only the answer to the last verify chunk of the image a write queued earns the text: a
+// stray verify answer during anything else (an upload here) must not arm it.
+TEST_F(ProgrammingReports, AStrayVerifyAnswerEarnsNoSuccessText) {
+    SetFreeSpace(1000);
+    ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(40, 1)).Queued());
+    Feed(MakeFrame(cmdCreateFile));
+    Feed(Answer(cmdVerify, 0x20));
+    Feed(MakeFrame(cmdWriteFileData));
+    Feed(MakeFrame(cmdWriteFileData));
+    Feed(MakeFrame(cmdDirectory, {1}));
+    Feed(MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 40, 0, 5, 'a', '.', 'y', 'p', 'l'}));
+    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    EXPECT_TRUE(session.link.Queue().empty());
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+    ASSERT_FALSE(display.outcomes.empty());
+    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::Done);
 }
 
 TEST_F(ProgrammingReports, AWriteCutOffBeforeItsListingEndsEndsWithTheCause) {
@@ -146,6 +158,52 @@ TEST_F(ProgrammingReports, ErrorInAnAnswerMatchingNothingStillAborts) {
     Feed(Answer(cmdVerify, 0x60, 9));
     EXPECT_EQ(display.status, "Ошибка верификации по адресу 60h!");
     EXPECT_TRUE(session.link.Queue().empty());
+}
+
+// Cut part-way, a write says which pass it was in, where, and what the console holds.
+TEST_F(ProgrammingReports, ACutWriteNamesItsStageAndAddress) {
+    struct Case {
+        const char* name;
+        int programmed;  // program chunks answered
+        int verified;    // verify chunks answered
+        CutWrite::Stage stage;
+        std::uint16_t address;
+        std::size_t bytesDone;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"before the first answer", 0, 0, CutWrite::Stage::Programming, 0, 0,
+         "Нет связи с устройством! В пульте неполная программа (программирование, адрес 0h, записано 0 из 100 байт): "
+         "запишите ее заново перед перезапуском пульта."},
+        {"programming", 2, 0, CutWrite::Stage::Programming, 0x40, 64,
+         "Нет связи с устройством! В пульте неполная программа (программирование, адрес 40h, записано 64 из 100 "
+         "байт): запишите ее заново перед перезапуском пульта."},
+        {"verifying", 4, 1, CutWrite::Stage::Verifying, 0x20, 100,
+         "Нет связи с устройством! Программа записана, но не проверена (верификация, адрес 20h): запишите ее заново "
+         "перед перезапуском пульта."},
+    };
+    for (const Case& c : cases) {
+        display.outcomes.clear();
+        session.link.AbortQueue();
+        ASSERT_TRUE(session.firmware.QueueImage(Frame(100, 0x42)).Queued());
+        for (int i = 0; i < c.programmed; ++i) Feed(Answer(cmdProgram, static_cast<std::uint16_t>(i * 32)));
+        for (int i = 0; i < c.verified; ++i) Feed(Answer(cmdVerify, static_cast<std::uint16_t>(i * 32)));
+        session.link.OnLineLost();
+        ASSERT_EQ(display.outcomes.size(), 1u) << c.name;
+        const Outcome& o = display.outcomes[0];
+        EXPECT_EQ(o.kind, Outcome::Kind::LineLost) << c.name;
+        EXPECT_EQ(o.cut.what, CutWrite::What::Image) << c.name;
+        EXPECT_EQ(o.cut.stage, c.stage) << c.name;
+        EXPECT_EQ(o.cut.address, c.address) << c.name;
+        EXPECT_EQ(o.cut.bytesDone, c.bytesDone) << c.name;
+        EXPECT_EQ(display.status, c.text) << c.name;
+    }
+    // Through both passes, with only the listing left, the write cuts nothing.
+    session.link.AbortQueue();
+    ASSERT_TRUE(session.firmware.QueueImage(Frame(32, 0x42)).Queued());
+    Feed(Answer(cmdProgram, 0));
+    Feed(Answer(cmdVerify, 0));
+    EXPECT_FALSE(session.link.DescribeRunning().Cut());
 }
 
 }  // namespace

@@ -37,8 +37,9 @@ std::vector<Case> AnswerCases() {
          MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}), {"ShowDirectoryEntry"}, 1, 2},
         {"free space matches", {{cmdFreeSpace, {}}, {cmdDirectory, {}}},
          MakeFrame(cmdFreeSpace, {0x10, 0x27}), {"ShowFreeSpace"}, 1, 2},
-        {"repeated answer for the entry before: head stays", {{cmdDirectoryEntry, {1}}, {cmdFreeSpace, {}}},
-         MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}), {}, 2, 0},
+        // The answer's own index chooses the row; the listing decides whether it completes.
+        {"entry answer naming another index", {{cmdDirectoryEntry, {1}}, {cmdFreeSpace, {}}},
+         MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}), {"ShowDirectoryEntry"}, 1, 2},
         {"entry answer while the head is free space", {{cmdFreeSpace, {}}},
          MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}), {}, 1, 0},
         {"clear all re-reads the directory before removal", {{cmdClearAll, {}}},
@@ -91,6 +92,15 @@ TEST_P(EachAnswer, ActsByTheTable) {
 
 INSTANTIATE_TEST_SUITE_P(Dispatcher, EachAnswer, ::testing::ValuesIn(AnswerCases()),
                          [](const auto& info) { return TestName(info.param.name); });
+
+TEST_F(Dispatcher, AnEntryTheListingRefusesCompletesNothing) {
+    Queue(cmdDirectoryEntry, {1});
+    handlers.acceptEntries = false;
+    Feed(MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}));
+    EXPECT_EQ(CallNames(), std::vector<std::string>{"ShowDirectoryEntry"});
+    ASSERT_EQ(link.Queue().size(), 1u);
+    EXPECT_EQ(link.Queue().head().payload[0], 1);
+}
 
 TEST_F(Dispatcher, HandlersGetTheAnswersFieldsDecoded) {
     const struct {

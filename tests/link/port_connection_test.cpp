@@ -63,36 +63,99 @@ TEST_F(PortConnection, ActivateTellsWhetherThePortIsOpen) {
     EXPECT_TRUE(link.ActivateComm()) << "already open";
 }
 
-TEST_F(PortConnection, OnlyAValidFrameRestartsTheWatchdog) {
+// Only an operation that moves on keeps the port: a command answered, or the device
+// waiting while nothing is queued. A device that answers everything but the command asked
+// for must not hold the watchdog off for ever.
+TEST_F(PortConnection, OnlyProgressRestartsTheWatchdog) {
     Open();
-    Queue(cmdDirectory);
     const Frame ready = ReadyFrame();
     Frame damaged = ready;
     damaged.back() ^= 0x01;
     const Frame noise = {0x00, 0xFF, 0x5C, 0x59, 0x13, 0x88, 0x5C, 0x12, 0x40, 0x41};
     struct Case {
         const char* name;
+        bool queued;  // a directory request and a free-memory request wait
         Frame chunk;
         bool restarts;
     };
     const Case cases[] = {
-        {"ready frame", ready, true},
-        {"noise of a line at the wrong rate", noise, false},
-        {"frame with a bad checksum", damaged, false},
-        {"noise around a frame", [&] {
+        {"ready frame, a command waiting", true, ready, false},
+        {"ready frame, nothing queued", false, ready, true},
+        {"noise of a line at the wrong rate", false, noise, false},
+        {"frame with a bad checksum", false, damaged, false},
+        {"noise around a ready frame, nothing queued", false, [&] {
              Frame f = noise;
              f.insert(f.end(), ready.begin(), ready.end());
              f.insert(f.end(), noise.begin(), noise.end());
              return f;
          }(), true},
-        {"an answer that matches nothing", MakeFrame(cmdClearAll), true},
+        {"an answer that matches nothing", true, MakeFrame(cmdClearAll), false},
+        {"an answer too short for its fields", true, MakeFrame(cmdDirectory), false},
+        {"the answer to the head", true, MakeFrame(cmdDirectory, {0}), true},
     };
     for (const Case& c : cases) {
+        link.AbortQueue();
+        Open();
+        if (c.queued) {
+            Queue(cmdDirectory);
+            Queue(cmdFreeSpace);
+        }
         const int starts = watchdog.starts;
         watchdog.enabled = false;
         Feed(c.chunk);
         EXPECT_EQ(watchdog.starts, starts + (c.restarts ? 1 : 0)) << c.name;
         EXPECT_EQ(watchdog.enabled, c.restarts) << c.name;
+    }
+}
+
+// When it expires, the outcome tells a silent device from one that answers other things.
+TEST_F(PortConnection, ExpiryNamesTheCommandADeviceThatAnswersOtherThingsLeftUnanswered) {
+    struct Case {
+        const char* name;
+        std::vector<Frame> chunks;
+        Outcome::Kind kind;
+    };
+    const Case cases[] = {
+        {"silence", {}, Outcome::Kind::NoConnection},
+        {"garbage", {Frame(40, 0xA5)}, Outcome::Kind::NoConnection},
+        {"ready frames only", {ReadyFrame(), ReadyFrame()}, Outcome::Kind::NoAnswer},
+        {"entry answers for an index never announced", {MakeFrame(cmdDirectoryEntry, {9, 0, 1, 0, 5, 0, 1, 'A'})},
+         Outcome::Kind::NoAnswer},
+        {"an answer to another command", {MakeFrame(cmdFreeSpace, {1, 0})}, Outcome::Kind::NoAnswer},
+    };
+    for (const Case& c : cases) {
+        display.outcomes.clear();
+        Open();
+        handlers.acceptEntries = false;
+        Queue(cmdDirectoryEntry, {2});
+        for (const Frame& chunk : c.chunks) Feed(chunk);
+        link.OnWatchdogExpired();
+        ASSERT_EQ(display.outcomes.size(), 1u) << c.name;
+        const Outcome& o = display.outcomes.back();
+        EXPECT_EQ(o.kind, c.kind) << c.name;
+        EXPECT_TRUE(link.Queue().empty()) << c.name;
+        EXPECT_FALSE(port.open) << c.name;
+        if (c.kind == Outcome::Kind::NoAnswer) {
+            EXPECT_EQ(o.command, cmdDirectoryEntry) << c.name;
+            EXPECT_EQ(o.commandArg, 2) << c.name;
+            EXPECT_EQ(display.status, "Устройство не отвечает на команду!") << c.name;
+        } else {
+            EXPECT_EQ(display.status, "Нет связи с устройством!") << c.name;
+        }
+    }
+}
+
+TEST_F(PortConnection, AFailedOpeningReportsItsCause) {
+    for (const PortFailure failure : {PortFailure::CannotOpen, PortFailure::NotSerial, PortFailure::BadSettings}) {
+        display.outcomes.clear();
+        port.failOpen = true;
+        port.failure = failure;
+        EXPECT_FALSE(link.ActivateComm());
+        ASSERT_EQ(display.outcomes.size(), 1u);
+        EXPECT_EQ(display.outcomes[0].kind, Outcome::Kind::PortNotOpened);
+        EXPECT_EQ(display.outcomes[0].port, failure);
+        // The window's text is the same whatever the cause.
+        EXPECT_EQ(display.status, "Невозможно открыть порт!");
     }
 }
 

@@ -1,6 +1,8 @@
 // The main window as the technician meets it: its layout and hints, its first showing, the refresh and
 // settings buttons, and a directory listing shown in its file table.
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -44,6 +46,18 @@ TEST_F(MainWindowTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(Child<QLabel>(*window, "queueCaption")->text(), Text("Очередь команд:"));
     EXPECT_TRUE(Child<QLabel>(*window, "queueCaption")->font().bold());
     EXPECT_TRUE(Child<QLabel>(*window, "queueCounter")->font().bold());
+}
+
+TEST_F(MainWindowTest, CarriesTheProgramIconDrawnAtEachSize) {
+    Start();
+    const QIcon icon = window->windowIcon();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage drawn = icon.pixmap(QSize(size, size)).toImage();
+        EXPECT_EQ(drawn.size(), QSize(size, size)) << size;
+        // The tile's centre is opaque and its corner clear, in every drawing of it.
+        EXPECT_EQ(qAlpha(drawn.pixel(size / 2, size / 2)), 255) << size;
+        EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0) << size;
+    }
 }
 
 TEST_F(MainWindowTest, LayoutRuleSizesTheColumnsUnderTheirHeadings) {

@@ -1,13 +1,24 @@
 // The real window against the simulated console on a pseudo-terminal, through the window's
 // own wiring: start-up lists the device's files, Cyrillic names included, and the refresh
 // button lists them again; a line that hangs up or falls silent ends the operation.
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QToolButton>
 
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <fstream>
 #include <mutex>
 
 #include "event_wait.h"
 #include "fakes.h"
+#include "shell/quit_signals.h"
+#include "shell/technician_actions.h"
 #include "shell_fixture.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
@@ -121,6 +132,61 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     EXPECT_TRUE(modal.messages.empty());
 }
 
+// Adding a file whose name the device cannot hold as it is: a character outside code page
+// 1251 is refused in the error box, naming it, with nothing sent; a name longer than the
+// device keeps is stored cut only once the technician agrees to the name shown.
+TEST_F(WindowWithDevice, ANameTheDeviceCannotHoldIsNeverStoredUnsaid) {
+    StartDevice(Options());
+    Start();
+    window->show();
+    ASSERT_TRUE(Settled());
+    QTemporaryDir folder;
+    const auto make = [&](const QString& name) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0123456789");
+        return path;
+    };
+    const auto add = [&](const QString& path, QMessageBox::StandardButton answer) {
+        modal.messages.clear();
+        modal.messageAnswer = answer;
+        modal.dialogAnswer = [path](QDialog& dialog) {
+            dynamic_cast<QFileDialog&>(dialog).selectFile(path);
+            return int(QDialog::Accepted);
+        };
+        Child<QToolButton>(*window, "addFileButton")->click();
+        modal.dialogAnswer = nullptr;
+        return Settled();
+    };
+    const std::size_t files = device->Files().size();
+    const std::size_t requests = Requests().size();
+
+    const QString chinese = make(Text("план中文.ypl"));
+    ASSERT_TRUE(add(chinese, QMessageBox::Ok));
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0], Text("Имя файла \"") + QDir::toNativeSeparators(chinese) +
+                                     Text("\" не может быть сохранено в пульте: в кодировке Windows-1251 нет символов "
+                                          "中 (U+4E2D), 文 (U+6587). Переименуйте файл."));
+    EXPECT_EQ(Requests().size(), requests);
+
+    const std::string longName = std::string(246, 'n') + ".ypl";
+    const QString cut = make(QString::fromStdString(longName));
+    const QString question = Text("Имя файла слишком длинное и будет сохранено в пульте укороченным:\n\r") +
+                             QString::fromStdString(longName.substr(0, 241)) + Text("\n\rПродолжить?");
+    ASSERT_TRUE(add(cut, QMessageBox::No));
+    EXPECT_EQ(modal.messages, std::vector<QString>{question});
+    EXPECT_EQ(Requests().size(), requests);
+    EXPECT_EQ(device->Files().size(), files);
+
+    ASSERT_TRUE(add(cut, QMessageBox::Yes));
+    EXPECT_EQ(modal.messages, std::vector<QString>{question});
+    ASSERT_EQ(device->Files().size(), files + 1);
+    const auto& stored = device->Files().back().name;
+    EXPECT_EQ(std::string(stored.begin(), stored.end()), longName.substr(0, 241));
+    ExpectListing();
+}
+
 struct LineEnd {
     const char* name;
     bool hangUp;      // else the device falls silent
@@ -150,6 +216,77 @@ TEST_P(WindowWhenTheLineEnds, TheOperationEndsWithNoConnection) {
 INSTANTIATE_TEST_SUITE_P(Window, WindowWhenTheLineEnds,
                          ::testing::Values(LineEnd{"HangUp", true, kWatchdogIntervalMs}, LineEnd{"Silence", false, 300}),
                          [](const ::testing::TestParamInfo<LineEnd>& info) { return std::string(info.param.name); });
+
+// A window part-way through an upload to a device that has gone quiet: the command on the
+// line will never be answered.
+class WindowPartWay : public WindowWithDevice {
+protected:
+    void StartUploadThatStalls() {
+        sim::SimOptions options = Options();
+        options.samples = false;
+        options.silenceAfter = 2 + 3;  // the start-up listing, then the create and two chunks
+        StartDevice(options);
+        Start();
+        window->show();
+        ASSERT_TRUE(Settled());
+        path = files.filePath(QStringLiteral("plan.ypl")).toStdString();
+        std::ofstream(path, std::ios::binary) << std::string(500, 'x');
+        UploadFile(window->Dialogs(), window->Session().store, path);
+        ASSERT_TRUE(RunEventsUntil([this] { return device->CommandsReceived() >= 5; }, kWaitMs));
+        // The stored device differs from the window's, so a save shows.
+        Store("Device", 1);
+    }
+    bool Closed() {
+        return RunEventsUntil([this] { return !window->isVisible(); }, kWaitMs);
+    }
+    void ExpectEndedAndSaved() {
+        EXPECT_FALSE(window->SerialPort().PortOpen());
+        EXPECT_TRUE(window->Session().link.Queue().empty());
+        EXPECT_EQ(Stored("Device").toInt(), 0);
+        EXPECT_TRUE(window->StatusText().startsWith(Text("Операция прервана! Файл")))
+            << window->StatusText().toStdString();
+    }
+    QTemporaryDir files;
+    std::string path;
+};
+
+TEST_F(WindowPartWay, ClosingAsksFirstNamingTheFileAndAConfirmedCloseEndsTheOperation) {
+    StartUploadThatStalls();
+    std::string name = path;
+    if (name.size() % 2 == 0) name += ' ';
+    const QString question =
+        Text(("Идет запись файла \"" + name + "\": файл № 1 останется в устройстве неполным!\n\rЗакрыть программу?").c_str());
+
+    modal.messageAnswer = QMessageBox::No;
+    window->close();
+    ASSERT_EQ(modal.messages.size(), 1u);
+    EXPECT_EQ(modal.messages[0], question);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->Session().link.Queue().empty());
+    EXPECT_EQ(Stored("Device").toInt(), 1);
+
+    modal.messageAnswer = QMessageBox::Yes;
+    window->close();
+    ASSERT_TRUE(Closed());
+    EXPECT_EQ(modal.messages.size(), 2u);
+    ExpectEndedAndSaved();
+}
+
+// A signal ends the window as a confirmed close, without a question.
+TEST_F(WindowPartWay, QuitSignalsEndItAsAConfirmedClose) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        StartUploadThatStalls();
+        EndOnQuitSignals([this] { window->CloseWithoutAsking(); });
+        std::raise(signal);
+        ASSERT_TRUE(Closed()) << signal;
+        for (const int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+        EXPECT_TRUE(modal.messages.empty()) << signal;
+        ExpectEndedAndSaved();
+        device->Stop();
+        Stop();
+        QCoreApplication::processEvents();
+    }
+}
 
 }  // namespace
 }  // namespace brimsel::testing

@@ -33,5 +33,14 @@ TEST(Cp1251, CharactersOutsideTheCodePageBecomeQuestionMarks) {
     EXPECT_EQ(Utf8ToCp1251("\xFFz\xC3"), "?z?");  // malformed
 }
 
+TEST(Cp1251, CharactersOutsideTheCodePageAreNamedOnceEach) {
+    EXPECT_EQ(CharactersOutsideCp1251("План.ypl"), std::vector<char32_t>{});
+    EXPECT_EQ(CharactersOutsideCp1251("a中b中😀"), (std::vector<char32_t>{U'中', U'😀'}));
+    EXPECT_EQ(NameCharacters({U'中', U'😀'}), "中 (U+4E2D), 😀 (U+1F600)");
+    // Controls and the stand-in for a malformed sequence by their code alone: a message
+    // naming them cannot drive a terminal.
+    EXPECT_EQ(NameCharacters({U'\u009B', U'\uFFFD'}), "U+009B, U+FFFD");
+}
+
 }  // namespace
 }  // namespace brimsel

@@ -172,5 +172,53 @@ TEST_F(DirectoryListing, TheListingIsKeptAsDataBesideTheGrid) {
     EXPECT_FALSE(listing.freeMemory);
 }
 
+// The answer's own index chooses the row; an index this listing already received completes
+// nothing, so the request goes out again and no row is skipped.
+TEST_F(DirectoryListing, EntryAnswersFillTheRowTheirIndexNamesEachOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> answered;  // the index of each entry answer, in order
+        std::size_t sendsAfter;              // entry requests still queued afterwards
+    };
+    const Case cases[] = {
+        {"in order", {0, 1, 2}, 0},
+        {"in reverse order", {2, 1, 0}, 0},
+        {"each entry first answered with the one before", {0, 0, 1, 1, 2}, 0},
+        {"the same entry over and over", {1, 1, 1, 1}, 2},
+        {"an index the count never announced", {7, 7}, 3},
+    };
+    for (const Case& c : cases) {
+        session.link.AbortQueue();
+        Open();
+        session.store.RequestDirectory();
+        Feed(MakeFrame(cmdDirectory, {3}));
+        for (std::uint8_t index : c.answered) Feed(Entry(index, ftProgram, 10 + index, {'F', char('0' + index)}));
+        std::size_t entriesLeft = 0;
+        for (const auto& [code, payload] : Queued()) entriesLeft += code == cmdDirectoryEntry;
+        EXPECT_EQ(entriesLeft, c.sendsAfter) << c.name;
+        for (std::uint8_t index : c.answered) {
+            if (index >= 3) continue;
+            EXPECT_EQ(Row(index + 1), (std::vector<std::string>{std::to_string(index + 1), std::string{'F', char('0' + index)},
+                                                                 "Программа", std::to_string(10 + index) + " б."}))
+                << c.name;
+        }
+    }
+}
+
+// Two listings one behind the other: the second asks for every entry again, and gets them.
+TEST_F(DirectoryListing, ASecondListingBehindTheFirstReadsEveryEntryAgain) {
+    session.store.RequestDirectory();
+    Feed(MakeFrame(cmdDirectory, {2}));
+    Feed(MakeFrame(cmdDirectory, {2}));
+    for (int round = 0; round < 2; ++round) {
+        Feed(Entry(0, ftProgram, 1, {'A'}));
+        Feed(Entry(1, ftProgram, 2, {'B'}));
+        Feed(MakeFrame(cmdFreeSpace, {9, 0}));
+    }
+    EXPECT_TRUE(session.link.Queue().empty());
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+    EXPECT_EQ(table.Cell(1, 2), "B");
+}
+
 }  // namespace
 }  // namespace brimsel::testing

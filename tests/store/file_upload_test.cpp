@@ -83,6 +83,29 @@ TEST_F(FileUpload, NameGoesOutInCodePage1251WithQuestionMarksForTheRest) {
     EXPECT_EQ(plan.header[4], 7);
 }
 
+// What the name leaves out, for the callers that refuse or tell before an upload: only
+// the characters of the part that is kept count, and a cut is a cut only past 241.
+TEST_F(FileUpload, TheStoredNameTellsWhatTheDeviceCannotHoldAndWhatIsCut) {
+    const std::string dir = "/中" + std::string(200, 'd') + "/";
+    struct Case { std::string path; std::vector<char32_t> outside; bool cut; };
+    const std::vector<Case> cases = {
+        {"/t/План.ypl", {}, false},
+        {"/t/中文中.ypl", {U'中', U'文'}, false},
+        {"/t/😀ß.ypl", {U'😀', U'ß'}, false},
+        {"/t/\xFFx.ypl", {U'\uFFFD'}, false},                 // not UTF-8
+        {dir + "plan.ypl", {}, false},                        // the folder is not stored
+        {dir + std::string(241, 'n'), {}, false},
+        {dir + std::string(242, 'n'), {}, true},
+        {dir + std::string(241, 'n') + "中", {}, true},        // the character is cut away
+    };
+    for (const auto& c : cases) {
+        const StoredName stored = MakeStoredName(c.path);
+        EXPECT_EQ(stored.outsideCp1251, c.outside) << c.path;
+        EXPECT_EQ(stored.cut, c.cut) << c.path;
+        EXPECT_EQ(stored.name, NameOf(Plan(c.path, Bytes(1)))) << c.path;
+    }
+}
+
 TEST_F(FileUpload, SizeTestAtTheExactBoundary) {
     const std::string path = "/tmp/x.bin";
     UploadPlan plan;
@@ -126,6 +149,116 @@ TEST_F(FileUpload, CreateAnswerQueuesAListingBehindTheData) {
     EXPECT_EQ(q[1].first, cmdWriteFileData);
     EXPECT_EQ(q[2].first, cmdDirectory);
     EXPECT_EQ(display.progressMax, 4u);
+}
+
+// The device answers an upload's commands and then lists `files`.
+class UploadChecked : public FileUpload {
+protected:
+    struct Listed {
+        std::string name;
+        std::uint16_t size;
+    };
+    void AnswerUpload(std::size_t chunks) {
+        Feed(MakeFrame(cmdCreateFile));
+        for (std::size_t i = 0; i < chunks; ++i) Feed(MakeFrame(cmdWriteFileData));
+    }
+    void List(const std::vector<Listed>& files, std::uint16_t free = 100) {
+        Feed(MakeFrame(cmdDirectory, {static_cast<std::uint8_t>(files.size())}));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            Frame p = {static_cast<std::uint8_t>(i), 0, 1, 0, static_cast<std::uint8_t>(files[i].size),
+                       static_cast<std::uint8_t>(files[i].size >> 8), static_cast<std::uint8_t>(files[i].name.size())};
+            p.insert(p.end(), files[i].name.begin(), files[i].name.end());
+            Feed(MakeFrame(cmdDirectoryEntry, p));
+        }
+        Feed(MakeFrame(cmdFreeSpace, {static_cast<std::uint8_t>(free), static_cast<std::uint8_t>(free >> 8)}));
+    }
+};
+
+// The listing after an upload tells whether the device holds the file; a device that
+// acknowledged the create but kept nothing must not end with success.
+TEST_F(UploadChecked, AFileMissingFromTheListingAfterItsUploadIsReported) {
+    struct Case {
+        const char* name;
+        std::vector<Listed> listed;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"listed at its size", {{"x.ypl", 1}, {"a.ypl", 40}}, true},
+        {"listed at header and data", {{"a.ypl", 52}}, true},
+        {"not listed", {{"x.ypl", 1}}, false},
+        {"listed at another size", {{"a.ypl", 39}}, false},
+        {"directory full: nothing changed", {}, false},
+    };
+    for (const Case& c : cases) {
+        display.outcomes.clear();
+        session.link.AbortQueue();
+        SetFreeSpace(1000);
+        Open();
+        ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(40, 1)).Queued());
+        AnswerUpload(2);
+        List(c.listed);
+        EXPECT_TRUE(session.link.Queue().empty()) << c.name;
+        ASSERT_FALSE(display.outcomes.empty()) << c.name;
+        const Outcome& o = display.outcomes.back();
+        if (c.stored) {
+            EXPECT_EQ(o.kind, Outcome::Kind::Done) << c.name;
+            EXPECT_EQ(display.status, "Операция успешно завершена.") << c.name;
+        } else {
+            EXPECT_EQ(o.kind, Outcome::Kind::NotStored) << c.name;
+            EXPECT_EQ(o.file, "a.ypl") << c.name;
+            EXPECT_EQ(o.fileSize, 40u) << c.name;
+            EXPECT_EQ(display.status, "Файл \"a.ypl\" не сохранен в устройстве!") << c.name;
+        }
+    }
+}
+
+// Uploads queued one behind the other share the free memory the last listing reported.
+TEST_F(UploadChecked, QueuedUploadsCountAgainstTheFreeMemory) {
+    // Each costs 7 + 5 + 40 + 20 = 72 bytes.
+    SetFreeSpace(150);
+    Open();
+    EXPECT_TRUE(session.store.QueueUpload("a.ypl", Frame(40, 1)).Queued());
+    EXPECT_TRUE(session.store.QueueUpload("b.ypl", Frame(40, 2)).Queued());
+    const QueueOutcome third = session.store.QueueUpload("c.ypl", Frame(40, 3));
+    EXPECT_EQ(third.refusal, Refusal::NoRoom);
+    EXPECT_EQ(display.status, "Файл слишком большой");
+    // Once the queue is dropped, what it held takes nothing any more.
+    session.link.AbortQueue();
+    EXPECT_TRUE(session.store.QueueUpload("c.ypl", Frame(40, 3)).Queued());
+}
+
+// Cut part-way, an upload says what the device holds: the file at its number in the
+// listing, with the bytes that went.
+TEST_F(UploadChecked, ACutUploadSaysWhatTheDeviceHolds) {
+    Open();
+    session.store.RequestDirectory();
+    List({{"x.ypl", 1}, {"y.ypl", 2}}, 1000);  // the last listing: two files
+    Open();
+    ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(100, 1)).Queued());  // 4 chunks
+    CutWrite cut = session.link.DescribeRunning();
+    EXPECT_EQ(cut.what, CutWrite::What::Upload);
+    EXPECT_FALSE(cut.created);
+    EXPECT_EQ(cut.number, 3);
+    Feed(MakeFrame(cmdCreateFile));
+    Feed(MakeFrame(cmdWriteFileData));
+    Feed(MakeFrame(cmdWriteFileData));
+    session.link.OnWatchdogExpired();
+    ASSERT_FALSE(display.outcomes.empty());
+    cut = display.outcomes.back().cut;
+    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::NoConnection);
+    EXPECT_EQ(cut.what, CutWrite::What::Upload);
+    EXPECT_EQ(cut.name, "a.ypl");
+    EXPECT_TRUE(cut.created);
+    EXPECT_EQ(cut.number, 3);
+    EXPECT_EQ(cut.bytesDone, 64u);
+    EXPECT_EQ(cut.bytesTotal, 100u);
+    EXPECT_EQ(display.status,
+              "Нет связи с устройством! Файл \"a.ypl\" записан не полностью (64 из 100 байт): удалите файл № 3.");
+    // Its listing under way, the upload is through: nothing is cut.
+    Open();
+    ASSERT_TRUE(session.store.QueueUpload("b.ypl", Frame(10, 1)).Queued());
+    AnswerUpload(1);
+    EXPECT_FALSE(session.link.DescribeRunning().Cut());
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ public:
     void OpenPort() override {
         ++opens;
         openedNames.push_back(name);
-        if (open) throw PortError(comms_text::kAlreadyOpen);
-        if (failOpen) throw PortError(comms_text::kCannotOpen);
+        if (open) throw PortError(PortFailure::AlreadyOpen);
+        if (failOpen) throw PortError(failure);
         open = true;
         dtr = false;
     }
@@ -58,6 +58,7 @@ public:
 
     bool open = false;
     bool failOpen = false;
+    PortFailure failure = PortFailure::CannotOpen;  // why, when failOpen
     bool dtr = false;
     int opens = 0;
     int closes = 0;
@@ -89,7 +90,12 @@ public:
     void SetQueueCounter(std::size_t n) override { counter = std::to_string(n); }
     void SetProgressMax(std::size_t v) override { progressMax = v; }
     void SetProgressPosition(std::size_t v) override { progressPosition = v; }
+    void ShowOutcome(const Outcome& o) override {
+        outcomes.push_back(o);
+        ILinkDisplay::ShowOutcome(o);
+    }
 
+    std::vector<Outcome> outcomes;
     std::string status;
     std::vector<std::string> statusHistory;
     std::string counter = "0";

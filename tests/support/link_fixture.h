@@ -12,9 +12,11 @@ class RecordingHandlers : public ILinkHandlers {
 public:
     explicit RecordingHandlers(const DeviceLink& link) : link_(link) {}
     void ShowDirectoryHeader(const DirectoryCount& c) override { Add("ShowDirectoryHeader", {c.files}); }
-    void ShowDirectoryEntry(const DirectoryEntryAnswer& e) override {
+    bool ShowDirectoryEntry(const DirectoryEntryAnswer& e) override {
         Add("ShowDirectoryEntry", {e.index, e.type, e.size}, e.name);
+        return acceptEntries;
     }
+    bool acceptEntries = true;
     void ShowFreeSpace(const FreeSpaceAnswer& f) override { Add("ShowFreeSpace", {f.bytes}); }
     void RequestDirectory() override { Add("RequestDirectory", {}); }
     void ReportProgram(const ChunkReport& r) override { Add("ReportProgram", Fields(r)); }

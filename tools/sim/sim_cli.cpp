@@ -55,6 +55,13 @@ std::string UsageText() {
            "  --hangup-after N     hang up the line after N commands\n"
            "  --verify-error ADDR  verify answers for the chunk at ADDR report an error (repeatable)\n"
            "  --eeprom-reports     follow program/verify answers with EEPROM reports\n"
+           "  --wrong-index-entries  entry answers name an index beyond the file count\n"
+           "  --reverse-entries    answer entry n-1-i when asked for entry i\n"
+           "  --repeat-entries     answer each entry request first with the entry before it\n"
+           "  --short-answers      every answer with a payload loses its last byte\n"
+           "  --unrelated-answers  answer every command with an answer to another one\n"
+           "  --create-stores-nothing  acknowledge a create without making the file\n"
+           "  --full-directory     start with 255 small files\n"
            "  --pace               take real line time at the device's rate\n"
            "  --seed N             for the random faults; default 1\n"
            "  --trace              every frame both ways on standard error\n"
@@ -80,6 +87,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                      : option == "--double-ready"   ? &o.doubleReady
                      : option == "--wrong-rate"     ? &o.wrongRate
                      : option == "--execute-repeats" ? &o.executeRepeats
+                     : option == "--wrong-index-entries" ? &o.wrongIndexEntries
+                     : option == "--reverse-entries" ? &o.reverseEntries
+                     : option == "--repeat-entries" ? &o.repeatEntries
+                     : option == "--short-answers" ? &o.shortAnswers
+                     : option == "--unrelated-answers" ? &o.unrelatedAnswers
+                     : option == "--create-stores-nothing" ? &o.createStoresNothing
+                     : option == "--full-directory" ? &o.fullDirectory
                                                     : nullptr;
         if (flag != nullptr) {
             *flag = true;

@@ -45,6 +45,14 @@ SimDevice::SimDevice(SimOptions options)
       random_(options_.seed) {
     image_.fill(0xFF);
     if (options_.samples) store_.ReplaceAll(SampleFiles());
+    if (options_.fullDirectory) {
+        std::vector<SimFile> files = Files();
+        for (std::size_t i = files.size(); i < kMaxFiles; ++i) {
+            const std::string name = "F" + std::to_string(i) + ".YPL";
+            files.push_back({0x0001, std::vector<std::uint8_t>(name.begin(), name.end()), {static_cast<std::uint8_t>(i)}});
+        }
+        store_.ReplaceAll(std::move(files));
+    }
     silent_ = options_.silenceAfter && *options_.silenceAfter == 0;
     hangupDue_ = options_.hangupAfter && *options_.hangupAfter == 0;
 }
@@ -130,7 +138,20 @@ void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>
         ++counters_.droppedAnswers;
         Trace("   answer lost on the line (drop fault)");
     } else {
-        Emit(code, answer.data(), answer.size(), out);
+        std::uint8_t answerCode = code;
+        if (options_.shortAnswers && !answer.empty()) {
+            answer.pop_back();
+            Trace("   answer one byte short (short-answers anomaly)");
+        }
+        if (options_.unrelatedAnswers) {
+            // A well-formed answer, to the command the program did not send.
+            answerCode = code == cmdFreeSpace ? cmdDirectory : cmdFreeSpace;
+            const std::uint16_t free = FreeSpace();
+            answer = answerCode == cmdFreeSpace ? std::vector<std::uint8_t>{Lo(free), Hi(free)}
+                                                : std::vector<std::uint8_t>{static_cast<std::uint8_t>(Files().size())};
+            Trace("   answered as another command (unrelated-answers anomaly)");
+        }
+        Emit(answerCode, answer.data(), answer.size(), out);
         ++counters_.answers;
         if (options_.repeatEvery != 0 && counters_.answers % options_.repeatEvery == 0) {
             Trace("   answer sent twice (repeat fault)");
@@ -159,7 +180,10 @@ bool SimDevice::Execute(const std::uint8_t* frame, std::vector<std::uint8_t>& an
     const std::size_t length = frame[4] - 1u;
     const std::size_t count = Files().size();
     switch (code) {
-    case cmdDirectory: answer = {static_cast<std::uint8_t>(count)}; return true;
+    case cmdDirectory:
+        entryAsked_.assign(kMaxFiles + 1, false);  // each listing's entries anew
+        answer = {static_cast<std::uint8_t>(count)};
+        return true;
     case cmdDirectoryEntry: {
         if (length < 1) {
             Trace("   payload too short; skipped");
@@ -171,8 +195,20 @@ bool SimDevice::Execute(const std::uint8_t* frame, std::vector<std::uint8_t>& an
             answer = {index, 0, 0, 0, 0, 0, 0};
             return true;
         }
-        const SimFile& file = Files()[index];
-        answer = {index,         0,
+        std::size_t shown = index;
+        if (options_.reverseEntries) shown = count - 1 - index;
+        if (options_.repeatEntries) {
+            entryAsked_.resize(kMaxFiles + 1, false);
+            if (index > 0 && !entryAsked_[index]) {
+                shown = index - 1;
+                Trace("   the entry before answered again (repeat-entries anomaly)");
+            }
+            entryAsked_[index] = true;
+        }
+        const SimFile& file = Files()[shown];
+        const std::uint8_t named = options_.wrongIndexEntries ? static_cast<std::uint8_t>(shown + count)
+                                                              : static_cast<std::uint8_t>(shown);
+        answer = {named,         0,
                   Lo(file.type), Hi(file.type),
                   Lo(static_cast<unsigned>(file.data.size())), Hi(static_cast<unsigned>(file.data.size())),
                   static_cast<std::uint8_t>(file.name.size())};
@@ -225,7 +261,9 @@ bool SimDevice::CreateFile(const std::uint8_t* payload, std::size_t length) {
     const std::size_t used = store_.Used();
     const std::size_t free = options_.capacity > used ? options_.capacity - used : 0;
     openFile_ = -1;
-    if (Files().size() >= kMaxFiles) {
+    if (options_.createStoresNothing) {
+        Trace("   create acknowledged, file not made (create-stores-nothing anomaly)");
+    } else if (Files().size() >= kMaxFiles) {
         Trace("   directory full; file not created");
     } else if (file.Cost() > free) {
         Trace(Format("   needs %zu bytes, %zu free; file not created", file.Cost(), free));

@@ -31,6 +31,11 @@
 //   verify error byte: the number of bytes that differ (at least 1 for an address given as
 //     a verify fault); image bytes past 64 KiB read as erased 0xFF and are never programmed.
 //   answers to program chunks carry [address lo, address hi, 0].
+//
+// Anomalies (SimOptions), each a device that answers but not as the protocol asks: entry
+// answers with a wrong index, in reverse order or repeating the entry before; answers a byte
+// too short; a valid answer to another command; a create acknowledged but not carried out;
+// a directory already full.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -127,6 +132,7 @@ private:
     std::vector<std::uint8_t> lastCommand_;  // frame of the command executed last
     long openFile_ = -1;                     // index of the file data writes go to
     std::uint64_t answerSerial_ = 0;
+    std::vector<bool> entryAsked_;  // repeat-entries: the entries asked for once already
     bool silent_ = false;
     bool hangupDue_ = false;
     DeviceCounters counters_;

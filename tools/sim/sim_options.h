@@ -47,6 +47,18 @@ struct SimOptions {
                                           // set to another rate than the device's
     bool eepromReports = false;           // each program/verify answer is followed by an
                                           // unasked EEPROM report (codes 3 and 4)
+    // Devices that answer, but not as the protocol asks.
+    bool wrongIndexEntries = false;       // an entry answer names an index the count never
+                                          // announced (the one asked plus the file count)
+    bool reverseEntries = false;          // asked for entry i of n, answers entry n-1-i
+                                          // (its own index, right in every field)
+    bool repeatEntries = false;           // asked for an entry the first time, answers the
+                                          // entry before it again; right when asked again
+    bool shortAnswers = false;            // every answer with a payload loses its last byte
+    bool unrelatedAnswers = false;        // every command is carried out but answered with a
+                                          // valid answer to another command
+    bool createStoresNothing = false;     // a create is acknowledged, but no file is made
+    bool fullDirectory = false;           // start with 255 small files: the directory is full
     bool pace = false;                    // output and input take real line time
     std::uint64_t seed = 1;               // for every random fault
 

@@ -29,13 +29,22 @@ public:
 
 private:
     void ShowDirectoryHeader(const DirectoryCount& count) override { store.ShowDirectoryHeader(count); }
-    void ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override { store.ShowDirectoryEntry(entry); }
+    bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override { return store.ShowDirectoryEntry(entry); }
     void ShowFreeSpace(const FreeSpaceAnswer& free) override { store.ShowFreeSpace(free); }
-    void RequestDirectory() override { store.RequestDirectory(); }
+    void RequestDirectory() override {
+        // Only the answers to a create and to an erase-all ask for it; a create's listing
+        // checks the file it made.
+        if (!link.Queue().empty() && link.Queue().head().code == cmdCreateFile) store.FileCreated();
+        else store.RequestDirectory();
+    }
     void ReportProgram(const ChunkReport& report) override { firmware.ReportProgram(report); }
     void ReportVerify(const ChunkReport& report) override { firmware.ReportVerify(report); }
     void ReportEepromProgram(const ChunkReport& report) override { firmware.ReportEepromProgram(report); }
     void ReportEepromVerify(const ChunkReport& report) override { firmware.ReportEepromVerify(report); }
+    void DescribeCut(CutWrite& cut) const override {
+        store.DescribeCut(cut);
+        if (!cut.Cut()) firmware.DescribeCut(cut);
+    }
 };
 
 }  // namespace brimsel

@@ -5,6 +5,7 @@
 // everything at once.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,14 @@ namespace firmware_text {
 // What ends a write whose every chunk was verified, once the listing behind it is read.
 inline constexpr const char* kProgrammingDone = "Программирование успешно завершено";
 }  // namespace firmware_text
+
+// The chunks one image write queued, by their serial numbers in the link's queue.
+struct ImageWrite {
+    std::uint64_t firstProgram = 0;
+    std::uint64_t firstVerify = 0;
+    std::uint64_t lastVerify = 0;
+    std::size_t size = 0;
+};
 inline constexpr std::uint8_t kImagePadding = 0xFF;  // erased flash
 
 class FirmwareWriter {
@@ -45,11 +54,17 @@ public:
     void ReportVerify(const ChunkReport& report);
     void ReportEepromProgram(const ChunkReport& report);
     void ReportEepromVerify(const ChunkReport& report);
+    // A write under way: the pass it is in, the chunk on the way, what is programmed.
+    void DescribeCut(CutWrite& cut) const;
 
 private:
+    void VerifyFailed(const ChunkReport& report, bool eeprom);
+
     DeviceLink& link_;
     ILinkDisplay& display_;
     std::function<void()> requestDirectory_;
+    // The last write queued, until its last verify chunk checked out or it failed.
+    std::optional<ImageWrite> write_;
 };
 
 }  // namespace brimsel

@@ -12,9 +12,15 @@
 // allocates on the receive path: the FrameAssembler collects bytes in one fixed buffer and
 // each valid frame is dispatched as a view into it.
 //
-// The port stays open while the device keeps talking. Every chunk that holds a valid frame
-// restarts the 20-second watchdog; silence, or a line of garbage, aborts the whole queue
-// with "Нет связи с устройством!".
+// The port stays open while the operation makes progress: a command answered, or a ready
+// frame while nothing is queued, restarts the 20-second watchdog. Silence, a line of
+// garbage, or a device that answers everything but the command at the head aborts the
+// whole queue when it expires (Outcome::NoConnection, or Outcome::NoAnswer naming the
+// command).
+//
+// Every operation ends with an Outcome given to ILinkDisplay::ShowOutcome: when the queue
+// runs empty (Done, or what a feature armed: Programmed, NotStored), or when it is dropped
+// (EndOperation), with what a write cut part-way left on the device (ILinkHandlers::DescribeCut).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +33,7 @@
 #include "link/frame_assembler.h"
 #include "link/link_display.h"
 #include "link/link_handlers.h"
+#include "link/outcome.h"
 #include "link/queue_progress.h"
 #include "link/serial_port.h"
 #include "link/watchdog_timer.h"
@@ -66,6 +73,12 @@ public:
     // Sets the progress bar and counter to the queue length (used after a bulk queueing).
     void ShowQueueLength();
     const CommandQueue& Queue() const noexcept { return queue_; }
+    // Every command queued gets the next serial number, so a feature can tell its own
+    // commands in the queue: the head's is HeadSerial(), the one at position i HeadSerial() + i.
+    std::uint64_t HeadSerial() const noexcept { return headSerial_; }
+    std::uint64_t LastQueuedSerial() const noexcept { return nextSerial_ - 1; }
+    // The serial of the command the last CompleteHead removed; none before the first.
+    std::optional<std::uint64_t> LastCompletedSerial() const noexcept { return lastCompleted_; }
     // Commands handed to the port so far, repeats included.
     std::uint64_t SendCount() const noexcept { return sendCount_; }
     void ReserveQueue(std::size_t n) { queue_.reserve(n); }
@@ -89,9 +102,16 @@ public:
     // ends at once, as the watchdog would end it.
     void OnLineLost();
 
-    // The text that ends the operation when the queue next runs empty, in place of
-    // "Операция успешно завершена."; dropped when the queue is aborted.
-    void SetCompletionText(std::string text) { completionText_ = std::move(text); }
+    // Drops the queue and ends the operation with `outcome`, to which the features add
+    // what a write cut part-way left on the device.
+    void EndOperation(Outcome outcome);
+    // What the queue holds now would leave on the device if it were dropped.
+    CutWrite DescribeRunning() const;
+
+    // The outcome the operation ends with when the queue next runs empty, in place of Done;
+    // dropped when the queue is aborted. A file the device did not store outweighs a
+    // verified write.
+    void ArmCompletion(Outcome outcome);
 
 private:
     // Acts on one valid frame body (length byte, code, payload).
@@ -118,7 +138,14 @@ private:
     Clock::time_point headSentAt_{};
     Clock::duration headLineTime_{};
     Clock::time_point chunkTime_{};
-    std::string completionText_;
+    std::optional<Outcome> completion_;
+    std::uint64_t headSerial_ = 0;
+    std::uint64_t nextSerial_ = 0;
+    std::optional<std::uint64_t> lastCompleted_;
+    // Since the watchdog last restarted: a valid frame came (the device is there), and in
+    // this chunk: the operation moved on.
+    bool framesSinceProgress_ = false;
+    bool progressed_ = false;
     FrameAssembler assembler_;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // The three places of the main window where the link reports: the status line,
-// the queue counter and the progress bar.
+// the queue counter and the progress bar; and how each operation ended.
 #include <cstddef>
 #include <string_view>
+
+#include "link/outcome.h"
 
 namespace brimsel {
 
@@ -15,6 +17,9 @@ public:
     virtual void SetQueueCounter(std::size_t length) = 0;
     virtual void SetProgressMax(std::size_t value) = 0;
     virtual void SetProgressPosition(std::size_t value) = 0;
+    // An operation ended (or was refused, or its port would not open). By default the
+    // status line shows the outcome's text; a caller that acts on outcomes reads the value.
+    virtual void ShowOutcome(const Outcome& outcome) { SetStatusText(OutcomeText(outcome)); }
 };
 
 }  // namespace brimsel

@@ -3,6 +3,7 @@
 // does nothing by default, so the link works on its own; the file store and the firmware
 // writer override them.
 #include "link/answers.h"
+#include "link/outcome.h"
 
 namespace brimsel {
 
@@ -10,7 +11,8 @@ class ILinkHandlers {
 public:
     virtual ~ILinkHandlers() = default;
     virtual void ShowDirectoryHeader(const DirectoryCount& /*count*/) {}
-    virtual void ShowDirectoryEntry(const DirectoryEntryAnswer& /*entry*/) {}
+    // False when the answer completes nothing (an index this listing already has).
+    virtual bool ShowDirectoryEntry(const DirectoryEntryAnswer& /*entry*/) { return true; }
     virtual void ShowFreeSpace(const FreeSpaceAnswer& /*free*/) {}
     // The device took a file or erased them all: the listing is read afresh.
     virtual void RequestDirectory() {}
@@ -18,6 +20,9 @@ public:
     virtual void ReportVerify(const ChunkReport& /*report*/) {}
     virtual void ReportEepromProgram(const ChunkReport& /*report*/) {}
     virtual void ReportEepromVerify(const ChunkReport& /*report*/) {}
+    // The queue is about to be dropped (or the technician asks what dropping it would do):
+    // the feature whose write is under way says what the device would be left holding.
+    virtual void DescribeCut(CutWrite& /*cut*/) const {}
 };
 
 }  // namespace brimsel

@@ -5,12 +5,18 @@
 #include <stdexcept>
 #include <string>
 
+#include "link/outcome.h"
+
 namespace brimsel {
 
-// Raised by OpenPort with one of the texts below.
+// Raised by OpenPort: why the port would not open, and the component's text for it.
 class PortError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit PortError(PortFailure failure) : std::runtime_error(PortFailureText(failure)), failure_(failure) {}
+    PortFailure Failure() const noexcept { return failure_; }
+
+private:
+    PortFailure failure_;
 };
 
 namespace comms_text {

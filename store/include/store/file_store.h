@@ -2,7 +2,9 @@
 // The device's file store: the directory listing with the free memory, adding a file,
 // deleting one file and erasing all. Every operation only queues commands; the answers
 // come back through the dispatcher's hooks.
+#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,6 @@
 #include "store/queue_outcome.h"
 
 namespace brimsel {
-
-namespace store_text {
-inline constexpr const char* kTooBig = "Файл слишком большой";
-inline constexpr const char* kBadFormat = "Неверный формат файла";
-}  // namespace store_text
 
 // Intersection organisation file: the c bytes from file byte 1024 on, read with the file
 // taken as a ring; c is the 16-bit value at bytes 1029-1030. The file must hold at least 1031
@@ -29,6 +26,17 @@ struct UploadPlan {
     std::vector<std::uint8_t> header;  // the block description as sent
     std::vector<std::uint8_t> data;
 };
+
+// The name a file is stored under on the device, made from its path (UTF-8): the whole
+// path when it has at most 200 characters, else its file name part, cut to what one header
+// can carry; always an odd number of bytes.
+struct StoredName {
+    std::string name;                        // code page 1251, as the header carries it
+    std::vector<char32_t> outsideCp1251;     // characters of the kept name the code page lacks ('?' in `name`)
+    bool cut = false;                        // the file name part was longer than a header carries
+};
+inline constexpr std::size_t kMaxStoredName = 241;
+StoredName MakeStoredName(const std::string& utf8Path);
 
 // Builds the header and data of an upload from the path (UTF-8) and the file's content.
 // Returns false when the content is not of the form its extension promises.
@@ -47,8 +55,12 @@ public:
     void RequestDirectory();
     void ShowDirectoryHeader(const DirectoryCount& count);
     void RequestDirectoryEntries(int n);
-    void ShowDirectoryEntry(const DirectoryEntryAnswer& entry);
+    // False, and nothing shown, for an index the listing does not announce or already has.
+    bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry);
     void ShowFreeSpace(const FreeSpaceAnswer& free);
+    // The device answered a create request (the head): a fresh listing, which tells
+    // whether the file is there.
+    void FileCreated();
     std::int32_t FreeSpace() const noexcept { return freeSpace_; }
     const DirectoryListing& Listing() const noexcept { return listing_; }
 
@@ -58,7 +70,12 @@ public:
     // (and said on the status line) when it is not of the form its extension promises or
     // does not fit into FreeSpace, without opening the port. Otherwise opens the port
     // (ActivateComm) and queues, or queues nothing when it cannot be opened (NoPort).
+    // The free memory counts what the uploads queued before will take. The listing that
+    // follows each upload tells whether the device holds the file (name and size); if not,
+    // the operation ends with Outcome::NotStored.
     QueueOutcome QueueUpload(const std::string& path, std::vector<std::uint8_t> content);
+    // An upload under way: the file, its number in the listing, what the device took.
+    void DescribeCut(CutWrite& cut) const;
 
     // delete and erase
     // Deletes the file listed in row `row` of the listing (0: the first file); a row that
@@ -72,11 +89,31 @@ public:
     bool QueueDelete(std::uint8_t index);
 
 private:
+    // An upload from its queueing until the listing after it has been read.
+    struct PendingUpload {
+        std::string name;  // as the device stores it, code page 1251
+        std::size_t dataSize = 0;
+        std::size_t cost = 0;  // of the free memory: header, data and the device's reserve
+        int number = 0;        // the number it should get in the listing
+        std::uint64_t createSerial = 0;
+        std::uint64_t lastSerial = 0;  // its last data chunk
+        std::optional<std::uint64_t> checkDirectory;  // the listing its create brought
+        std::optional<std::uint64_t> checkFree;       // that listing's free-memory request
+    };
+    std::size_t ReservedBytes() const noexcept;
+    void ForgetEndedUploads();
+    void CheckUploads();
+
     DeviceLink& link_;
     IListingView& view_;
     ILinkDisplay& display_;
     std::int32_t freeSpace_ = 10000;
     DirectoryListing listing_;
+    std::vector<PendingUpload> uploads_;
+    // The entry indexes this listing has received, and the serial of the request for entry
+    // 0 that began it.
+    std::bitset<256> seen_;
+    std::optional<std::uint64_t> seenBatch_;
 };
 
 }  // namespace brimsel

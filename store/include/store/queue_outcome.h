@@ -4,6 +4,9 @@
 // its reason is the text the status line shows.
 #include <string>
 
+#include "link/link_display.h"
+#include "link/outcome.h"
+
 namespace brimsel {
 
 enum class Refusal {
@@ -20,5 +23,13 @@ struct QueueOutcome {
     bool Queued() const noexcept { return refusal == Refusal::None; }
     static QueueOutcome Refused(Refusal kind, std::string text) { return {kind, std::move(text)}; }
 };
+
+// Refuses an operation for its data: the display shows the refusal, the caller gets it.
+inline QueueOutcome Refuse(ILinkDisplay& display, Refusal kind, RefusalReason reason) {
+    Outcome outcome = Outcome::Of(Outcome::Kind::Refused);
+    outcome.refusal = reason;
+    display.ShowOutcome(outcome);
+    return QueueOutcome::Refused(kind, OutcomeText(outcome));
+}
 
 }  // namespace brimsel
