@@ -9,8 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-window_exe=$1
-out=$2
+window_exe=$(realpath "$1")
+out=$(realpath "$2")
 . scripts/windows/wine.sh
 linux=${LINUX_BUILD_DIR:-$root/build}
 sim=$linux/tools/brimsel-sim
@@ -23,18 +23,19 @@ fail() { echo "window runs: $*" >&2; [ -n "${DISPLAY:-}" ] && screenshot "$work/
 screenshot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1" 2>/dev/null; }
 count() { grep -c -- "$1" window.trace || true; }
 wait_for() {  # SECONDS WHAT COMMAND...: until the command succeeds
-  local deadline=$((SECONDS + $1)) what=$2; shift 2
+  local limit=$1 what=$2; shift 2
+  local deadline=$((SECONDS + limit))
   until "$@"; do
-    ((SECONDS < deadline)) || fail "waited $(( $1 )) s for $what"
+    ((SECONDS < deadline)) || fail "waited $limit s for $what"
     sleep 0.3
   done
 }
 at_least() { (($(count "$1") >= $2)); }
 
 head -c 300 /dev/urandom >window-data.bin
-head -c 65535 /dev/urandom >window-main.fwb
+head -c 8192 /dev/urandom >window-main.fwb
 
-"$sim" --device console --samples --ready-interval 20 --link window.line --trace 2>window.trace >/dev/null &
+"$sim" --device console --samples --link window.line --trace 2>window.trace >/dev/null &
 sim_pid=$!
 window_pid=
 cleanup() {
@@ -79,11 +80,11 @@ wait_for 60 "the upload" at_least "create file" 1
 wait_for 60 "the listing after the upload" at_least "free memory request" 3
 
 click "${write_image[@]}"
-type_path_and_enter "$work/window-main.fwb"
-# The question before the image is written; its default is No, so Yes is chosen.
+# The question before the image is chosen; its default is No, so Yes is chosen.
 sleep 1
 xdotool key alt+y
-wait_for 180 "the image to be written and verified" at_least "verify chunk at 0xFFE0" 1
+type_path_and_enter "$work/window-main.fwb"
+wait_for 300 "the image to be written and verified" at_least "verify chunk at 0x1FE0" 1
 
 click "${settings[@]}"
 wait_for_window "Настройки" 30 || fail "the settings dialog did not show"

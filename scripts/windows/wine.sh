@@ -12,9 +12,16 @@ start_wine() {  # PREFIX
   # Wine turns Windows file names into the build machine's by its locale: UTF-8, so that
   # Cyrillic file names stay Cyrillic.
   export LC_ALL=C.UTF-8
-  mkdir -p "$WINEPREFIX"
-  DISPLAY= wineserver -p
-  DISPLAY= timeout -k 10 300 wine wineboot --init >/dev/null 2>&1
+  # No display but the virtual one a step starts for itself (start_xvfb).
+  unset DISPLAY
+  # The prefix is made (or brought up to date) first, with a server of wine's own, which is
+  # then let go (a persistent server started on a folder not yet made a prefix left
+  # wineboot waiting for minutes here); then the persistent server, and the prefix's
+  # services started once more under it, which takes a second.
+  timeout -k 10 600 wine wineboot --init >/dev/null 2>&1
+  wineserver -w
+  wineserver -p
+  timeout -k 10 120 wine wineboot >/dev/null 2>&1
 }
 
 stop_wine() { wineserver -k 2>/dev/null || true; }
