@@ -17,7 +17,14 @@ namespace {
 
 constexpr std::uint64_t kChunk = 32;
 
-std::string PortFailureMessage(PortFailure failure, Device device) {
+// `group`: for AccessDenied, a group whose members may open the port (empty: none).
+std::string PortFailureMessage(PortFailure failure, const std::string& group, Device device) {
+    if (failure == PortFailure::AccessDenied) {
+        const std::string said = "cannot open the port: this user has no access to it";
+        if (group.empty()) return said + " (only its owner may read and write it)";
+        return said + " (not in the group " + group + "); add the user with `sudo usermod -aG " + group +
+               " $USER`, then log out and in again";
+    }
     std::string why;
     switch (failure) {
         case PortFailure::NotSerial: why = "it is not a serial port"; break;
@@ -27,6 +34,7 @@ std::string PortFailureMessage(PortFailure failure, Device device) {
             break;
         case PortFailure::AlreadyOpen: why = "it is already open"; break;
         case PortFailure::CannotOpen:
+        case PortFailure::AccessDenied:
             why = "it is absent, in use by another program, or not accessible to this user";
             break;
     }
@@ -175,7 +183,8 @@ void DeviceJob::FailOpening() {
     const PortFailure failure = display_->outcome && display_->outcome->kind == Outcome::Kind::PortNotOpened
                                     ? display_->outcome->port
                                     : PortFailure::CannotOpen;
-    Fail(kExitPort, "cannot open the port", PortFailureMessage(failure, device_));
+    const auto& denied = wiring_->LastOpenDenied();
+    Fail(kExitPort, "cannot open the port", PortFailureMessage(failure, denied ? denied->group : std::string(), device_));
 }
 
 std::string DeviceJob::CutFileName() const {

@@ -1,9 +1,7 @@
 // The text of --help and --version. The README's section on brimsel-cli repeats it.
 #include "cli/cli_options.h"
 
-#ifndef BRIMSEL_VERSION
-#define BRIMSEL_VERSION "0.1"
-#endif
+#include "brimsel/version.h"
 
 namespace brimsel::cli {
 
@@ -59,6 +57,6 @@ examples:
 )";
 }
 
-std::string VersionText() { return std::string("brimsel-cli ") + BRIMSEL_VERSION + "\n"; }
+std::string VersionText() { return "brimsel-cli " BRIMSEL_VERSION_TEXT "\n"; }
 
 }  // namespace brimsel::cli

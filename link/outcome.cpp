@@ -71,7 +71,10 @@ std::string OutcomeText(const Outcome& outcome) { return KindText(outcome) + Cut
 
 const char* PortFailureText(PortFailure failure) noexcept {
     switch (failure) {
-        case PortFailure::CannotOpen: return "Невозможно открыть порт!";
+        // No access is one of the ways a port cannot be opened; the window and the command
+        // line say more of it where they can name the group and the fix.
+        case PortFailure::CannotOpen:
+        case PortFailure::AccessDenied: return "Невозможно открыть порт!";
         case PortFailure::AlreadyOpen: return "Заданный порт уже открыт!";
         case PortFailure::NotSerial: return "Задан не COM-порт";
         case PortFailure::BadSettings: return "Неверно заданы параметры порта!";

@@ -2,6 +2,8 @@
 
 #include "platform/port_names.h"
 
+#include <utility>
+
 namespace brimsel {
 namespace {
 
@@ -76,6 +78,12 @@ void QtSerialPort::OpenPort() {
     // non-shared handle on Windows. It has closed the device again when open() fails.
     if (!port_.open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError error = port_.error();
+        // Qt files a port held by another program under PermissionError too; only the
+        // device's own mode tells that the user may not open it at all.
+        std::string group;
+        if (system_.AccessDenied(path, group)) {
+            throw PortError(PortFailure::AccessDenied, std::move(group));
+        }
         if (error == QSerialPort::DeviceNotFoundError || error == QSerialPort::PermissionError) {
             Fail(PortFailure::CannotOpen);
         }

@@ -32,6 +32,12 @@ public:
     // where an extra open would wiggle the modem lines of a real port.
     virtual PortProbe ProbeByOpening(const std::string& systemPath) const = 0;
 
+    // Whether the user lacks the right to open the device for reading and writing (as
+    // against another program holding it). Where denied, `group` is set to a group whose
+    // members may open it and the user is not in, or left empty when joining none would
+    // help. Only used after QSerialPort failed. Windows has no such groups: never denied.
+    virtual bool AccessDenied(const std::string& systemPath, std::string& group) const = 0;
+
     // Whether an error QSerialPort reported on an open port means the device is gone.
     virtual bool DeviceVanished(QSerialPort& port, QSerialPort::SerialPortError error) const = 0;
 

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/serial.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,6 +21,15 @@
 
 namespace brimsel {
 namespace {
+
+bool InGroup(gid_t gid) {
+    if (::getegid() == gid) return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
 
 class LinuxSerialSystem final : public SerialSystem {
 public:
@@ -44,6 +56,22 @@ public:
         const bool terminal = ::isatty(fd) == 1;
         ::close(fd);
         return terminal ? PortProbe::Serial : PortProbe::NotSerial;
+    }
+
+    // Asked with the effective ids, as open() checks; root is never denied. The group
+    // named is the device's own when its members may read and write it (dialout for the
+    // serial ports on Debian) and the user is not among them.
+    bool AccessDenied(const std::string& systemPath, std::string& group) const override {
+        group.clear();
+        if (::faccessat(AT_FDCWD, systemPath.c_str(), R_OK | W_OK, AT_EACCESS) == 0 || errno != EACCES) {
+            return false;
+        }
+        struct stat info {};
+        if (::stat(systemPath.c_str(), &info) != 0) return true;
+        if ((info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || InGroup(info.st_gid)) return true;
+        const struct group* entry = ::getgrgid(info.st_gid);
+        group = entry != nullptr ? entry->gr_name : std::to_string(info.st_gid);
+        return true;
     }
 
     // Qt files a full output queue (EAGAIN) under the same ResourceError as a pulled

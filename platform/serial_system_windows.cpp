@@ -40,6 +40,10 @@ public:
     }
 
     // Qt reports a removed device as ResourceError, and nothing else under that name.
+    // A refused handle on Windows means another program holds the port; no group of
+    // users decides who may open it.
+    bool AccessDenied(const std::string&, std::string&) const override { return false; }
+
     bool DeviceVanished(QSerialPort&, QSerialPort::SerialPortError error) const override {
         return error == QSerialPort::ResourceError;
     }

@@ -10,8 +10,15 @@ void SessionWiring::LinePort::OpenPort() {
     try {
         adapter.OpenPort();
         lastOpenError.clear();
+        denied.reset();
+    } catch (const PortError& error) {
+        lastOpenError = error.what();
+        denied.reset();
+        if (error.Failure() == PortFailure::AccessDenied) denied = AccessDenied{adapter.CommPort(), error.Group()};
+        throw;
     } catch (const std::exception& error) {
         lastOpenError = error.what();
+        denied.reset();
         throw;
     }
 }

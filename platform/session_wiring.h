@@ -18,7 +18,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "firmware/device_session.h"
 #include "platform/dialogs.h"
@@ -52,6 +54,15 @@ public:
 
     // The text of the last failed opening (PortError), empty after a successful one.
     const std::string& LastOpenError() const noexcept { return line_.lastOpenError; }
+    // The last opening failed because the user may not open the port: its name as the
+    // settings give it, and a group whose members may (empty: none would help).
+    struct AccessDenied {
+        std::string port;
+        std::string group;
+    };
+    const std::optional<AccessDenied>& LastOpenDenied() const noexcept { return line_.denied; }
+    // The same, once: a window reports each refused opening in one box.
+    std::optional<AccessDenied> TakeOpenDenied() { return std::exchange(line_.denied, std::nullopt); }
     // True once the watchdog has expired and ended an operation.
     bool WatchdogExpired() const noexcept { return watchdogExpired_; }
     // A command went out and its answer has not come yet.
@@ -81,6 +92,7 @@ private:
 
         ISerialPort& adapter;
         std::string lastOpenError;
+        std::optional<AccessDenied> denied;
         LineTap tap;
         bool stopping = false;
         // The frame of the command awaiting its answer; none while onLineSize is 0.

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
+  bash-completion
 )
 . scripts/install-missing.sh
 install_missing "${packages[@]}"

@@ -1,15 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite; the whole program
-# cross-built for Windows (Qt for Windows built once and kept outside the checkout), its
-# tests, its installer and its programs against the simulated device run under Wine; a
-# short fuzzing run of the receive path; then the whole suite again built with the address
-# and undefined-behaviour sanitizers.
+# Installs what is missing, builds, and runs every test: the whole suite; the Debian
+# package installed on a clean Debian 12; the whole program cross-built for Windows (Qt for
+# Windows built once and kept outside the checkout), its tests, its installer and its
+# programs against the simulated device run under Wine; a short fuzzing run of the receive
+# path; then the whole suite again built with the address and undefined-behaviour
+# sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 
 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON
 ctest --test-dir build --output-on-failure -j2 --timeout 300
+
+# The Debian package, made, checked and installed on a clean Debian 12 (needs root: it
+# bootstraps a system and mounts into it).
+if [ "${BRIMSEL_SKIP_PACKAGE:-0}" != 1 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    scripts/test-package.sh
+  else
+    echo "test.sh: the package test needs root; skipped" >&2
+  fi
+fi
 
 # The whole program cross-built for Windows and tested under Wine (docs/WINDOWS.md).
 if [ "${BRIMSEL_SKIP_WINDOWS:-0}" != 1 ]; then

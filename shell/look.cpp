@@ -38,4 +38,11 @@ Qt::WindowFlags FixedWindowFlags(Qt::WindowType kind) {
            Qt::MSWindowsFixedSizeDialogHint;
 }
 
+QIcon ProgramIcon() {
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/brimsel-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 }  // namespace brimsel::look

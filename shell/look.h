@@ -4,6 +4,7 @@
 // controls sit at fixed places.
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 
 class QWidget;
 
@@ -26,5 +27,10 @@ void CentreOnScreen(QWidget& window);
 
 // Window flags of a fixed-size window whose title bar has a close box only.
 Qt::WindowFlags FixedWindowFlags(Qt::WindowType kind);
+
+// The program's icon at every size it is drawn in (shell/resources/draw_program_icon.py),
+// so no size is scaled from another. Its resources must be registered (the main window
+// does that).
+QIcon ProgramIcon();
 
 }  // namespace brimsel::look

@@ -1,6 +1,6 @@
 // brimsel: the file manager of the signal console and the annual-plan timer.
 //
-//   brimsel [--settings-dir DIR]
+//   brimsel [--settings-dir DIR] [--version]
 //
 // --settings-dir keeps the port and device settings in an INI file under DIR instead of
 // the user's own store, so a demonstration against the simulated device leaves a
@@ -12,6 +12,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <cstdio>
+
+#include "brimsel/version.h"
+
 #include "platform/settings_store.h"
 #include "platform/stored_settings.h"
 #include "shell/quit_signals.h"
@@ -21,6 +25,11 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QCoreApplication::setOrganizationName(QString::fromLatin1(brimsel::SettingsStore::kOrganisation));
     QCoreApplication::setApplicationName(QString::fromLatin1(brimsel::SettingsStore::kApplication));
+    QCoreApplication::setApplicationVersion(QStringLiteral(BRIMSEL_VERSION_TEXT));
+    // The system adds the display name to every window's title ("ЛУМ-9. Менеджер файлов —
+    // Brimsel 0.1"): the version is seen without taking a place in the fixed layout, and
+    // the window's own title stays what the device choice makes it.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Brimsel " BRIMSEL_VERSION));
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -28,11 +37,23 @@ int main(int argc, char* argv[]) {
                                          QStringLiteral("Keep the settings in an INI file under <dir>."),
                                          QStringLiteral("dir"));
     parser.addOption(settingsDir);
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Print the program's version."));
+    parser.addOption(version);
     parser.process(application);
+    if (parser.isSet(version)) {
+#ifdef _WIN32
+        parser.showVersion();  // a window program has no console: Qt shows a box
+#else
+        std::fputs("brimsel " BRIMSEL_VERSION_TEXT "\n", stdout);
+        return 0;
+#endif
+    }
     if (parser.isSet(settingsDir)) brimsel::SettingsStore::UseDirectory(parser.value(settingsDir));
 
     brimsel::StoredSettings stored;
     const auto mainWindow = brimsel::BuildMainWindow(stored);
+    // The settings dialog and the boxes carry the window's icon too.
+    QApplication::setWindowIcon(mainWindow->windowIcon());
     // A stop asked of the program by a signal ends it as a confirmed close.
     brimsel::EndOnQuitSignals([&mainWindow] { mainWindow->CloseWithoutAsking(); });
     mainWindow->show();

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QFrame>
-#include <QIcon>
 #include <QLabel>
 #include <QProgressBar>
 #include <QCloseEvent>
@@ -33,14 +32,6 @@ constexpr int kButtonHeight = 22;
 constexpr int kButtonTop = 2;
 
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
-
-// The program's icon at every size it is drawn in, so no size is scaled from another.
-QIcon ProgramIcon() {
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/brimsel-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
 
 // The device buttons are pressed only by ChooseDevice; a click must not check one first,
 // or the handler would find the device already chosen. Releasing stays: it is how the
@@ -89,7 +80,7 @@ MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     RegisterIcons();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(FromUtf8(main_window_text::kTitle));
-    setWindowIcon(ProgramIcon());
+    setWindowIcon(look::ProgramIcon());
     setFixedSize(kClientWidth, kClientHeight);
     setFont(look::WindowFont());
     look::FillBackground(*this, look::kPaleYellow);
@@ -261,6 +252,19 @@ void MainWindow::UserAction(Handler&& handler) {
     Guarded(std::forward<Handler>(handler));
     // The technician waits for the answer to a click; the device does not.
     presenter_.Flush();
+    ReportDeniedPort();
+}
+
+std::string PortAccessDeniedText(const std::string& port, const std::string& group) {
+    using namespace main_window_text;
+    std::string text = std::string(kNoAccessToPort) + port + ": ";
+    if (group.empty()) return text + kNoRights;
+    return text + kNotInGroup + group + ".\n\n" + kJoinGroup + "\n\nsudo usermod -aG " + group + " $USER";
+}
+
+void MainWindow::ReportDeniedPort() {
+    // The status line already says the port did not open.
+    if (const auto denied = wiring_.TakeOpenDenied()) dialogs_.ShowError(PortAccessDeniedText(denied->port, denied->group));
 }
 
 Settings MainWindow::settings() const { return {port_, ChosenDevice()}; }
@@ -347,6 +351,7 @@ void MainWindow::StartFirstListing() {
     } catch (...) {
     }
     presenter_.Flush();
+    ReportDeniedPort();
 }
 
 void MainWindow::LayOutFileTable() {

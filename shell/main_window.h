@@ -44,9 +44,17 @@ inline constexpr const char* kTitleAfterDevice = ". Менеджер файло�
 inline constexpr const char* kWindowHint = "Записать основную программу";
 inline constexpr const char* kTableHint = "Удаление-двойной клик";
 inline constexpr const char* kSettingsSaved = "Измененные настройки сохранены";
+// A port the user may not open: "Нет доступа к порту <port>: " and why, then the fix.
+inline constexpr const char* kNoAccessToPort = "Нет доступа к порту ";
+inline constexpr const char* kNotInGroup = "пользователь не входит в группу ";
+inline constexpr const char* kJoinGroup = "Добавьте пользователя в группу и войдите в систему заново:";
+inline constexpr const char* kNoRights = "у пользователя нет прав на чтение и запись этого устройства.";
 // Closing while an operation runs: what it would leave incomplete, then the question.
 inline constexpr const char* kCloseQuestion = "Закрыть программу?";
 }  // namespace main_window_text
+
+// The box's text for a port the user may not open; `group` empty when joining none helps.
+std::string PortAccessDeniedText(const std::string& port, const std::string& group);
 
 // The question asked before closing the window while an operation runs, naming what the
 // device would be left holding (UTF-8; the two lines joined by LF then CR).
@@ -128,6 +136,8 @@ private:
     // A handler of the technician's: guarded, and its outcome shown at once.
     template <class Handler>
     void UserAction(Handler&& handler);
+    // An opening the user had no right to makes a box saying why and how to mend it, once.
+    void ReportDeniedPort();
 
     QWidget* toolBar_ = nullptr;
     // The device buttons, one exclusive group; their ids are indices into kDeviceProfiles.

@@ -9,6 +9,7 @@
 #include <exception>
 #include <string>
 
+#include "brimsel/version.h"
 #include "tools/sim/pty_simulator.h"
 #include "tools/sim/sim_cli.h"
 
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
     CommandLine command = ParseCommandLine(argc, argv);
     if (command.help) {
         std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (command.version) {
+        std::fputs("brimsel-sim " BRIMSEL_VERSION_TEXT "\n", stdout);
         return 0;
     }
     if (!command.error.empty()) {

@@ -38,7 +38,7 @@ class ExactHandlers : public ILinkHandlers {
 public:
     explicit ExactHandlers(Harness& h) : h_(h) {}
     void ShowDirectoryHeader(const DirectoryCount& count) override;
-    void ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override;
+    bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override;
     void ShowFreeSpace(const FreeSpaceAnswer& free) override;
     void RequestDirectory() override;
     void ReportProgram(const ChunkReport& report) override;
@@ -111,14 +111,15 @@ public:
 };
 
 void ExactHandlers::ShowDirectoryHeader(const DirectoryCount& count) { h_.session.store.ShowDirectoryHeader(count); }
-void ExactHandlers::ShowDirectoryEntry(const DirectoryEntryAnswer& entry) {
+bool ExactHandlers::ShowDirectoryEntry(const DirectoryEntryAnswer& entry) {
     auto name = h_.Copy(entry.name);
     DirectoryEntryAnswer exact = entry;
     exact.name = Bytes(name.get(), entry.name.size());
-    h_.session.store.ShowDirectoryEntry(exact);
+    const bool taken = h_.session.store.ShowDirectoryEntry(exact);
     // Only an announced index lands in the listing, and at its own place.
     const auto& entries = h_.session.store.Listing().entries;
     CHECK(entry.index >= entries.size() || entries[entry.index].index == entry.index);
+    return taken;
 }
 void ExactHandlers::ShowFreeSpace(const FreeSpaceAnswer& free) { h_.session.store.ShowFreeSpace(free); }
 void ExactHandlers::RequestDirectory() { h_.session.store.RequestDirectory(); }

@@ -18,6 +18,7 @@ start_wine() {  # PREFIX
   # then let go (a persistent server started on a folder not yet made a prefix left
   # wineboot waiting for minutes here); then the persistent server, and the prefix's
   # services started once more under it, which takes a second.
+  wineserver -k 2>/dev/null || true  # a server left by an earlier run would never end
   timeout -k 10 600 wine wineboot --init >/dev/null 2>&1
   wineserver -w
   wineserver -p

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "cli_fixture.h"
+#include "pseudo_terminal.h"
+#include "unprivileged_user.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
 
@@ -350,6 +352,28 @@ TEST_F(Cli, PortsListsWhatOpensAsTextOrJson) {
     EXPECT_EQ(text.exit, 0) << text.err;
     const auto count = static_cast<std::size_t>(std::count(text.out.begin(), text.out.end(), '\n'));
     EXPECT_EQ(count, static_cast<std::size_t>(listed["ports"].toArray().size()));
+}
+
+// A port the user has no right to open: exit 3 as for any port that does not open, and
+// standard error names the cause and, where a group would let the user in, the fix.
+TEST_F(Cli, APortTheUserMayNotOpenIsNamedWithItsFix) {
+    if (const std::string why = CannotDropPrivileges(); !why.empty()) GTEST_SKIP() << why;
+    const struct {
+        mode_t mode;
+        std::vector<std::string> said;
+    } cases[] = {
+        {0660, {"no access", "not in the group dialout", "sudo usermod -aG dialout $USER", "log out and in again"}},
+        {0600, {"no access", "only its owner may read and write it"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PseudoTerminal pty;
+        PortOwnedByDialout(pty.Path(), c.mode);
+        const CliRun run = RunCliAsNobody({"--port", pty.Path(), "--device", "console", "ls"});
+        EXPECT_EQ(run.exit, 3) << run.err;
+        for (const std::string& words : c.said) EXPECT_NE(run.err.find(words), std::string::npos) << words << "\n" << run.err;
+        EXPECT_EQ(run.err.find("usermod") != std::string::npos, c.mode == 0660) << run.err;
+    }
 }
 
 TEST_F(Cli, HelpListsEveryCommandAndExitCode) {

@@ -82,6 +82,17 @@ protected:
         process.start(QStringLiteral(BRIMSEL_CLI_PATH), Args(words));
         ASSERT_TRUE(process.waitForStarted());
     }
+    // brimsel-cli run as nobody, without supplementary groups (setpriv), as a technician
+    // outside the dialout group runs it.
+    CliRun RunCliAsNobody(const std::vector<std::string>& words, int timeoutMs = 120000) {
+        QProcess process;
+        QStringList args = {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                            QStringLiteral("--clear-groups"), QStringLiteral("--"), QStringLiteral(BRIMSEL_CLI_PATH)};
+        args += Args(words);
+        process.start(QStringLiteral("setpriv"), args);
+        EXPECT_TRUE(process.waitForStarted()) << "setpriv";
+        return Wait(process, timeoutMs);
+    }
     CliRun RunCli(const std::vector<std::string>& words, int timeoutMs = 120000) {
         QProcess process;
         Launch(process, words);

@@ -3,6 +3,7 @@
 #include "platform/qt_serial_port.h"
 
 #include "pseudo_terminal.h"
+#include "unprivileged_user.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,22 @@ std::string OpenError(QtSerialPort& comm) {
         return error.what();
     }
     return "(opened)";
+}
+
+// How an opening failed: the text, and whether it was for want of the right to open.
+struct Refusal {
+    std::string text;
+    std::optional<PortFailure> failure;
+    std::string group;
+};
+
+Refusal OpenRefusal(QtSerialPort& comm) {
+    try {
+        comm.OpenPort();
+    } catch (const PortError& error) {
+        return {error.what(), error.Failure(), error.Group()};
+    }
+    return {"(opened)"};
 }
 
 // Collects what a component delivers.
@@ -347,11 +365,12 @@ TEST_F(SerialPortPtyTest, PortInUseOrForbiddenCannotBeOpened) {
     const struct {
         const char* label;
         void (*lock)(const PseudoTerminal&);
+        PortFailure failure;
     } cases[] = {
         {"held exclusively elsewhere",
-         [](const PseudoTerminal& pty) { ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0); }},
+         [](const PseudoTerminal& pty) { ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0); }, PortFailure::CannotOpen},
         {"no access",
-         [](const PseudoTerminal& pty) { ASSERT_EQ(::chmod(pty.Path().c_str(), 0), 0); }},
+         [](const PseudoTerminal& pty) { ASSERT_EQ(::chmod(pty.Path().c_str(), 0), 0); }, PortFailure::AccessDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -359,8 +378,46 @@ TEST_F(SerialPortPtyTest, PortInUseOrForbiddenCannotBeOpened) {
         c.lock(pty);
         QtSerialPort comm;
         comm.SetCommPort(pty.Path());
-        EXPECT_EQ(OpenError(comm), comms_text::kCannotOpen);
+        const Refusal refusal = OpenRefusal(comm);
+        EXPECT_EQ(refusal.text, comms_text::kCannotOpen);
+        EXPECT_EQ(refusal.failure, c.failure);
+        EXPECT_EQ(refusal.group, "") << "the mode lets no group in";
         EXPECT_FALSE(comm.PortOpen());
+    }
+}
+
+// A user outside the group a port belongs to is told that it is a matter of rights, and
+// which group would let them in; a port another program holds is no such matter, though
+// Qt files both under the same error.
+TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
+    if (const std::string why = testing::CannotDropPrivileges(); !why.empty()) GTEST_SKIP() << why;
+    const struct {
+        const char* label;
+        mode_t mode;
+        bool heldElsewhere;
+        PortFailure failure;
+        const char* group;
+    } cases[] = {
+        {"the group may use it, the user is not in it", 0660, false, PortFailure::AccessDenied, "dialout"},
+        {"only its owner may use it", 0600, false, PortFailure::AccessDenied, ""},
+        {"anyone may use it, another program holds it", 0666, true, PortFailure::CannotOpen, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        PseudoTerminal pty;
+        testing::PortOwnedByDialout(pty.Path(), c.mode);
+        if (c.heldElsewhere) ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0);
+        Refusal refusal;
+        {
+            testing::AsUnprivilegedUser nobody;
+            QtSerialPort comm;
+            comm.SetCommPort(pty.Path());
+            refusal = OpenRefusal(comm);
+            EXPECT_FALSE(comm.PortOpen());
+        }
+        EXPECT_EQ(refusal.text, comms_text::kCannotOpen);
+        EXPECT_EQ(refusal.failure, c.failure);
+        EXPECT_EQ(refusal.group, c.group);
     }
 }
 

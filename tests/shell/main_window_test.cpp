@@ -15,6 +15,7 @@
 #include "event_wait.h"
 #include "fakes.h"
 #include "shell_fixture.h"
+#include "unprivileged_user.h"
 
 namespace brimsel::testing {
 namespace {
@@ -151,6 +152,32 @@ TEST_F(MainWindowTest, FirstShowingWithAPortThatWillNotOpenQueuesNothing) {
     Child<QToolButton>(*window, "refreshButton")->click();
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
     EXPECT_TRUE(window->Session().link.Queue().empty());
+}
+
+// A port the technician has no right to open: the status line says it did not open, and
+// a box says why and how to mend it, once for each refused opening.
+TEST_F(MainWindowTest, APortTheUserMayNotOpenIsExplainedInABox) {
+    if (const std::string why = CannotDropPrivileges(); !why.empty()) GTEST_SKIP() << why;
+    PseudoTerminal pty;
+    PortOwnedByDialout(pty.Path(), 0660);
+    Store("ComPort", QString::fromStdString(pty.Path()));
+    Start();
+    const QString explained = Text("Нет доступа к порту ") + QString::fromStdString(pty.Path()) +
+                              Text(": пользователь не входит в группу dialout.\n\n"
+                                   "Добавьте пользователя в группу и войдите в систему заново:\n\n"
+                                   "sudo usermod -aG dialout $USER");
+    {
+        AsUnprivilegedUser nobody;
+        window->show();
+        EXPECT_EQ(window->StatusText(), Text("Невозможно открыть порт!"));
+        Child<QToolButton>(*window, "refreshButton")->click();
+    }
+    EXPECT_EQ(modal.messages, (std::vector<QString>{explained, explained}));
+
+    // Root may: the port opens and no box follows.
+    Child<QToolButton>(*window, "refreshButton")->click();
+    EXPECT_EQ(window->StatusText(), Text("Порт открыт"));
+    EXPECT_EQ(modal.messages.size(), 2u);
 }
 
 TEST_F(MainWindowTest, SettingsButtonReportsASaveOnlyWhenClosedWithOk) {

@@ -66,7 +66,8 @@ std::string UsageText() {
            "  --seed N             for the random faults; default 1\n"
            "  --trace              every frame both ways on standard error\n"
            "  --stats              timing figures on standard error at exit\n"
-           "  --help\n";
+           "  --help\n"
+           "  --version\n";
 }
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
@@ -76,6 +77,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             result.help = true;
+            continue;
+        }
+        if (option == "--version") {
+            result.version = true;
             continue;
         }
         bool* flag = option == "--samples"          ? &o.samples

@@ -9,6 +9,7 @@ namespace brimsel::sim {
 struct CommandLine {
     SimOptions options;
     bool help = false;
+    bool version = false;
     std::string error;  // set when the arguments are unusable
 };
 

@@ -19,6 +19,7 @@ enum class PortFailure {
     AlreadyOpen,  // the component already holds an open port
     NotSerial,    // the name opens something that is not a serial device
     BadSettings,  // the port refuses the line settings
+    AccessDenied, // the user has no right to open the device (the group that may is in PortError)
 };
 
 // Why an operation was refused before anything was sent.

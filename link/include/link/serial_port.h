@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "link/outcome.h"
 
@@ -12,11 +13,16 @@ namespace brimsel {
 // Raised by OpenPort: why the port would not open, and the component's text for it.
 class PortError : public std::runtime_error {
 public:
-    explicit PortError(PortFailure failure) : std::runtime_error(PortFailureText(failure)), failure_(failure) {}
+    // AccessDenied: `group` is a group whose members may open the port, empty when
+    // joining none would help.
+    explicit PortError(PortFailure failure, std::string group = {})
+        : std::runtime_error(PortFailureText(failure)), failure_(failure), group_(std::move(group)) {}
     PortFailure Failure() const noexcept { return failure_; }
+    const std::string& Group() const noexcept { return group_; }
 
 private:
     PortFailure failure_;
+    std::string group_;
 };
 
 namespace comms_text {
