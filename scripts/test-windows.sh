@@ -80,6 +80,7 @@ done
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/project/CMakeCache.txt")
 installer=$build/Brimsel-$version-setup.exe
 makensis -V2 -DVERSION="$version" -DSOURCE="$build" -DOUTFILE="$installer" \
+  -DICON="$root/shell/resources/brimsel.ico" \
   "$root/scripts/windows/brimsel.nsi"
 mark "installer" "$step"
 step=$SECONDS

@@ -1,11 +1,13 @@
-// The main window's questions and double click on an open line: a pseudo-terminal stands in
-// for the port, so these run where pseudo-terminals exist.
+// The main window on a line of its own: its questions, the double click and a port the user
+// may not open. A pseudo-terminal stands in for the port, so these run where pseudo-terminals
+// exist.
 #include <QMessageBox>
 #include <QToolButton>
 
 #include "fakes.h"
 #include "pseudo_terminal.h"
 #include "shell_fixture.h"
+#include "unprivileged_user.h"
 
 namespace brimsel::testing {
 namespace {
@@ -85,6 +87,32 @@ TEST_F(MainWindowTest, DestructiveQuestionsDefaultToNo) {
         EXPECT_TRUE(window->Session().link.Queue().empty());
         EXPECT_FALSE(window->SerialPort().PortOpen());
     }
+}
+
+// A port the technician has no right to open: the status line says it did not open, and
+// a box says why and how to mend it, once for each refused opening.
+TEST_F(MainWindowTest, APortTheUserMayNotOpenIsExplainedInABox) {
+    if (const std::string why = CannotDropPrivileges(); !why.empty()) GTEST_SKIP() << why;
+    PseudoTerminal pty;
+    PortOwnedByDialout(pty.Path(), 0660);
+    Store("ComPort", QString::fromStdString(pty.Path()));
+    Start();
+    const QString explained = Text("Нет доступа к порту ") + QString::fromStdString(pty.Path()) +
+                              Text(": пользователь не входит в группу dialout.\n\n"
+                                   "Добавьте пользователя в группу и войдите в систему заново:\n\n"
+                                   "sudo usermod -aG dialout $USER");
+    {
+        AsUnprivilegedUser nobody;
+        window->show();
+        EXPECT_EQ(window->StatusText(), Text("Невозможно открыть порт!"));
+        Child<QToolButton>(*window, "refreshButton")->click();
+    }
+    EXPECT_EQ(modal.messages, (std::vector<QString>{explained, explained}));
+
+    // Root may: the port opens and no box follows.
+    Child<QToolButton>(*window, "refreshButton")->click();
+    EXPECT_EQ(window->StatusText(), Text("Порт открыт"));
+    EXPECT_EQ(modal.messages.size(), 2u);
 }
 
 }  // namespace

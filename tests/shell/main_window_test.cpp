@@ -15,7 +15,6 @@
 #include "event_wait.h"
 #include "fakes.h"
 #include "shell_fixture.h"
-#include "unprivileged_user.h"
 
 namespace brimsel::testing {
 namespace {
@@ -154,32 +153,6 @@ TEST_F(MainWindowTest, FirstShowingWithAPortThatWillNotOpenQueuesNothing) {
     EXPECT_TRUE(window->Session().link.Queue().empty());
 }
 
-// A port the technician has no right to open: the status line says it did not open, and
-// a box says why and how to mend it, once for each refused opening.
-TEST_F(MainWindowTest, APortTheUserMayNotOpenIsExplainedInABox) {
-    if (const std::string why = CannotDropPrivileges(); !why.empty()) GTEST_SKIP() << why;
-    PseudoTerminal pty;
-    PortOwnedByDialout(pty.Path(), 0660);
-    Store("ComPort", QString::fromStdString(pty.Path()));
-    Start();
-    const QString explained = Text("Нет доступа к порту ") + QString::fromStdString(pty.Path()) +
-                              Text(": пользователь не входит в группу dialout.\n\n"
-                                   "Добавьте пользователя в группу и войдите в систему заново:\n\n"
-                                   "sudo usermod -aG dialout $USER");
-    {
-        AsUnprivilegedUser nobody;
-        window->show();
-        EXPECT_EQ(window->StatusText(), Text("Невозможно открыть порт!"));
-        Child<QToolButton>(*window, "refreshButton")->click();
-    }
-    EXPECT_EQ(modal.messages, (std::vector<QString>{explained, explained}));
-
-    // Root may: the port opens and no box follows.
-    Child<QToolButton>(*window, "refreshButton")->click();
-    EXPECT_EQ(window->StatusText(), Text("Порт открыт"));
-    EXPECT_EQ(modal.messages.size(), 2u);
-}
-
 TEST_F(MainWindowTest, SettingsButtonReportsASaveOnlyWhenClosedWithOk) {
     const struct {
         const char* how;
@@ -213,15 +186,6 @@ TEST_F(MainWindowTest, SettingsButtonReportsASaveOnlyWhenClosedWithOk) {
     }
 }
 
-// The answers a console gives to a listing, as frames.
-Frame DirectoryCount(std::uint8_t n) { return MakeFrame(cmdDirectory, {n}); }
-Frame DirectoryEntry(std::uint8_t index, std::uint16_t type, std::uint16_t size, std::vector<std::uint8_t> name) {
-    std::vector<std::uint8_t> payload = {index, 0, std::uint8_t(type), std::uint8_t(type >> 8), std::uint8_t(size),
-                                         std::uint8_t(size >> 8), std::uint8_t(name.size())};
-    payload.insert(payload.end(), name.begin(), name.end());
-    return MakeFrame(cmdDirectoryEntry, payload);
-}
-Frame FreeMemory(std::uint16_t bytes) { return MakeFrame(cmdFreeSpace, {std::uint8_t(bytes), std::uint8_t(bytes >> 8)}); }
 
 TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
     Start();
