@@ -28,9 +28,9 @@
 #include "cli/device_job.h"
 #include "cli/output.h"
 #include "firmware/firmware_writer.h"
-#include "platform/qt_serial_port.h"
 #include "platform/port_info.h"
 #include "platform/port_names.h"
+#include "platform/port_scan.h"
 #include "platform/serial_system.h"
 #include "platform/settings_store.h"
 #include "store/cp1251.h"
@@ -84,18 +84,14 @@ std::string Hex4(std::uint16_t v) {
 int ListPorts(bool json) {
     const std::vector<PortDescription> known = DescribePorts();
     std::vector<PortDescription> found;
-    QtSerialPort comm;
-    comm.SetParity(Parity::Odd);
+    // Each port gets a few seconds to open, so one that hangs holds up no other; one still
+    // hanging when the listing is done is left to end with the program.
+    // At 9600 baud, the line's rate before a device is chosen.
+    TimedOpener timed(PortScan::SerialOpener(9600), kPortOpenLimit);
+    timed.Abandon();
     for (const QString& candidate : ProbeCandidates()) {
+        if (!timed.Opens(candidate)) continue;
         const std::string name = candidate.toStdString();
-        try {
-            comm.SetCommPort(name);
-            comm.OpenPort();
-            comm.ClosePort();
-        } catch (const std::exception&) {
-            comm.ClosePort();
-            continue;
-        }
         PortDescription port = DescribePort(SystemPortName(name), known);
         port.name = name;
         found.push_back(std::move(port));

@@ -22,7 +22,7 @@
 #include "shell_fixture.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
-#include "tools/sim/frame_trace.h"
+#include "link/frame_trace.h"
 #include "tools/sim/pty_simulator.h"
 
 namespace brimsel::testing {
@@ -65,7 +65,7 @@ protected:
             if (distinct.empty() || distinct.back() != frame) distinct.push_back(frame);
         return distinct;
     }
-    static std::string Wire(const Frame& frame) { return sim::HexBytes(frame.data(), frame.size()); }
+    static std::string Wire(const Frame& frame) { return HexBytes(frame.data(), frame.size()); }
     // What a listing of `files` files sends.
     static std::vector<std::string> ListingRequests(std::size_t files) {
         std::vector<std::string> frames = {Wire(MakeFrame(cmdDirectory))};
