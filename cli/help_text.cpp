@@ -40,14 +40,16 @@ device in parallel, each on its own line, and ends with a summary table.
 exit codes (with several devices, the highest of them):
   0    success
   1    the device reported an error (verification error, no room in its free memory,
-       no such file for rm)
+       no such file for rm) or did not store a file it acknowledged
   2    usage error
   3    the port cannot be opened
-  4    no answer from the device (20 seconds of silence)
+  4    no answer from the device: 20 seconds of silence, or of answers that are not
+       to the command asked (the message names it); or the line was lost
   5    the input file cannot be read or is refused (size limits, empty image, format,
        a name with characters outside code page 1251)
   6    standard output or the --trace file cannot be written (full disk, closed pipe)
-  130  interrupted by Ctrl+C: the command on the line is answered, the rest dropped
+  130  interrupted by Ctrl+C, SIGTERM or SIGHUP: the command on the line is answered,
+       the rest dropped; what a cut upload or image left on the device is said
 
 examples:
   brimsel-cli --port /dev/ttyUSB0 ls --json

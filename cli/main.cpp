@@ -33,6 +33,7 @@
 #include "platform/serial/port_names.h"
 #include "platform/serial/serial_system.h"
 #include "platform/settings/per_user_store.h"
+#include "platform/ports/port_scan.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
 #include "platform/files/read_file.h"
@@ -84,18 +85,14 @@ std::string Hex4(std::uint16_t v) {
 int ListPorts(bool json) {
     const std::vector<PortDescription> known = DescribePorts();
     std::vector<PortDescription> found;
-    QtSerialPort comm;
-    comm.SetParity(Parity::Odd);
+    // Each port gets a few seconds to open, so one that hangs holds up no other; one still
+    // hanging when the listing is done is left to end with the program.
+    // At 9600 baud, the line's rate before a device is chosen.
+    TimedOpener timed(PortScan::SerialOpener(9600), kPortOpenLimit);
+    timed.Abandon();
     for (const QString& candidate : ProbeCandidates()) {
+        if (!timed.Opens(candidate)) continue;
         const std::string name = candidate.toStdString();
-        try {
-            comm.SetCommPort(name);
-            comm.OpenPort();
-            comm.ClosePort();
-        } catch (const std::exception&) {
-            comm.ClosePort();
-            continue;
-        }
         PortDescription port = DescribePort(SystemPortName(name), known);
         port.name = name;
         found.push_back(std::move(port));

@@ -12,7 +12,7 @@
 #include "link/wire_frame.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
-#include "tools/sim/frame_trace.h"
+#include "link/frame_trace.h"
 
 namespace brimsel::cli {
 namespace {
@@ -299,8 +299,8 @@ struct WireTrace::Line {
     }
     void Sent(const std::uint8_t* data, std::size_t n) {
         if (n < kFrameOverhead + 1 || data[4] + kFrameOverhead != n) return;
-        Put("<- " + sim::HexBytes(data, n));
-        Put("   " + sim::DescribeRequest(data));
+        Put("<- " + HexBytes(data, n));
+        Put("   " + DescribeRequest(data));
     }
     void Received(const std::uint8_t* data, std::size_t n) {
         received.insert(received.end(), data, data + n);
@@ -323,13 +323,13 @@ struct WireTrace::Line {
             if (available < length + kFrameOverhead) break;
             FlushSkipped();
             const std::uint8_t* frame = &received[pos];
-            Put("-> " + sim::HexBytes(frame, length + kFrameOverhead));
+            Put("-> " + HexBytes(frame, length + kFrameOverhead));
             if (!FrameIsValid(frame)) {
                 Put("   bad checksum; skipping one byte");
                 ++pos;
                 continue;
             }
-            Put("   " + sim::DescribeAnswer(frame));
+            Put("   " + DescribeAnswer(frame));
             pos += length + kFrameOverhead;
         }
         received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(pos));

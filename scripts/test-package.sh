@@ -135,7 +135,7 @@ step "brimsel offscreen"
 # The settings a technician left from an earlier run: the simulator's port, the console.
 inside 30 "mkdir -p /root/.config/Tarvelon && printf '[General]\nComPort=/tmp/console\nDevice=0\n' >/root/.config/Tarvelon/Brimsel.conf"
 : >"$root/tmp/sim.trace"
-inside 30 "(QT_QPA_PLATFORM=offscreen setsid brimsel >/tmp/window.log 2>&1 </dev/null & echo \$! >/tmp/window.pid)"
+inside 30 "(QT_QPA_PLATFORM=offscreen setsid sh -c 'brimsel >/tmp/window.log 2>&1 & echo \$! >/tmp/window.pid; wait \$!; echo \$? >/tmp/window.exit' </dev/null >/dev/null 2>&1 &)"
 # Shown: the show handler opened the port and the directory request went out.
 shown=0
 for _ in $(seq 300); do
@@ -146,8 +146,11 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [ $shown = 1 ] || { cat "$root/tmp/window.log" "$root/tmp/sim.trace" >&2; fail "the window never asked for the directory"; }
-inside 30 "pid=\$(cat /tmp/window.pid); kill -TERM \$pid; for i in \$(seq 100); do kill -0 \$pid 2>/dev/null || exit 0; sleep 0.1; done; exit 1" ||
+# Closed as a session's end closes it: SIGTERM, after which it saves and ends with 0.
+inside 30 "pid=\$(cat /tmp/window.pid); kill -TERM \$pid; for i in \$(seq 100); do [ -s /tmp/window.exit ] && exit 0; sleep 0.1; done; exit 1" ||
   fail "the window did not close"
+status=$(cat "$root/tmp/window.exit")
+[ "$status" = 0 ] || { cat "$root/tmp/window.log" >&2; fail "the window ended with $status"; }
 inside 30 "pid=\$(cat /tmp/sim.pid); kill -TERM \$pid; for i in \$(seq 50); do kill -0 \$pid 2>/dev/null || exit 0; sleep 0.1; done; exit 1" ||
   fail "brimsel-sim did not stop"
 
@@ -158,7 +161,7 @@ grep -q 'EXIT STATUS' <<<"$page" || fail "man brimsel-cli shows no exit status"
 
 step "purge"
 inside 300 "apt-get purge -y -qq brimsel >/dev/null"
-inside 30 "rm -f /tmp/$(basename "$deb") /tmp/console /tmp/PLAN.YPL /tmp/*.out /tmp/*.trace /tmp/*.log /tmp/*.pid /tmp/man.err"
+inside 30 "rm -f /tmp/$(basename "$deb") /tmp/console /tmp/PLAN.YPL /tmp/*.out /tmp/*.trace /tmp/*.log /tmp/*.pid /tmp/*.exit /tmp/man.err"
 left=$(inside 120 "find / -xdev \\( -iname '*brimsel*' -o -iname '*tarvelon*' \\) -print | sort")
 expected=$'/root/.config/Tarvelon\n/root/.config/Tarvelon/Brimsel.conf'
 [ "$left" = "$expected" ] || fail "after the purge, left behind: $left"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite, the Debian
-# package installed on a clean Debian 12, the core's unit tests cross-built for Windows and
-# run under Wine, a short fuzzing run of the receive
-# path, then the whole suite again built with the address and undefined-behaviour
+# Installs what is missing, builds, and runs every test: the whole suite; the Debian
+# package installed on a clean Debian 12; the whole program cross-built for Windows (Qt for
+# Windows built once and kept outside the checkout), its tests, its installer and its
+# programs against the simulated device run under Wine; a short fuzzing run of the receive
+# path; then the whole suite again built with the address and undefined-behaviour
 # sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,9 +22,9 @@ if [ "${BRIMSEL_SKIP_PACKAGE:-0}" != 1 ]; then
   fi
 fi
 
-# The core cross-built for Windows and tested under Wine.
+# The whole program cross-built for Windows and tested under Wine (docs/WINDOWS.md).
 if [ "${BRIMSEL_SKIP_WINDOWS:-0}" != 1 ]; then
-  scripts/test-windows-core.sh
+  scripts/test-windows.sh
 fi
 
 if [ "${BRIMSEL_SKIP_FUZZ:-0}" != 1 ]; then

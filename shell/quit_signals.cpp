@@ -1,6 +1,7 @@
 #include "shell/quit_signals.h"
 
 #ifndef _WIN32
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -31,7 +32,8 @@ void EndOnQuitSignals(std::function<void()> onSignal) {
     if (signalPipe[0] < 0) {
         if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
         for (const int end : signalPipe) ::fcntl(end, F_SETFL, ::fcntl(end, F_GETFL) | O_NONBLOCK);
-        auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read);
+        // Owned by the application, so it goes when the event loop it serves goes.
+        auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
             char byte = 0;
             while (::read(signalPipe[1], &byte, 1) == 1)

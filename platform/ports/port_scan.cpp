@@ -1,8 +1,10 @@
 #include "platform/ports/port_scan.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/serial/qt_serial_port.h"
 
@@ -16,7 +18,7 @@ PortScan::~PortScan() {
     for (const auto& thread : threads_) thread->wait();
 }
 
-void PortScan::Start(Candidates candidates, Opener opener) {
+void PortScan::Start(Candidates candidates, Opener opener, std::chrono::milliseconds openLimit) {
     Stop();
     ForgetFinishedThreads();
     const std::uint64_t scan = scan_;
@@ -32,16 +34,14 @@ void PortScan::Start(Candidates candidates, Opener opener) {
             Qt::QueuedConnection);
     };
     std::unique_ptr<QThread> thread(QThread::create([this, report, candidates = std::move(candidates),
-                                                     opener = std::move(opener)] {
+                                                     opener = std::move(opener), openLimit] {
+        // Declared first so that it is destroyed last: this thread ends only once every
+        // opening it left behind has ended, so no port is held by a finished scan.
+        TimedOpener timed(opener, openLimit);
         const QStringList names = candidates ? candidates() : QStringList();
         for (const QString& name : names) {
             if (QThread::currentThread()->isInterruptionRequested()) return;
-            bool opened = false;
-            try {
-                opened = opener(name);
-            } catch (...) {
-            }
-            if (opened) report([this, name] { emit Opened(name); });
+            if (timed.Opens(name)) report([this, name] { emit Opened(name); });
         }
         report([this] {
             running_ = false;
@@ -67,6 +67,31 @@ void PortScan::ForgetFinishedThreads() {
     threads_.erase(std::remove_if(threads_.begin(), threads_.end(),
                                   [](const std::unique_ptr<QThread>& thread) { return thread->isFinished(); }),
                    threads_.end());
+}
+
+TimedOpener::TimedOpener(PortScan::Opener opener, std::chrono::milliseconds limit)
+    : opener_(std::move(opener)), limit_(limit) {}
+
+TimedOpener::~TimedOpener() {
+    for (auto& thread : leftBehind_) {
+        if (abandon_) (void)thread.release();  // still running: ends with the process
+        else thread->wait();
+    }
+}
+
+bool TimedOpener::Opens(const QString& name) {
+    auto opened = std::make_shared<std::atomic<bool>>(false);
+    // A QThread, not a bare thread: the port's notifiers need the event dispatcher it brings.
+    std::unique_ptr<QThread> thread(QThread::create([opener = opener_, name, opened] {
+        try {
+            *opened = opener(name);
+        } catch (...) {
+        }
+    }));
+    thread->start();
+    if (thread->wait(QDeadlineTimer(limit_))) return *opened;
+    leftBehind_.push_back(std::move(thread));
+    return false;
 }
 
 PortScan::Opener PortScan::SerialOpener(std::int32_t baudRate) {

@@ -40,6 +40,26 @@ TEST(PortScan, ReportsThePortsThatOpenInOrderThenFinishes) {
     EXPECT_EQ(Names(opened), (QStringList{"COM1", "COM4"})) << "a throwing opener counts as not opened";
 }
 
+TEST(PortScan, APortThatHangsInItsOpeningHoldsUpNoPortAfterIt) {
+    Gate gate;
+    {
+        PortScan scan;
+        QSignalSpy opened(&scan, &PortScan::Opened);
+        QSignalSpy finished(&scan, &PortScan::Finished);
+        scan.Start([] { return QStringList{"COM1", "COM2"}; },
+                   [&](const QString& name) {
+                       if (name == QLatin1String("COM1")) gate.Wait();
+                       return true;
+                   },
+                   std::chrono::milliseconds(200));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+        EXPECT_EQ(Names(opened), QStringList{"COM2"}) << "COM1 ran out of time and counts as not found";
+        EXPECT_FALSE(scan.Idle()) << "COM1's opening is still waited for";
+        gate.Open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan.Idle(); }, kWaitMs));
+    }
+}
+
 TEST(PortScan, AReplacedScanReportsNothingOnceItsHangingPortComesBack) {
     PortScan scan;
     QSignalSpy opened(&scan, &PortScan::Opened);

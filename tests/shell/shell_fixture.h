@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes.h"
 #include "platform/dialogs/modal_seam.h"
 #include "tests/support/child_widget.h"
 #include "platform/settings/per_user_store.h"
@@ -110,6 +111,16 @@ inline SettingsDialog& AsSettingsDialog(QDialog& dialog) {
     if (settings == nullptr) throw std::logic_error("not the settings dialog");
     return *settings;
 }
+
+// The answers a console gives to a listing, as frames.
+inline Frame DirectoryCount(std::uint8_t n) { return MakeFrame(cmdDirectory, {n}); }
+inline Frame DirectoryEntry(std::uint8_t index, std::uint16_t type, std::uint16_t size, std::vector<std::uint8_t> name) {
+    std::vector<std::uint8_t> payload = {index, 0, std::uint8_t(type), std::uint8_t(type >> 8), std::uint8_t(size),
+                                         std::uint8_t(size >> 8), std::uint8_t(name.size())};
+    payload.insert(payload.end(), name.begin(), name.end());
+    return MakeFrame(cmdDirectoryEntry, payload);
+}
+inline Frame FreeMemory(std::uint16_t bytes) { return MakeFrame(cmdFreeSpace, {std::uint8_t(bytes), std::uint8_t(bytes >> 8)}); }
 
 }  // namespace brimsel::testing
 

@@ -22,7 +22,7 @@
 #include "shell_fixture.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
-#include "tools/sim/frame_trace.h"
+#include "link/frame_trace.h"
 #include "tools/sim/pty_simulator.h"
 #include "file_table_grid.h"
 
@@ -66,7 +66,7 @@ protected:
             if (distinct.empty() || distinct.back() != frame) distinct.push_back(frame);
         return distinct;
     }
-    static std::string Wire(const Frame& frame) { return sim::HexBytes(frame.data(), frame.size()); }
+    static std::string Wire(const Frame& frame) { return HexBytes(frame.data(), frame.size()); }
     // What a listing of `files` files sends.
     static std::vector<std::string> ListingRequests(std::size_t files) {
         std::vector<std::string> frames = {Wire(MakeFrame(cmdDirectory))};
@@ -182,8 +182,9 @@ TEST_F(WindowWithDevice, ANameTheDeviceCannotHoldIsNeverStoredUnsaid) {
 
     ASSERT_TRUE(add(cut, QMessageBox::Yes));
     EXPECT_EQ(modal.messages, std::vector<QString>{question});
-    ASSERT_EQ(device->Files().size(), files + 1);
-    const auto& stored = device->Files().back().name;
+    const auto held = device->Files();
+    ASSERT_EQ(held.size(), files + 1);
+    const auto& stored = held.back().name;
     EXPECT_EQ(std::string(stored.begin(), stored.end()), longName.substr(0, 241));
     ExpectListing();
 }
@@ -217,6 +218,25 @@ TEST_P(WindowWhenTheLineEnds, TheOperationEndsWithNoConnection) {
 INSTANTIATE_TEST_SUITE_P(Window, WindowWhenTheLineEnds,
                          ::testing::Values(LineEnd{"HangUp", true, kWatchdogIntervalMs}, LineEnd{"Silence", false, 300}),
                          [](const ::testing::TestParamInfo<LineEnd>& info) { return std::string(info.param.name); });
+
+// A device whose directory is full acknowledges the upload but keeps nothing: the window
+// says so, naming the file, instead of reporting success.
+TEST_F(WindowWithDevice, AnUploadTheDeviceDidNotStoreIsNamedInTheStatusLine) {
+    sim::SimOptions options = Options();
+    options.fullDirectory = true;
+    StartDevice(options);
+    Start();
+    window->show();
+    ASSERT_TRUE(Settled());
+    QTemporaryDir files;
+    std::string path = files.filePath(QStringLiteral("plan.ypl")).toStdString();
+    std::ofstream(path, std::ios::binary) << std::string(100, 'x');
+    UploadFile(window->Dialogs(), window->Session().store, path);
+    ASSERT_TRUE(Settled());
+    if (path.size() % 2 == 0) path += ' ';
+    EXPECT_EQ(window->StatusText(), Text(("Файл \"" + path + "\" не сохранен в устройстве!").c_str()));
+    EXPECT_EQ(device->Files().size(), 255u);
+}
 
 // A window part-way through an upload to a device that has gone quiet: the command on the
 // line will never be answered.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "link/wire_frame.h"
-#include "tools/sim/frame_trace.h"
+#include "link/frame_trace.h"
 
 namespace brimsel::sim {
 

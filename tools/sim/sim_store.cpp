@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/sim/frame_trace.h"
+#include "link/frame_trace.h"
 
 namespace brimsel::sim {
 

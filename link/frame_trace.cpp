@@ -1,10 +1,11 @@
-#include "tools/sim/frame_trace.h"
+#include "link/frame_trace.h"
 
 #include <cstdio>
 
+#include "link/answers.h"
 #include "link/wire_frame.h"
 
-namespace brimsel::sim {
+namespace brimsel {
 
 namespace {
 
@@ -29,25 +30,9 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
-std::string QuotedName(const std::uint8_t* p, std::size_t n) {
-    return "\"" + Cp1251ToUtf8(p, n) + "\"";
-}
-
-}  // namespace
-
-std::string HexBytes(const std::uint8_t* data, std::size_t n) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(n * 3);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i != 0) text += ' ';
-        text += digits[data[i] >> 4];
-        text += digits[data[i] & 0x0F];
-    }
-    return text;
-}
-
-std::string Cp1251ToUtf8(const std::uint8_t* data, std::size_t n) {
+// Names on the device are code page 1251; the trace shows them as UTF-8, with bytes that
+// have no letter there as \xNN.
+std::string NameText(const std::uint8_t* data, std::size_t n) {
     std::string out;
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint8_t b = data[i];
@@ -64,6 +49,24 @@ std::string Cp1251ToUtf8(const std::uint8_t* data, std::size_t n) {
         }
     }
     return out;
+}
+
+std::string QuotedName(const std::uint8_t* p, std::size_t n) {
+    return "\"" + NameText(p, n) + "\"";
+}
+
+}  // namespace
+
+std::string HexBytes(const std::uint8_t* data, std::size_t n) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i != 0) text += ' ';
+        text += digits[data[i] >> 4];
+        text += digits[data[i] & 0x0F];
+    }
+    return text;
 }
 
 std::string DescribeRequest(const std::uint8_t* frame) {
@@ -100,32 +103,45 @@ std::string DescribeRequest(const std::uint8_t* frame) {
 }
 
 std::string DescribeAnswer(const std::uint8_t* frame) {
-    const std::size_t payloadLength = frame[4] == 0 ? 0 : frame[4] - 1u;
-    const std::uint8_t* p = frame + 6;
+    const Bytes body(frame + 4, frame[4] + 1u);
     switch (frame[5]) {
     case cmdReady: return "ready";
-    case cmdDirectory: return payloadLength < 1 ? "file count ?" : Format("file count %u", p[0]);
-    case cmdDirectoryEntry:
-        if (payloadLength < 7 || payloadLength < 7u + p[6]) return "directory entry (short)";
-        return Format("entry %u: type 0x%04X, %u bytes, name ", p[0], U16(p + 2), U16(p + 4)) +
-               QuotedName(p + 7, p[6]);
-    case cmdFreeSpace:
-        return payloadLength < 2 ? "free memory ?" : Format("free memory %u bytes", U16(p));
+    case cmdDirectory: {
+        const auto count = DecodeDirectoryCount(body);
+        return count ? Format("file count %u", count->files) : "file count ?";
+    }
+    case cmdDirectoryEntry: {
+        const auto entry = DecodeDirectoryEntry(body);
+        if (!entry) return "directory entry (short)";
+        return Format("entry %u: type 0x%04X, %u bytes, name ", entry->index, entry->type, entry->size) +
+               QuotedName(entry->name.data(), entry->name.size());
+    }
+    case cmdFreeSpace: {
+        const auto free = DecodeFreeSpace(body);
+        return free ? Format("free memory %u bytes", free->bytes) : "free memory ?";
+    }
     case cmdClearAll: return "all files erased";
     case cmdDeleteFile: return "delete done";
     case cmdCreateFile: return "create done";
     case cmdWriteFileData: return "write done";
-    case cmdProgram: return payloadLength < 2 ? "programmed ?" : Format("programmed 0x%04X", U16(p));
-    case cmdVerify:
-        if (payloadLength < 3) return "verified ?";
-        return Format("verified 0x%04X: %s", U16(p), p[2] == 0 ? "match" : "MISMATCH");
-    case cmdEepromProgram:
-        return payloadLength < 2 ? "EEPROM programmed ?" : Format("EEPROM programmed 0x%04X", U16(p));
-    case cmdEepromVerify:
-        if (payloadLength < 3) return "EEPROM verified ?";
-        return Format("EEPROM verified 0x%04X, error %u", U16(p), p[2]);
+    case cmdProgram:
+    case cmdEepromProgram: {
+        const char* what = frame[5] == cmdProgram ? "programmed" : "EEPROM programmed";
+        const auto report = DecodeChunkReport(body, false);
+        return report ? Format("%s 0x%04X", what, report->address) : Format("%s ?", what);
+    }
+    case cmdVerify: {
+        const auto report = DecodeChunkReport(body, true);
+        if (!report) return "verified ?";
+        return Format("verified 0x%04X: %s", report->address, report->verifyError == 0 ? "match" : "MISMATCH");
+    }
+    case cmdEepromVerify: {
+        const auto report = DecodeChunkReport(body, true);
+        if (!report) return "EEPROM verified ?";
+        return Format("EEPROM verified 0x%04X, error %u", report->address, report->verifyError);
+    }
     default: return Format("code %u", frame[5]);
     }
 }
 
-}  // namespace brimsel::sim
+}  // namespace brimsel

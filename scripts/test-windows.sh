@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The whole program for 64-bit Windows, cross-built with MinGW-w64 against a static Qt and
+# tested under Wine:
+#   1. Qt for Windows (scripts/build-qt-windows.sh: built once, kept outside the checkout);
+#   2. brimsel.exe, brimsel-cli.exe and every test that does not need POSIX, statically
+#      linked, into build-windows/ (override with BUILD_DIR), the tests run under Wine;
+#   3. the installer, build-windows/Brimsel-<version>-setup.exe, installed, run and removed
+#      again under Wine (scripts/windows/installer-check.sh);
+#   4. the programs against the simulated device through a Wine COM port
+#      (scripts/windows/device-runs.sh), built against Qt Serial Port with the patch for
+#      Wine's missing completion packet; what ships is built from the unpatched source.
+# Every Wine step runs under a time limit. Installs what is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest cmake ninja-build nsis
+  xvfb xauth x11-apps netpbm xdotool)
+. scripts/install-missing.sh
+install_missing "${packages[@]}"
+
+build=${BUILD_DIR:-build-windows}
+case $build in /*) ;; *) build=$root/$build ;; esac
+mkdir -p "$build"
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+jobs=${JOBS:-2}
+started=$SECONDS
+timings=()
+mark() { timings+=("$1 $((SECONDS - ${2:-$started})) s"); }
+
+# 1. Qt for Windows: found in its cache, or built (the long part of a first run).
+qt=$(scripts/build-qt-windows.sh | tail -1)
+wine_serialport=$(scripts/build-qt-windows.sh --wine-test-serialport | tail -1)
+mark "Qt for Windows (built or found)"
+step=$SECONDS
+
+# GoogleTest for Windows, built once per build folder: statically linked like everything
+# here, so the tests need no DLL of MinGW's runtime.
+gtest=$build/googletest-install
+if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$gtest" >"$build/googletest.log" 2>&1 ||
+    { cat "$build/googletest.log"; exit 1; }
+  cmake --build "$build/googletest" -j"$jobs" >>"$build/googletest.log" 2>&1 ||
+    { cat "$build/googletest.log"; exit 1; }
+  cmake --install "$build/googletest" >>"$build/googletest.log" 2>&1
+fi
+
+# 2. The whole project. Qt's host tools (moc, rcc, uic) are the build machine's, of the
+# same version. ccache, where it is installed, is used.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+configure() {  # BUILD_FOLDER [CMAKE ARGUMENTS...]
+  local folder=$1; shift
+  cmake -S . -B "$folder" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DBRIMSEL_BUILD_BENCH=OFF "$@" >/dev/null
+}
+configure "$build/project" -DCMAKE_PREFIX_PATH="$qt;$gtest" -DBRIMSEL_BUILD_TESTS=ON \
+  -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST
+cmake --build "$build/project" -j"$jobs"
+cp "$build/project/shell/brimsel.exe" "$build/project/cli/brimsel-cli.exe" "$build/"
+mark "project build" "$step"
+step=$SECONDS
+
+# Nothing of Qt's or MinGW's runtime may be needed beside the programs.
+for exe in "$build/brimsel.exe" "$build/brimsel-cli.exe"; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print tolower($3)}')
+  if grep -E '^(qt6|libstdc|libgcc|libwinpthread)' <<<"$dlls"; then
+    echo "$exe needs DLLs that Windows does not have (above)" >&2
+    exit 1
+  fi
+done
+
+# The installer, from the shipped (unpatched) programs.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/project/CMakeCache.txt")
+installer=$build/Brimsel-$version-setup.exe
+makensis -V2 -DVERSION="$version" -DSOURCE="$build" -DOUTFILE="$installer" \
+  -DICON="$root/shell/resources/brimsel.ico" \
+  "$root/scripts/windows/brimsel.nsi"
+mark "installer" "$step"
+step=$SECONDS
+
+# The programs the Wine runs use: the same sources, Qt Serial Port with the Wine patch.
+configure "$build/wine-serial" -DCMAKE_PREFIX_PATH="$qt" -DBRIMSEL_BUILD_TESTS=OFF \
+  -DQt6SerialPort_DIR="$wine_serialport/lib/cmake/Qt6SerialPort"
+cmake --build "$build/wine-serial" -j"$jobs" --target brimsel brimsel-cli
+mark "programs for the Wine runs" "$step"
+step=$SECONDS
+
+# One Wine prefix and one Wine server for the whole run (see scripts/windows/wine.sh).
+. scripts/windows/wine.sh
+start_wine "$build/wine"
+trap stop_wine EXIT
+mark "Wine start" "$step"
+step=$SECONDS
+
+# The tests, listed under Wine when ctest runs them.
+ctest --test-dir "$build/project" --output-on-failure -j"$jobs" --timeout 180
+mark "tests under Wine" "$step"
+step=$SECONDS
+
+scripts/windows/installer-check.sh "$installer" "$version"
+mark "installer under Wine" "$step"
+step=$SECONDS
+
+scripts/windows/device-runs.sh "$build/wine-serial" "$build"
+mark "programs against the simulated device" "$step"
+
+mark "Windows, in all"
+printf 'Windows: %s\n' "${timings[@]}"

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# brimsel.exe against the simulated console under Wine (started by the caller, see
+# wine.sh), on a virtual X server, driven as a technician drives it: the settings in Wine's
+# registry name COM5 and the console; the window shows the device's listing (screenshot
+# kept as OUTPUT/brimsel-window.png), then a refresh, an upload and an image write through
+# its buttons and file dialogs, and its settings dialog's port search (screenshot kept as
+# OUTPUT/brimsel-settings.png). What reached the device is read from the simulator's trace.
+#   window-runs.sh BRIMSEL_EXE OUTPUT_FOLDER
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+window_exe=$(realpath "$1")
+out=$(realpath "$2")
+. scripts/windows/wine.sh
+linux=${LINUX_BUILD_DIR:-$root/build}
+sim=$linux/tools/brimsel-sim
+work=$out/window-runs
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+
+fail() { echo "window runs: $*" >&2; [ -n "${DISPLAY:-}" ] && screenshot "$work/failure.png"; exit 1; }
+screenshot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1" 2>/dev/null; }
+count() { grep -c -- "$1" window.trace || true; }
+wait_for() {  # SECONDS WHAT COMMAND...: until the command succeeds
+  local limit=$1 what=$2; shift 2
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    ((SECONDS < deadline)) || fail "waited $limit s for $what"
+    sleep 0.3
+  done
+}
+at_least() { (($(count "$1") >= $2)); }
+
+head -c 300 /dev/urandom >window-data.bin
+head -c 8192 /dev/urandom >window-main.fwb
+
+"$sim" --device console --samples --link window.line --trace 2>window.trace >/dev/null &
+sim_pid=$!
+window_pid=
+cleanup() {
+  [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
+  kill "$sim_pid" 2>/dev/null || true
+  stop_xvfb
+}
+trap cleanup EXIT
+for _ in $(seq 1 100); do [ -e window.line ] && break; sleep 0.1; done
+ln -sfn "$(readlink -f window.line)" "$WINEPREFIX/dosdevices/com5"
+
+settings_key='HKCU\Software\Tarvelon\Brimsel'
+wine_run 60 reg add "$settings_key" /v ComPort /t REG_SZ /d COM5 /f >/dev/null
+wine_run 60 reg add "$settings_key" /v Device /t REG_DWORD /d 0 /f >/dev/null
+
+start_xvfb
+wine "$window_exe" >window.out 2>&1 &
+window_pid=$!
+wait_for_window "Менеджер файлов" 60 || fail "the window did not show"
+window=$(xdotool search --onlyvisible --name "Менеджер файлов" | head -1)
+
+# Shown, it reads the listing: entries and the free memory.
+wait_for 60 "the listing to be read" at_least "free memory request" 1
+sleep 1  # the window paints the listing on its next turn
+screenshot "$out/brimsel-window.png"
+
+# The toolbar's buttons, by their places in the window (client coordinates).
+click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+refresh=(212 14) write_image=(292 14) add_file=(355 14) settings=(139 14)
+type_path_and_enter() {  # PATH, into the file dialog that has the focus
+  sleep 1
+  xdotool type --delay 20 "$(windows_path "$1")"
+  xdotool key Return
+}
+
+click "${refresh[@]}"
+wait_for 30 "a refresh to read the listing again" at_least "free memory request" 2
+
+click "${add_file[@]}"
+type_path_and_enter "$work/window-data.bin"
+wait_for 60 "the upload" at_least "create file" 1
+wait_for 60 "the listing after the upload" at_least "free memory request" 3
+
+click "${write_image[@]}"
+# The question before the image is chosen; its default is No, so Yes is chosen.
+sleep 1
+xdotool key alt+y
+type_path_and_enter "$work/window-main.fwb"
+wait_for 300 "the image to be written and verified" at_least "verify chunk at 0x1FE0" 1
+
+click "${settings[@]}"
+wait_for_window "Настройки" 30 || fail "the settings dialog did not show"
+sleep 10  # the port search: COM1 to COM9, each within its time limit
+screenshot "$out/brimsel-settings.png"
+xdotool key Escape
+
+echo "brimsel.exe: listing shown, refresh, upload and image write through the window; screenshots in $out"

@@ -1,0 +1,64 @@
+# Sourced by the Windows scripts: one Wine prefix and one Wine server for a whole run.
+# Starting a server and the prefix's services (wineboot) for every program costs seconds
+# each and, under load, makes a test listing overrun its time limit; so the server is
+# started persistent first and wineboot has finished before the first program runs.
+# Every program run under Wine here has a time limit (wine_run): a hang fails the step.
+
+start_wine() {  # PREFIX
+  export WINEPREFIX=$1
+  export WINEDEBUG=-all
+  # No Mono and no Gecko: nothing here needs them, and nothing may be downloaded.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine turns Windows file names into the build machine's by its locale: UTF-8, so that
+  # Cyrillic file names stay Cyrillic.
+  export LC_ALL=C.UTF-8
+  # No display but the virtual one a step starts for itself (start_xvfb).
+  unset DISPLAY
+  # The prefix is made (or brought up to date) first, with a server of wine's own, which is
+  # then let go (a persistent server started on a folder not yet made a prefix left
+  # wineboot waiting for minutes here); then the persistent server, and the prefix's
+  # services started once more under it, which takes a second.
+  wineserver -k 2>/dev/null || true  # a server left by an earlier run would never end
+  timeout -k 10 600 wine wineboot --init >/dev/null 2>&1
+  wineserver -w
+  wineserver -p
+  timeout -k 10 120 wine wineboot >/dev/null 2>&1
+}
+
+stop_wine() { wineserver -k 2>/dev/null || true; }
+
+wine_run() {  # SECONDS PROGRAM [ARGUMENTS...]: the program under Wine, killed at the limit
+  local limit=$1; shift
+  timeout -k 10 "$limit" wine "$@"
+}
+
+# A Unix path as the Windows programs see it (Wine's Z: drive).
+windows_path() { echo "Z:${1//\//\\}"; }
+
+# A virtual X server of its own (the first free display), for the windows.
+start_xvfb() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  local display
+  read -r -t 30 display <"$fifo" || { rm -f "$fifo"; echo "Xvfb did not start" >&2; return 1; }
+  rm -f "$fifo"
+  export DISPLAY=:$display
+}
+
+stop_xvfb() {
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  xvfb_pid=
+  unset DISPLAY
+}
+
+wait_for_window() {  # TITLE SECONDS: until a shown window's title holds TITLE
+  local deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 && return 0
+    sleep 0.5
+  done
+  return 1
+}
