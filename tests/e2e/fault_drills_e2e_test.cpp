@@ -116,17 +116,26 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
     const auto [operation, hangup] = GetParam();
     auto o = Options();
     o.samples = true;
-    // The listing first, as at start-up (the count, five entries, the free memory); the
-    // device stops six commands into the operation.
-    if (hangup) o.hangupAfter = 7 + 6; else o.silenceAfter = 7 + 6;
+    if (operation == Operation::Listing) {
+        // The listing itself is cut: after the count and an entry or two.
+        if (hangup) o.hangupAfter = 3; else o.silenceAfter = 2;
+    } else {
+        // The listing first, as at start-up (the count, five entries, the free memory);
+        // the device stops six commands into the operation.
+        if (hangup) o.hangupAfter = 7 + 6; else o.silenceAfter = 7 + 6;
+    }
     StartDevice(o);
     ASSERT_EQ(sim->Files().size(), 5u);
-    Refresh();
-    ASSERT_TRUE(Settled());
+    if (operation != Operation::Listing) {
+        Refresh();
+        ASSERT_TRUE(Settled());
+    }
     // A hang-up is seen on the line itself; only silence needs the watchdog, which
     // otherwise stays out of the way for the whole wait.
     timer.SetInterval(hangup ? 3600 * 1000 : 400);
-    if (operation == Operation::Upload) {
+    if (operation == Operation::Listing) {
+        Refresh();
+    } else if (operation == Operation::Upload) {
         dialogs.chosenFile = WriteFile("cut.vmd", Pattern(2000));
         AddFile(dialogs, session.store);
     } else {
@@ -141,7 +150,12 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
     ASSERT_FALSE(display.outcomes.empty());
     const Outcome& outcome = display.outcomes.back();
     EXPECT_EQ(outcome.kind, hangup ? Outcome::Kind::LineLost : Outcome::Kind::NoConnection);
-    if (operation == Operation::Upload) {
+    EXPECT_FALSE(timer.Enabled());
+    if (operation == Operation::Listing) {
+        EXPECT_EQ(display.status, "Нет связи с устройством!");
+        // The table keeps the rows that arrived before the line went dead.
+        if (hangup) EXPECT_EQ(table.Cell(0, 1), "1");
+    } else if (operation == Operation::Upload) {
         ASSERT_EQ(outcome.cut.what, CutWrite::What::Upload);
         EXPECT_TRUE(outcome.cut.created);
         EXPECT_LT(outcome.cut.bytesDone, 2000u);
@@ -168,7 +182,8 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, DeadLine,
-                         ::testing::Combine(::testing::Values(Operation::Upload, Operation::Firmware),
+                         ::testing::Combine(::testing::Values(Operation::Listing, Operation::Upload,
+                                                                              Operation::Firmware),
                                             ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<Operation, bool>>& info) {
                              return std::string(OperationName(std::get<0>(info.param))) +
