@@ -51,7 +51,7 @@ public:
     bool IsPseudoTerminal(QSerialPort&) const override { return false; }
 
     // The latency timer is a setting of the adapter's driver (Device Manager), not of an
-    // opening; the README tells the technician where.
+    // opening; docs/INSTALLING.md tells the technician where.
     void RequestLowLatency(QSerialPort&) const override {}
 
     std::string CanonicalPortPath(const std::string& systemPath) const override {
