@@ -67,7 +67,7 @@
 #include "platform/settings/per_user_store.h"
 #include "actions/technician_actions.h"
 #include "shell/main_window.h"
-#include "tools/sim/pty_simulator.h"
+#include "sim/pty_simulator.h"
 
 using namespace brimsel;
 using namespace brimsel::testing;

@@ -1,12 +1,12 @@
-#include "cli/device_job.h"
+#include "device_job.h"
 
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/output.h"
-#include "cli/rm_operand.h"
+#include "output.h"
+#include "rm_operand.h"
 #include "firmware/firmware_writer.h"
 #include "link/outcome.h"
 #include "store/cp1251.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/rm_operand.h"
+#include "rm_operand.h"
 #include "link/link_display.h"
 #include "link/outcome.h"
 #include "platform/wiring/device_wiring.h"

@@ -23,10 +23,10 @@
 #include <unistd.h>
 #endif
 
-#include "cli/checked_output.h"
+#include "checked_output.h"
 #include "cli/cli_options.h"
-#include "cli/device_job.h"
-#include "cli/output.h"
+#include "device_job.h"
+#include "output.h"
 #include "firmware/firmware_writer.h"
 #include "platform/serial/qt_serial_port.h"
 #include "platform/ports/port_info.h"

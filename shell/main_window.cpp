@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "platform/dialogs/modal_seam.h"
-#include "shell/look.h"
+#include "look.h"
 #include "shell/settings_dialog.h"
 #include "actions/technician_actions.h"
 

@@ -18,7 +18,7 @@
 #include "platform/wiring/device_wiring.h"
 #include "actions/technician_actions.h"
 #include "store/cp1251.h"
-#include "tools/sim/pty_simulator.h"
+#include "sim/pty_simulator.h"
 
 namespace brimsel::testing {
 

@@ -23,7 +23,7 @@
 #include "store/cp1251.h"
 #include "store/file_store.h"
 #include "link/frame_trace.h"
-#include "tools/sim/pty_simulator.h"
+#include "sim/pty_simulator.h"
 #include "file_table_grid.h"
 
 namespace brimsel::testing {
