@@ -45,6 +45,7 @@ function(brimsel_check_include_roots)
     list(REMOVE_DUPLICATES faults)
     list(JOIN faults "\n  " text)
     message(FATAL_ERROR "Include roots:\n  ${text}\n"
-                        "Give the library a folder include/<name>/ for its public headers and export that.")
+                        "A library exports a folder include/<name>/ holding its public headers; programs and "
+                        "tests reach a library through what they link.")
   endif()
 endfunction()
