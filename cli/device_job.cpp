@@ -18,7 +18,7 @@ namespace {
 constexpr std::uint64_t kChunk = 32;
 
 // `group`: for AccessDenied, a group whose members may open the port (empty: none).
-std::string PortFailureMessage(PortFailure failure, const std::string& group, Device device) {
+std::string PortFailureMessage(PortFailure failure, const std::string& group, DeviceProfile device) {
     if (failure == PortFailure::AccessDenied) {
         const std::string said = "cannot open the port: this user has no access to it";
         if (group.empty()) return said + " (only its owner may read and write it)";
@@ -106,7 +106,7 @@ public:
     std::vector<std::string> errors;
 };
 
-DeviceJob::DeviceJob(std::string port, std::string systemPort, Device device, const JobInput& input,
+DeviceJob::DeviceJob(std::string port, std::string systemPort, DeviceProfile device, const JobInput& input,
                      IJobObserver& observer)
     : port_(std::move(port)),
       systemPort_(std::move(systemPort)),
