@@ -176,7 +176,7 @@ void DeviceJob::StepTo(const std::string& text) {
 }
 
 bool DeviceJob::Idle() const {
-    return wiring_->Session().link.Queue().empty() && !wiring_->SerialPort().PortOpen();
+    return wiring_->Session().link.Queue().empty() && !wiring_->SerialPort().IsOpen();
 }
 
 void DeviceJob::FailOpening() {
@@ -311,7 +311,7 @@ JobProgress DeviceJob::Progress() const {
 void DeviceJob::Poll() {
     if (Finished() || stagePending_) return;
     const CommandQueue& queue = wiring_->Session().link.Queue();
-    if (stageCommands_ != 0 && wiring_->SerialPort().PortOpen()) {
+    if (stageCommands_ != 0 && wiring_->SerialPort().IsOpen()) {
         // The stage's data commands stand ahead of the one request behind them (the
         // create request first, then the listing the device's answer to it queues).
         const std::uint64_t waiting = queue.empty() ? 0 : queue.size() - 1;
@@ -409,7 +409,7 @@ void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
         }
         outcome += interruptCut_;
     }
-    if (wiring_->SerialPort().PortOpen() || !wiring_->Session().link.Queue().empty())
+    if (wiring_->SerialPort().IsOpen() || !wiring_->Session().link.Queue().empty())
         wiring_->Session().link.AbortQueue();
     result_.exit = exit;
     result_.outcome = std::move(outcome);

@@ -48,7 +48,7 @@ TEST_F(Listing, SilenceEndsWithNoConnectionAndAnEmptyQueue) {
     ASSERT_TRUE(Until([this] { return display.status == "Нет связи с устройством!"; }));
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.counter, "0");
-    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_FALSE(serial.IsOpen());
     EXPECT_FALSE(timer.Enabled());
 }
 
@@ -61,7 +61,7 @@ TEST_F(Listing, HangUpInTheMiddleEndsByTheWatchdogWithoutACrash) {
     Refresh();
     ASSERT_TRUE(Until([this] { return display.status == "Нет связи с устройством!"; }));
     EXPECT_TRUE(session.link.Queue().empty());
-    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_FALSE(serial.IsOpen());
     // The table keeps the rows that arrived before the line went dead.
     EXPECT_EQ(table.Cell(0, 1), "1");
 }
