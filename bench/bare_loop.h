@@ -24,7 +24,7 @@ public:
     // false when `timeoutMs` passed first.
     bool ServeUntilIdle(int timeoutMs) {
         return port_.Pump([this](const std::uint8_t* data, std::uint16_t n) { wiring_.OnBytesReceived(data, n); },
-                          [this] { return wiring_.Session().link.Queue().empty() && !port_.PortOpen(); },
+                          [this] { return wiring_.Session().link.Queue().empty() && !port_.IsOpen(); },
                           timeoutMs);
     }
 

@@ -41,7 +41,7 @@
 #include "fake_listing_view.h"
 #include "fakes.h"
 #include "firmware/firmware_writer.h"
-#include "tools/sim/pty_simulator.h"
+#include "sim/pty_simulator.h"
 
 extern char** environ;
 

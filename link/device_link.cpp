@@ -126,8 +126,8 @@ void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferL
 // --- the port and the watchdog ---
 
 bool DeviceLink::ActivateComm() {
-    if (!port_.PortOpen()) {
-        port_.SetCommPort(portName_ ? portName_() : std::string());
+    if (!port_.IsOpen()) {
+        port_.SetPortName(portName_ ? portName_() : std::string());
         port_.SetParity(Parity::Odd);
         try {
             port_.OpenPort();
@@ -149,12 +149,12 @@ bool DeviceLink::ActivateComm() {
 }
 
 void DeviceLink::CloseLink() {
-    if (port_.PortOpen()) port_.ClosePort();
+    if (port_.IsOpen()) port_.ClosePort();
     watchdog_.SetEnabled(false);
 }
 
 void DeviceLink::RestartWatchdog() {
-    if (!port_.PortOpen()) return;
+    if (!port_.IsOpen()) return;
     watchdog_.SetEnabled(false);
     watchdog_.SetEnabled(true);
     framesSinceProgress_ = false;
@@ -176,7 +176,7 @@ void DeviceLink::OnWatchdogExpired() {
 
 void DeviceLink::OnLineLost() {
     // Nothing to end when no operation holds the port.
-    if (!port_.PortOpen() && queue_.empty()) return;
+    if (!port_.IsOpen() && queue_.empty()) return;
     EndOperation(Outcome::Of(Outcome::Kind::LineLost));
     watchdog_.SetEnabled(false);
 }

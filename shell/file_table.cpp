@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "shell/look.h"
+#include "look.h"
 #include "store/listing_text.h"
 
 namespace brimsel {

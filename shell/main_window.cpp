@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "platform/dialogs/modal_seam.h"
-#include "shell/look.h"
+#include "look.h"
 #include "shell/settings_dialog.h"
 #include "actions/technician_actions.h"
 
@@ -332,7 +332,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     closeWait_->stop();
     // Nothing is left to answer: the port goes with the window.
-    if (serialPort_.PortOpen()) session_.link.CloseLink();
+    if (serialPort_.IsOpen()) session_.link.CloseLink();
     // What the window last shows is how the operation ended.
     presenter_.Flush();
     SaveSettings(settings());
@@ -386,7 +386,7 @@ void MainWindow::OpenSettings() {
     // port is closed: a running operation keeps its queue and its watchdog, which ends it
     // if the device is not heard from again.
     ISerialPort& port = SerialPort();
-    if (port.PortOpen()) port.ClosePort();
+    if (port.IsOpen()) port.ClosePort();
 
     SettingsDialog dialog(settings(), probe_, this);
     // A failed save keeps the dialog open: closed with OK, it would report the settings saved.
@@ -413,7 +413,7 @@ void MainWindow::ChooseDevice(DeviceProfile profile) {
 
     // A running operation goes on at the new rate. Only the port is cycled: the status
     // line, DTR, the receive buffer and the watchdog stay as they are.
-    if (serialPort_.PortOpen()) {
+    if (serialPort_.IsOpen()) {
         serialPort_.ClosePort();
         Guarded([this] { serialPort_.OpenPort(); });
     }

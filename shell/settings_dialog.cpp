@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/ports/port_finder.h"
-#include "shell/look.h"
+#include "look.h"
 
 namespace brimsel {
 

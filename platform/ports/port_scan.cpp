@@ -100,7 +100,7 @@ PortScan::Opener PortScan::SerialOpener(std::int32_t baudRate) {
         QtSerialPort port;
         port.SetBaudRate(baudRate);
         port.SetParity(Parity::Odd);
-        port.SetCommPort(name.toStdString());
+        port.SetPortName(name.toStdString());
         try {
             port.OpenPort();
         } catch (const PortError&) {

@@ -37,7 +37,7 @@ QtSerialPort::~QtSerialPort() {
     // ~QObject would try to delete it.
 }
 
-bool QtSerialPort::PortOpen() const { return open_; }
+bool QtSerialPort::IsOpen() const { return open_; }
 
 bool QtSerialPort::ApplyLineSettings() {
     // Each call goes to the driver at once on an open port.
@@ -53,7 +53,7 @@ bool QtSerialPort::ApplyLineSettings() {
 void QtSerialPort::OpenPort() {
     if (open_) Fail(PortFailure::AlreadyOpen);
 
-    const std::string path = SystemPortName(commPort_);
+    const std::string path = SystemPortName(portName_);
     switch (system_.ProbeWithoutOpening(path)) {
     case PortProbe::Unreachable: Fail(PortFailure::CannotOpen);
     case PortProbe::NotSerial: Fail(PortFailure::NotSerial);
@@ -159,9 +159,9 @@ void QtSerialPort::SetParity(Parity parity) {
     if (port_.isOpen()) port_.setParity(ToQtParity(parity));
 }
 
-void QtSerialPort::SetCommPort(const std::string& name) { commPort_ = name; }
+void QtSerialPort::SetPortName(const std::string& name) { portName_ = name; }
 
-std::string QtSerialPort::CommPort() const { return commPort_; }
+std::string QtSerialPort::PortName() const { return portName_; }
 
 void QtSerialPort::DeliverReceived() {
     const std::uint32_t opening = opening_;
@@ -169,7 +169,7 @@ void QtSerialPort::DeliverReceived() {
         const qint64 got = port_.read(reinterpret_cast<char*>(chunk_.data()), qint64(chunk_.size()));
         if (got <= 0) break;
         errorsInARow_ = 0;
-        if (onReceiveData) onReceiveData(chunk_.data(), static_cast<std::uint16_t>(got));
+        if (onBytesReceived) onBytesReceived(chunk_.data(), static_cast<std::uint16_t>(got));
     }
 }
 

@@ -14,7 +14,7 @@ void SessionWiring::LinePort::OpenPort() {
     } catch (const PortError& error) {
         lastOpenError = error.what();
         denied.reset();
-        if (error.Failure() == PortFailure::AccessDenied) denied = AccessDenied{adapter.CommPort(), error.Group()};
+        if (error.Failure() == PortFailure::AccessDenied) denied = AccessDenied{adapter.PortName(), error.Group()};
         throw;
     } catch (const std::exception& error) {
         lastOpenError = error.what();
@@ -47,7 +47,7 @@ void SessionWiring::Guarded(Handler&& handler) {
 }
 
 bool SessionWiring::CommandOnLine() const {
-    if (line_.onLineSize == 0 || !line_.PortOpen()) return false;
+    if (line_.onLineSize == 0 || !line_.IsOpen()) return false;
     const CommandQueue& queue = session_.link.Queue();
     if (queue.empty()) return false;
     // The command sent is still the head until its answer removes it.
@@ -65,7 +65,7 @@ void SessionWiring::Settle() {
     if (!line_.stopping) return;
     if (!CommandOnLine()) {
         line_.onLineSize = 0;
-        if (!session_.link.Queue().empty() || line_.PortOpen())
+        if (!session_.link.Queue().empty() || line_.IsOpen())
             session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
     }
 }

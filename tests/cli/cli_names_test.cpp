@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cli_fixture.h"
-#include "tools/sim/sim_device.h"
+#include "sim/sim_device.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
 

@@ -35,7 +35,7 @@ TEST(CliOptions, OptionsStandBeforeOrAfterTheCommand) {
     ASSERT_EQ(named.error, "");
     EXPECT_TRUE(named.options.byName);
     EXPECT_EQ(named.options.operands, std::vector<std::string>{"42"});
-    EXPECT_EQ(named.options.device, Device::Timer19200);
+    EXPECT_EQ(named.options.device, DeviceProfile::Timer19200);
     EXPECT_TRUE(named.options.quiet);
     EXPECT_TRUE(named.options.events);
 }

@@ -27,7 +27,7 @@ protected:
         DeviceWiring wiring(display, table, dialogs, [&] { return port; });
         wiring.SerialPort().SetBaudRate(1000000);
         DeviceSession& session = wiring.Session();
-        const auto settled = [&] { return session.link.Queue().empty() && !wiring.SerialPort().PortOpen(); };
+        const auto settled = [&] { return session.link.Queue().empty() && !wiring.SerialPort().IsOpen(); };
         if (listFirst) {
             session.link.ActivateComm();
             session.store.RequestDirectory();

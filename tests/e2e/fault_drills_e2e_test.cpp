@@ -145,7 +145,7 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
     ASSERT_TRUE(Until([this] { return display.status.rfind("Нет связи с устройством!", 0) == 0; }));
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.counter, "0");
-    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_FALSE(serial.IsOpen());
     // The outcome says what was cut and what the device now holds.
     ASSERT_FALSE(display.outcomes.empty());
     const Outcome& outcome = display.outcomes.back();
@@ -272,7 +272,7 @@ TEST_P(AnomalyDrill, EndsWithAnOutcomeThatTellsTheTruth) {
         EXPECT_EQ(display.status, "Файл \"" + name + "\" не сохранен в устройстве!") << anomaly.name;
     }
     if (expected == Outcome::Kind::Done) EXPECT_EQ(Rows(), ExpectedRows(sim->Files(), sim->FreeSpace())) << anomaly.name;
-    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_FALSE(serial.IsOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -299,7 +299,7 @@ TEST_F(EndToEnd, BadPortNamesAreRefusedWithTheOpeningText) {
         portName = name;
         session.link.ActivateComm();
         EXPECT_EQ(display.status, "Невозможно открыть порт!") << "'" << name << "'";
-        EXPECT_FALSE(comm.PortOpen()) << name;
+        EXPECT_FALSE(serial.IsOpen()) << name;
         EXPECT_FALSE(timer.Enabled()) << name;
     }
     holder.kill();

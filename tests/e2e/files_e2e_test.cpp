@@ -94,7 +94,7 @@ TEST_F(Files, EraseAllAfterYesLeavesAnEmptyListWithAllMemoryFree) {
     ASSERT_TRUE(Settled());
     dialogs.answerYes = false;
     EraseAll(dialogs, session.store);
-    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_FALSE(serial.IsOpen());
     EXPECT_FALSE(sim->Files().empty());
     dialogs.answerYes = true;
     EraseAll(dialogs, session.store);

@@ -165,7 +165,7 @@ TEST_F(SessionWiringTest, TheLineTapSeesEveryByteBothWaysInOrder) {
 TEST_F(SessionWiringTest, KeepsTheReasonOfTheLastFailedOpeningUntilOneSucceeds) {
     port.failOpen = true;
     EXPECT_FALSE(Session().link.ActivateComm());
-    EXPECT_EQ(wiring.LastOpenError(), comms_text::kCannotOpen);
+    EXPECT_EQ(wiring.LastOpenError(), port_text::kCannotOpen);
     port.failOpen = false;
     EXPECT_TRUE(Session().link.ActivateComm());
     EXPECT_EQ(wiring.LastOpenError(), "");

@@ -108,7 +108,7 @@ TEST_F(LineTest, FirstShowingReadsTheDirectoryFromTheDevice) {
     EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 1, 2), Text("Свободно - 10000 байт"));
     EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
-    EXPECT_FALSE(window->SerialPort().PortOpen());
+    EXPECT_FALSE(window->SerialPort().IsOpen());
     EXPECT_FALSE(window->Watchdog().Enabled());
 }
 
@@ -116,7 +116,7 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
     Store("ComPort", line.Path());
     Start();
     Child<QToolButton>(*window, "refreshButton")->click();
-    ASSERT_TRUE(window->SerialPort().PortOpen());
+    ASSERT_TRUE(window->SerialPort().IsOpen());
     EXPECT_EQ(line.LineSpeed(), speed_t(B9600));
     // Half a ready frame waits in the receive buffer while the port is cycled.
     const Frame& ready = ReadyFrame();
@@ -128,7 +128,7 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
     QSignalSpy closings(serial, &QSerialPort::aboutToClose);
     Child<QToolButton>(*window, "consoleButton")->click();
     EXPECT_EQ(closings.count(), 1) << "closed and opened again, not just retuned";
-    EXPECT_TRUE(window->SerialPort().PortOpen());
+    EXPECT_TRUE(window->SerialPort().IsOpen());
     EXPECT_EQ(line.LineSpeed(), speed_t(B1000000));
     EXPECT_EQ(window->StatusText(), Text("Порт открыт")) << "the reopening writes nothing";
     EXPECT_TRUE(window->Watchdog().Enabled());
@@ -144,12 +144,12 @@ TEST_F(LineTest, AFailedReopeningReachesTheErrorBoxAndLeavesThePortClosed) {
     Store("ComPort", line.Path());
     Start();
     Child<QToolButton>(*window, "refreshButton")->click();
-    ASSERT_TRUE(window->SerialPort().PortOpen());
+    ASSERT_TRUE(window->SerialPort().IsOpen());
 
     line.Vanish();
     Child<QToolButton>(*window, "timer19200Button")->click();
     EXPECT_EQ(modal.messages, std::vector<QString>{Text("Невозможно открыть порт!")});
-    EXPECT_FALSE(window->SerialPort().PortOpen());
+    EXPECT_FALSE(window->SerialPort().IsOpen());
     EXPECT_TRUE(Child<QToolButton>(*window, "timer19200Button")->isChecked());
     EXPECT_EQ(window->SerialPort().BaudRate(), 19200);
     EXPECT_EQ(window->windowTitle(), Text("Орбис-5 (19200). Менеджер файлов."));
@@ -162,7 +162,7 @@ TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     Store("ComPort", line.Path());
     Start();
     Child<QToolButton>(*window, "refreshButton")->click();  // an operation is running on the first line
-    ASSERT_TRUE(window->SerialPort().PortOpen());
+    ASSERT_TRUE(window->SerialPort().IsOpen());
 
     std::vector<QStringList> lists;
     modal.dialogAnswer = [&](QDialog& dialog) {
@@ -177,7 +177,7 @@ TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     };
     Child<QToolButton>(*window, "settingsButton")->click();
     // The running operation lost its port only; its queue and watchdog are left to it.
-    EXPECT_FALSE(window->SerialPort().PortOpen());
+    EXPECT_FALSE(window->SerialPort().IsOpen());
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1"));
     EXPECT_TRUE(window->Watchdog().Enabled());
 
@@ -213,7 +213,7 @@ TEST_F(LineTest, TheProbeOpensPortsOfItsOwnAtTheChosenDevicesRate) {
             return PortScan::SerialOpener(rate);
         });
         Child<QToolButton>(*window, "refreshButton")->click();  // an operation is running on the line
-        ASSERT_TRUE(window->SerialPort().PortOpen());
+        ASSERT_TRUE(window->SerialPort().IsOpen());
         auto* live = window->SerialPort().findChild<QSerialPort*>();
         ASSERT_NE(live, nullptr);
         QSignalSpy closings(live, &QSerialPort::aboutToClose);
@@ -232,7 +232,7 @@ TEST_F(LineTest, TheProbeOpensPortsOfItsOwnAtTheChosenDevicesRate) {
         EXPECT_EQ(rates, std::vector<std::int32_t>{c.rate});
         EXPECT_EQ(found, QStringList{line.Path()}) << "the line opened for the probe's own port";
         EXPECT_EQ(closings.count(), 1) << "the probe never opened or closed the window's port";
-        EXPECT_FALSE(window->SerialPort().PortOpen());
+        EXPECT_FALSE(window->SerialPort().IsOpen());
         EXPECT_EQ(window->SerialPort().BaudRate(), c.rate);
         Stop();
     }

@@ -22,7 +22,7 @@
 
 #include "fakes.h"
 #include "platform/dialogs/modal_seam.h"
-#include "tests/support/child_widget.h"
+#include "child_widget.h"
 #include "platform/settings/per_user_store.h"
 #include "platform/settings/load_save.h"
 #include "shell/main_window.h"

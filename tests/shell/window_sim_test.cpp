@@ -23,7 +23,7 @@
 #include "store/cp1251.h"
 #include "store/file_store.h"
 #include "link/frame_trace.h"
-#include "tools/sim/pty_simulator.h"
+#include "sim/pty_simulator.h"
 #include "file_table_grid.h"
 
 namespace brimsel::testing {
@@ -77,7 +77,7 @@ protected:
     }
 
     bool Settled() {
-        return RunEventsUntil([this] { return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().PortOpen(); }, kWaitMs);
+        return RunEventsUntil([this] { return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().IsOpen(); }, kWaitMs);
     }
     void ExpectListing() {
         const auto files = device->Files();
@@ -261,7 +261,7 @@ protected:
         return RunEventsUntil([this] { return !window->isVisible(); }, kWaitMs);
     }
     void ExpectEndedAndSaved() {
-        EXPECT_FALSE(window->SerialPort().PortOpen());
+        EXPECT_FALSE(window->SerialPort().IsOpen());
         EXPECT_TRUE(window->Session().link.Queue().empty());
         EXPECT_EQ(Stored("Device").toInt(), 0);
         EXPECT_TRUE(window->StatusText().startsWith(Text("Операция прервана! Файл")))

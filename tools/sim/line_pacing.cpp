@@ -1,4 +1,4 @@
-#include "tools/sim/line_pacing.h"
+#include "sim/line_pacing.h"
 
 #include <time.h>
 #ifdef __linux__

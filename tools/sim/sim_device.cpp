@@ -1,4 +1,4 @@
-#include "tools/sim/sim_device.h"
+#include "sim/sim_device.h"
 
 #include <algorithm>
 #include <cstdio>

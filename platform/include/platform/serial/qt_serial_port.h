@@ -8,7 +8,7 @@
 // A device that vanishes while open (USB adapter pulled, far end of a pty closed) makes
 // Qt report a read error on every event-loop turn. The component releases the device at
 // the first such error and raises onLineLost; until the owner closes it, it behaves like
-// a port whose device stopped talking: PortOpen() stays true, nothing is received,
+// a port whose device stopped talking: IsOpen() stays true, nothing is received,
 // SendBytes returns false. The next OpenPort opens the device afresh (a re-plugged
 // adapter gets its old name back because the component no longer holds it).
 #include <QObject>
@@ -27,7 +27,7 @@ namespace brimsel {
 class QtSerialPort : public QObject, public ISerialPort {
     Q_OBJECT
 public:
-    // Largest chunk handed to onReceiveData.
+    // Largest chunk handed to onBytesReceived.
     static constexpr std::uint16_t kMaxChunk = 4096;
 
     // `system` answers what QSerialPort cannot (see serial_system.h); it must outlive the
@@ -35,7 +35,7 @@ public:
     explicit QtSerialPort(QObject* parent = nullptr, const SerialSystem& system = HostSerialSystem());
     ~QtSerialPort() override;  // closes the port if open
 
-    bool PortOpen() const override;
+    bool IsOpen() const override;
     void OpenPort() override;
     void ClosePort() override;
     bool SendBytes(const std::uint8_t* data, std::uint16_t count) override;
@@ -43,13 +43,13 @@ public:
     void SetBaudRate(std::int32_t rate) override;
     std::int32_t BaudRate() const override;
     void SetParity(Parity parity) override;
-    void SetCommPort(const std::string& name) override;
-    std::string CommPort() const override;
+    void SetPortName(const std::string& name) override;
+    std::string PortName() const override;
 
     // Raised on the UI thread once per chunk of 1..kMaxChunk received bytes, in order; the
     // bytes are valid only during the call. The handler may call ClosePort; no further
     // chunk of that opening follows.
-    std::function<void(const std::uint8_t* buffer, std::uint16_t length)> onReceiveData;
+    std::function<void(const std::uint8_t* buffer, std::uint16_t length)> onBytesReceived;
 
     // Raised on the UI thread, once, when the device of the open port has gone; not
     // raised for a port closed or reopened before the news is handled.
@@ -64,11 +64,11 @@ private:
 
     const SerialSystem& system_;
     QSerialPort port_;
-    std::string commPort_ = "COM2";
+    std::string portName_ = "COM2";
     std::int32_t baudRate_ = 9600;
     Parity parity_ = Parity::Odd;
     bool open_ = false;
-    // The device vanished; the QSerialPort is closed but PortOpen() stays true.
+    // The device vanished; the QSerialPort is closed but IsOpen() stays true.
     bool lost_ = false;
     // Read or write errors since the line last moved a byte. A line that keeps failing
     // without polling as hung up is given up on all the same rather than spun on.

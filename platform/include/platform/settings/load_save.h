@@ -39,6 +39,9 @@ public:
     // Save for when no window is left to carry a box: a failure is written to standard
     // error as "brimsel: <text>". False after a failure.
     bool SaveQuietly(const Settings& settings) noexcept;
+    // False while the port of the settings Load handed out is the placeholder (no port name
+    // could be read) and no other port has been saved since.
+    bool PortLoaded() const noexcept { return !unloadedPort_; }
 
 private:
     // Set by a Load that read no port name: the port text it handed out instead. Until a

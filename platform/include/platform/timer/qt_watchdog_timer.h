@@ -1,7 +1,7 @@
 #pragma once
-// The link's watchdog (watchdog_). Like a window timer it keeps firing every interval
-// until disabled; the link disables it from the expiry handler. It runs on a Qt timer of
-// its own unless given another one, as tests give it a timer whose time they pass by hand.
+// The link's watchdog. Like a window timer it keeps firing every interval until disabled;
+// the link disables it from the expiry handler. It runs on a Qt timer of its own unless
+// given another one, as tests give it a timer whose time they pass by hand.
 #include <functional>
 #include <memory>
 

@@ -79,7 +79,7 @@ private:
     // The pass-through between the link and the adapter.
     struct LinePort : ISerialPort {
         explicit LinePort(ISerialPort& adapter) : adapter(adapter) {}
-        bool PortOpen() const override { return adapter.PortOpen(); }
+        bool IsOpen() const override { return adapter.IsOpen(); }
         void OpenPort() override;
         void ClosePort() override { adapter.ClosePort(); }
         bool SendBytes(const std::uint8_t* data, std::uint16_t count) override;
@@ -87,8 +87,8 @@ private:
         void SetBaudRate(std::int32_t rate) override { adapter.SetBaudRate(rate); }
         std::int32_t BaudRate() const override { return adapter.BaudRate(); }
         void SetParity(Parity parity) override { adapter.SetParity(parity); }
-        void SetCommPort(const std::string& name) override { adapter.SetCommPort(name); }
-        std::string CommPort() const override { return adapter.CommPort(); }
+        void SetPortName(const std::string& name) override { adapter.SetPortName(name); }
+        std::string PortName() const override { return adapter.PortName(); }
 
         ISerialPort& adapter;
         std::string lastOpenError;

@@ -42,8 +42,8 @@
 #include <random>
 #include <vector>
 
-#include "tools/sim/sim_options.h"
-#include "tools/sim/sim_store.h"
+#include "sim/sim_options.h"
+#include "sim/sim_store.h"
 
 namespace brimsel::sim {
 

@@ -2,7 +2,7 @@
 // The brimsel-sim command line, parsed without side effects so it can be checked in-process.
 #include <string>
 
-#include "tools/sim/sim_options.h"
+#include "sim/sim_options.h"
 
 namespace brimsel::sim {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/sim_device.h"
+#include "sim/sim_device.h"
 
 namespace brimsel::sim {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/sim_options.h"
+#include "sim/sim_options.h"
 
 namespace brimsel::sim {
 

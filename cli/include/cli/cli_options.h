@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "link/device_profile.h"
+
 namespace brimsel::cli {
 
 // Exit codes, as --help and the README list them.
@@ -20,13 +22,12 @@ enum ExitCode : int {
     kExitInterrupted = 130,
 };
 
-enum class Device { Console, Timer19200, Timer9600 };
-std::int32_t BaudRate(Device device) noexcept;
-const char* DeviceName(Device device) noexcept;
+// The word --device takes for each profile: console, timer19200, timer9600.
+const char* DeviceName(DeviceProfile device) noexcept;
 
 struct Options {
     std::vector<std::string> ports;  // --port, repeatable, and --ports A,B,C, in order
-    std::optional<Device> device;
+    std::optional<DeviceProfile> device;
     std::optional<std::string> settingsDir;
     std::optional<std::string> traceFile;
     bool quiet = false;

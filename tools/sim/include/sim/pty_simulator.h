@@ -23,10 +23,10 @@
 #include <thread>
 #include <vector>
 
-#include "tools/sim/line_pacing.h"
-#include "tools/sim/sim_device.h"
-#include "tools/sim/sim_options.h"
-#include "tools/sim/sim_stats.h"
+#include "sim/line_pacing.h"
+#include "sim/sim_device.h"
+#include "sim/sim_options.h"
+#include "sim/sim_stats.h"
 
 namespace brimsel::sim {
 
