@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "link/dispatcher.h"
+
 namespace brimsel {
 
 DeviceLink::DeviceLink(ISerialPort& port, IWatchdogTimer& watchdog, ILinkDisplay& display,
@@ -45,6 +47,11 @@ void DeviceLink::SendHead() {
     headSentAt_ = chunkTime_;
     headLineTime_ = std::chrono::duration_cast<Clock::duration>(
         std::chrono::nanoseconds(static_cast<std::int64_t>(size) * kBitsPerByte * 1'000'000'000 / rate));
+}
+
+void DeviceLink::AnswerReady() {
+    if (queue_.empty()) progressed_ = true;
+    if (!HeadInFlight()) SendHead();
 }
 
 bool DeviceLink::HeadInFlight() const noexcept {
@@ -115,7 +122,7 @@ void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferL
         bufferLength -= taken;
         for (auto body = assembler_.Next(); !body.empty(); body = assembler_.Next()) {
             framesSeen = true;
-            DispatchFrame(body);
+            DispatchFrame(*this, *handlers_, body);
         }
     }
     if (framesSeen) framesSinceProgress_ = true;

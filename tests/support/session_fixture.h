@@ -8,7 +8,7 @@
 
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "firmware/device_session.h"
+#include "session/device_session.h"
 
 namespace brimsel::testing {
 

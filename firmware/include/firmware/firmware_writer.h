@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "link/device_link.h"
-#include "store/queue_outcome.h"
+#include "link/queue_outcome.h"
 
 namespace brimsel {
 

@@ -3,9 +3,10 @@
 // -------------------
 // The device drives the line. It sends ready frames (code 0); each one is answered with
 // the command at the head of CommandQueue (SendHead). The device answers every command
-// with a frame of the same code; DispatchFrame decodes the answer (answers.h), hands it to
-// the feature that owns the code and removes the head (CompleteHead). When the queue runs empty the operation
-// is over: "Операция успешно завершена." and the port is closed (CloseLink).
+// with a frame of the same code; the dispatcher (dispatcher.h) decodes the answer
+// (answers.h), hands it to the feature that owns the code and removes the head
+// (CompleteHead). When the queue runs empty the operation is over: "Операция успешно
+// завершена." and the port is closed (CloseLink).
 //
 // Everything here is fed from outside: received chunks (OnBytesReceived), the
 // watchdog's expiry (OnWatchdogExpired) and the features' calls. Nothing blocks, sleeps or
@@ -67,6 +68,10 @@ public:
     // Appends a command; refuses (returns false, queues nothing) when L is 0 or above 250.
     bool QueueCommand(std::uint8_t code, const std::uint8_t* payload, std::uint8_t length);
     void SendHead();
+    // The device sent a ready frame: the head goes out, unless the ready crossed it on the
+    // line and so asks for nothing new. With nothing queued the device waiting is all
+    // there is to wait for, and counts as the operation moving on.
+    void AnswerReady();
     void CompleteHead();
     void AbortQueue();
     void ResetProgress();
@@ -114,11 +119,6 @@ public:
     void ArmCompletion(Outcome outcome);
 
 private:
-    // Acts on one valid frame body (length byte, code, payload).
-    void DispatchFrame(Bytes body);
-    // The head is a command of `code` and, where the answer names its command (`tag`), the
-    // very one named.
-    bool HeadMatches(std::uint8_t code, std::optional<std::uint8_t> tag = std::nullopt) const noexcept;
     bool HeadInFlight() const noexcept;
 
     ISerialPort& port_;

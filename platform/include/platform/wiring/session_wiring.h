@@ -22,7 +22,7 @@
 #include <string>
 #include <utility>
 
-#include "firmware/device_session.h"
+#include "session/device_session.h"
 #include "platform/dialogs/dialogs.h"
 #include "link/wire_frame.h"
 

@@ -1,106 +1,99 @@
-// Adding a file: a create-file request carrying the header, then the data in pieces of at
-// most 32 bytes, each placed by its offset from the first byte of the header. The device's
-// answer to the create request queues a fresh listing behind the data.
+// The file store. Every operation only queues commands; the answers come back through
+// the dispatcher's hooks.
+//
+// The listing: a count request, one entry request per file and a free-memory request. Each
+// answer fills in its own part of the listing; an entry goes where the index the device
+// puts into the answer says, not by the order of arrival.
+//
+// Adding a file: a create-file request carrying the header, then the data in chunks, each
+// placed by its offset from the first byte of the header. The device's answer to the
+// create request queues a fresh listing behind the data, which tells whether the device
+// holds the file.
+//
+// Deleting one file by a double click on its row: the row is the one under the pointer,
+// never merely the selected one, so a double click beside a file must not delete another.
+#include "store/file_store.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "store/cp1251.h"
-#include "store/file_store.h"
 
 namespace brimsel {
 
 namespace {
 
-constexpr std::size_t kRingStart = 1024;
-constexpr std::size_t kRingCountOffset = 1029;
-constexpr std::size_t kMinRingFile = 1031;
-constexpr std::size_t kWholePathLimit = 200;
-// A header of 7 + m bytes travels in one frame of L = h + 1 <= 250, and m is odd.
-static_assert(7 + kMaxStoredName + 1 <= 250 && kMaxStoredName % 2 == 1);
 constexpr std::size_t kChunkData = 32;
+// The device keeps this much of its free memory beyond an upload's header and data.
 constexpr std::size_t kUploadReserve = 20;
-
-bool IsSeparator(char32_t c) { return c == '\\' || c == ':' || c == '/'; }
-
-std::uint16_t TypeFor(const std::string& path, bool& ring) {
-    ring = false;
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos) return 0;
-    if (std::any_of(path.begin() + static_cast<std::ptrdiff_t>(dot), path.end(), IsSeparator))
-        return 0;
-    std::string extension = path.substr(dot);
-    for (char& c : extension)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (extension == ".VMD") return ftProgram;
-    if (extension == ".X0" || extension == ".X1") {
-        ring = true;
-        return ftIntersection;
-    }
-    if (extension == ".YPL") return ftYearPlan;
-    return 0;
-}
-
-void PutWord(std::vector<std::uint8_t>& out, std::size_t value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-}
 
 }  // namespace
 
-StoredName MakeStoredName(const std::string& utf8Path) {
-    StoredName stored;
-    // Code page 1251 has one byte a character, so the limits count characters.
-    std::u32string characters = Utf8ToUnicode(utf8Path);
-    if (characters.size() > kWholePathLimit) {
-        const auto cut = std::find_if(characters.rbegin(), characters.rend(), IsSeparator);
-        characters = std::u32string(cut.base(), characters.end());
-        if (characters.size() > kMaxStoredName) {
-            characters.resize(kMaxStoredName);
-            stored.cut = true;
-        }
-    }
-    for (const char32_t c : characters) {
-        const auto byte = UnicodeToCp1251(c);
-        if (!byte && std::find(stored.outsideCp1251.begin(), stored.outsideCp1251.end(), c) == stored.outsideCp1251.end())
-            stored.outsideCp1251.push_back(c);
-        stored.name.push_back(static_cast<char>(byte.value_or('?')));
-    }
-    if (stored.name.size() % 2 == 0) stored.name.push_back(' ');
-    return stored;
+FileStore::FileStore(DeviceLink& link, IListingView& view, ILinkDisplay& display)
+    : link_(link), view_(view), display_(display) {}
+
+// --- the listing ---
+
+void FileStore::RequestDirectory() {
+    link_.QueueCommand(cmdDirectory, nullptr, 1);
+    link_.ResetProgress();
 }
 
-std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file) {
-    const std::size_t count = file[kRingCountOffset] | (file[kRingCountOffset + 1] << 8);
-    std::vector<std::uint8_t> block;
-    block.reserve(count);
-    std::size_t position = kRingStart;
-    for (std::size_t i = 0; i < count; ++i) {
-        block.push_back(file[position]);
-        position = position + 1 == file.size() ? 0 : position + 1;
-    }
-    return block;
+void FileStore::ShowDirectoryHeader(const DirectoryCount& count) {
+    const int n = count.files;
+    listing_.entries.assign(static_cast<std::size_t>(n), DirectoryEntry{});
+    for (int i = 0; i < n; ++i) listing_.entries[static_cast<std::size_t>(i)].index = i;
+    listing_.freeMemory.reset();
+    view_.ListingChanged(listing_);
+    const std::optional<std::uint64_t> asked =
+        link_.Queue().empty() ? std::nullopt : std::optional<std::uint64_t>(link_.HeadSerial());
+    RequestDirectoryEntries(n);
+    // The listing an upload's create brought tells, at its free-memory answer, whether the
+    // device holds the file.
+    for (PendingUpload& upload : uploads_)
+        if (asked && upload.checkDirectory == asked) upload.checkFree = link_.LastQueuedSerial();
 }
 
-bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, UploadPlan& plan) {
-    bool ring = false;
-    plan.type = TypeFor(path, ring);
-    if (ring) {
-        if (content.size() < kMinRingFile) return false;
-        plan.data = ExtractRingData(content);
-    } else {
-        plan.data = std::move(content);
+void FileStore::RequestDirectoryEntries(int n) {
+    link_.ReserveQueue(link_.Queue().size() + static_cast<std::size_t>(n) + 1);
+    for (int i = 0; i < n; ++i) {
+        const std::uint8_t index = static_cast<std::uint8_t>(i);
+        link_.QueueCommand(cmdDirectoryEntry, &index, 2);
     }
-    const std::string name = MakeStoredName(path).name;
-    const std::size_t m = name.size();
-    const std::size_t d = plan.data.size();
-    plan.header.clear();
-    PutWord(plan.header, plan.type);
-    PutWord(plan.header, d + 7 + m);
-    plan.header.push_back(static_cast<std::uint8_t>(m));
-    plan.header.insert(plan.header.end(), name.begin(), name.end());
-    PutWord(plan.header, d);
+    link_.QueueCommand(cmdFreeSpace, nullptr, 1);
+    link_.ResetProgress();
+}
+
+bool FileStore::ShowDirectoryEntry(const DirectoryEntryAnswer& answer) {
+    // Each listing asks for entry 0 first; a new request for it begins a new set of rows
+    // received (two listings may run one behind the other).
+    const CommandQueue& queue = link_.Queue();
+    if (!queue.empty() && queue.head().code == cmdDirectoryEntry && queue.head().payload[0] == 0 &&
+        seenBatch_ != link_.HeadSerial()) {
+        seen_.reset();
+        seenBatch_ = link_.HeadSerial();
+    }
+    // An index the last count did not announce has no row; the listing never grows from it.
+    // One already received is a repeated answer, not the one asked for.
+    if (answer.index >= listing_.entries.size() || seen_[answer.index]) return false;
+    seen_.set(answer.index);
+    DirectoryEntry& entry = listing_.entries[answer.index];
+    entry.received = true;
+    entry.name.assign(answer.name.begin(), answer.name.end());
+    entry.type = answer.type;
+    entry.size = answer.size;
+    view_.ListingChanged(listing_);
     return true;
 }
+
+void FileStore::ShowFreeSpace(const FreeSpaceAnswer& free) {
+    freeSpace_ = free.bytes;
+    listing_.freeMemory = free.bytes;
+    view_.ListingChanged(listing_);
+    if (!link_.Queue().empty()) CheckUploads();
+}
+
+// --- adding a file ---
 
 QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::uint8_t> content) {
     UploadPlan plan;
@@ -204,6 +197,28 @@ void FileStore::DescribeCut(CutWrite& cut) const {
         cut.bytesTotal = upload.dataSize;
         return;
     }
+}
+
+// --- deleting and erasing ---
+
+bool FileStore::QueueEraseAll() {
+    if (!link_.ActivateComm()) return false;
+    link_.QueueCommand(cmdClearAll, nullptr, 1);
+    link_.ResetProgress();
+    return true;
+}
+
+void FileStore::DeleteListed(int row) {
+    if (row < 0) return;
+    if (const DirectoryEntry* file = ListedFile(listing_, static_cast<std::size_t>(row)))
+        QueueDelete(static_cast<std::uint8_t>(file->index));
+}
+
+bool FileStore::QueueDelete(std::uint8_t index) {
+    if (!link_.ActivateComm()) return false;
+    link_.QueueCommand(cmdDeleteFile, &index, 2);
+    RequestDirectory();
+    return true;
 }
 
 }  // namespace brimsel
