@@ -28,7 +28,7 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     window->Session().link.AbortQueue();
     window->Presenter().Flush();
     FileTable& table = *Child<FileTable>(*window, "fileTable");
-    ASSERT_EQ(table.RowCount(), 6);
+    ASSERT_EQ(GridRowCount(table), 6);
 
     const struct {
         const char* where;
@@ -46,7 +46,7 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(c.selectRow - 1, 1)).center());
-        ASSERT_EQ(table.CurrentRow(), c.selectRow);
+        ASSERT_EQ(GridCurrentRow(table), c.selectRow);
         QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, c.pointer);
         const auto& queue = window->Session().link.Queue();
         if (c.index < 0) {

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 
 #include "shell/file_table.h"
+#include "store/listing_text.h"
 
 namespace brimsel::testing {
 
