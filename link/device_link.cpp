@@ -40,7 +40,8 @@ void DeviceLink::SendHead() {
     if (queue_.empty()) return;
     std::uint8_t frame[kMaxSendFrame];
     const std::size_t size = BuildFrame(&queue_.head().length, frame);
-    port_.SendBytes(frame, static_cast<std::uint16_t>(size));
+    // A send the port refused leaves on the line what an earlier send of this head put there.
+    if (port_.SendBytes(frame, static_cast<std::uint16_t>(size))) headOnLine_ = true;
     ++sendCount_;
     const std::int64_t rate = port_.BaudRate() > 0 ? port_.BaudRate() : 1;
     headSent_ = true;
@@ -65,6 +66,7 @@ void DeviceLink::CompleteHead() {
         progressed_ = true;
     }
     headSent_ = false;
+    headOnLine_ = false;
     if (queue_.empty()) {
         const Outcome outcome = completion_ ? std::move(*completion_) : Outcome{};
         completion_.reset();
@@ -79,6 +81,7 @@ void DeviceLink::AbortQueue() {
     queue_.clear();
     headSerial_ = nextSerial_;
     headSent_ = false;
+    headOnLine_ = false;
     completion_.reset();
     progress_.Left(0);
     progress_.Counted(0);

@@ -23,7 +23,6 @@ namespace brimsel {
 
 namespace {
 
-constexpr std::size_t kChunkData = 32;
 // The device keeps this much of its free memory beyond an upload's header and data.
 constexpr std::size_t kUploadReserve = 20;
 
@@ -33,6 +32,12 @@ FileStore::FileStore(DeviceLink& link, IListingView& view, ILinkDisplay& display
     : link_(link), view_(view), display_(display) {}
 
 // --- the listing ---
+
+bool FileStore::QueueListing() {
+    if (!link_.ActivateComm()) return false;
+    RequestDirectory();
+    return true;
+}
 
 void FileStore::RequestDirectory() {
     link_.QueueCommand(cmdDirectory, nullptr, 1);
@@ -107,21 +112,21 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
         return Refuse(display_, Refusal::NoRoom, RefusalReason::NoRoom);
 
     if (!link_.ActivateComm()) return QueueOutcome::Refused(Refusal::NoPort, link_text::kCannotOpen);
-    link_.ReserveQueue(link_.Queue().size() + 1 + (plan.data.size() + kChunkData - 1) / kChunkData);
+    link_.ReserveQueue(link_.Queue().size() + 1 + (plan.data.size() + kChunkSize - 1) / kChunkSize);
     PendingUpload upload;
     upload.name.assign(plan.header.begin() + 5, plan.header.end() - 2);
     upload.dataSize = plan.data.size();
     upload.cost = cost;
     upload.number = static_cast<int>(listing_.entries.size() + uploads_.size()) + 1;
     upload.createSerial = link_.LastQueuedSerial() + 1;
-    upload.lastSerial = upload.createSerial + (plan.data.size() + kChunkData - 1) / kChunkData;
+    upload.lastSerial = upload.createSerial + (plan.data.size() + kChunkSize - 1) / kChunkSize;
     uploads_.push_back(std::move(upload));
     link_.QueueCommand(cmdCreateFile, plan.header.data(),
                        static_cast<std::uint8_t>(plan.header.size() + 1));
-    std::uint8_t chunk[3 + kChunkData];
+    std::uint8_t chunk[3 + kChunkSize];
     std::size_t offset = plan.header.size();
     for (std::size_t done = 0; done < plan.data.size();) {
-        const std::size_t k = std::min(kChunkData, plan.data.size() - done);
+        const std::size_t k = std::min(kChunkSize, plan.data.size() - done);
         chunk[0] = static_cast<std::uint8_t>(offset & 0xFF);
         chunk[1] = static_cast<std::uint8_t>((offset >> 8) & 0xFF);
         chunk[2] = static_cast<std::uint8_t>(k);
@@ -193,7 +198,7 @@ void FileStore::DescribeCut(CutWrite& cut) const {
         cut.number = upload.number;
         cut.created = head > upload.createSerial;
         const std::uint64_t chunks = cut.created ? head - upload.createSerial - 1 : 0;
-        cut.bytesDone = std::min<std::size_t>(upload.dataSize, chunks * kChunkData);
+        cut.bytesDone = std::min<std::size_t>(upload.dataSize, chunks * kChunkSize);
         cut.bytesTotal = upload.dataSize;
         return;
     }

@@ -95,6 +95,27 @@ TEST_F(QueueOperations, CompleteHeadOnAnEmptyQueueStillEndsTheOperation) {
     EXPECT_EQ(display.counter, "0");
 }
 
+// A stop waits only for a command truly on the line: sent (the port took it) and not yet
+// answered. The same command queued next is not on the line until it goes out.
+TEST_F(QueueOperations, TheHeadIsOnTheLineFromItsSendingUntilItsAnswer) {
+    Open();
+    Queue(cmdDirectory);
+    Queue(cmdDirectory);
+    EXPECT_FALSE(link.HeadOnLine()) << "queued only";
+    Feed(ReadyFrame());
+    EXPECT_TRUE(link.HeadOnLine());
+    Feed(MakeFrame(cmdDirectory, {0}));
+    EXPECT_FALSE(link.HeadOnLine()) << "answered; the same command behind it not sent";
+    port.open = false;
+    link.SendHead();
+    EXPECT_FALSE(link.HeadOnLine()) << "a frame the port refused";
+    port.open = true;
+    link.SendHead();
+    EXPECT_TRUE(link.HeadOnLine());
+    link.AbortQueue();
+    EXPECT_FALSE(link.HeadOnLine()) << "dropped";
+}
+
 TEST_F(QueueOperations, AbortDropsEverythingAndClosesWithoutAText) {
     Open();
     display.status = "before";

@@ -25,8 +25,7 @@ protected:
     DeviceSession& Session() { return wiring.Session(); }
     // The window's start-up: the port opened, the directory request queued.
     void StartListing() {
-        ASSERT_TRUE(Session().link.ActivateComm());
-        Session().store.RequestDirectory();
+        ASSERT_TRUE(Session().store.QueueListing());
     }
     static Frame Joined(const Frame& a, const Frame& b) {
         Frame bytes = a;
@@ -136,6 +135,24 @@ TEST_F(SessionWiringTest, StoppingLetsTheCommandOnTheLineBeAnsweredAndSendsNothi
     EXPECT_TRUE(Session().link.Queue().empty());
     EXPECT_FALSE(port.open);
     EXPECT_FALSE(wiring.CommandOnLine());
+}
+
+// The refresh pressed twice: the command behind the answered one has the same bytes but
+// never went out, so once the answer is in nothing is on the line and the stop ends it.
+TEST_F(SessionWiringTest, StoppingEndsOnTheAnswerWhenTheSameCommandWaitsUnsent) {
+    StartListing();
+    Session().store.RequestDirectory();
+    Feed(ReadyFrame());
+    wiring.StopAfterCommandOnLine();
+    ASSERT_EQ(Session().link.Queue().size(), 2u);
+
+    Feed(Joined(MakeFrame(cmdDirectory, {0}), ReadyFrame()));
+    EXPECT_EQ(port.sent, (std::vector<Frame>{MakeFrame(cmdDirectory)}));
+    EXPECT_FALSE(wiring.CommandOnLine());
+    EXPECT_TRUE(Session().link.Queue().empty());
+    EXPECT_FALSE(port.open);
+    ASSERT_FALSE(display.outcomes.empty());
+    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::Interrupted);
 }
 
 TEST_F(SessionWiringTest, StoppingWithNoCommandOnTheLineDropsTheQueueAtOnce) {

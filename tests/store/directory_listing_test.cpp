@@ -3,6 +3,8 @@
 namespace brimsel::testing {
 namespace {
 
+using ListingRequest = SessionFixture;
+
 class DirectoryListing : public SessionFixture {
 protected:
     void SetUp() override {
@@ -20,6 +22,21 @@ protected:
         return {table.Cell(0, row), table.Cell(1, row), table.Cell(2, row), table.Cell(3, row)};
     }
 };
+
+// Start-up, the refresh button and brimsel-cli's listing: the port opened and the count
+// asked for, or, when the port will not open, nothing queued to run at a later opening.
+TEST_F(ListingRequest, OpensThePortAndQueuesTheCountOrQueuesNothing) {
+    port.failOpen = true;
+    EXPECT_FALSE(session.store.QueueListing());
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(display.status, "Невозможно открыть порт!");
+
+    port.failOpen = false;
+    EXPECT_TRUE(session.store.QueueListing());
+    EXPECT_TRUE(port.open);
+    EXPECT_EQ(Queued(), (std::vector<std::pair<std::uint8_t, Frame>>{{cmdDirectory, {}}}));
+    EXPECT_TRUE(watchdog.enabled);
+}
 
 TEST_F(DirectoryListing, CountAnswerSizesTheTableAndQueuesEntriesThenFreeSpace) {
     Feed(MakeFrame(cmdDirectory, {3}));

@@ -17,8 +17,8 @@ namespace brimsel {
 #pragma pack(push, 1)
 struct ProgramChunk {
     std::uint8_t address[2] = {};  // little-endian byte offset in the image
-    std::uint8_t count = 32;
-    std::uint8_t data[32] = {};
+    std::uint8_t count = kChunkSize;
+    std::uint8_t data[kChunkSize] = {};
 };
 #pragma pack(pop)
 static_assert(sizeof(ProgramChunk) == 35);

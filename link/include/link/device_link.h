@@ -84,6 +84,8 @@ public:
     std::uint64_t LastQueuedSerial() const noexcept { return nextSerial_ - 1; }
     // The serial of the command the last CompleteHead removed; none before the first.
     std::optional<std::uint64_t> LastCompletedSerial() const noexcept { return lastCompleted_; }
+    // The head went out (the port took its frame) and its answer has not come yet.
+    bool HeadOnLine() const noexcept { return headOnLine_; }
     // Commands handed to the port so far, repeats included.
     std::uint64_t SendCount() const noexcept { return sendCount_; }
     void ReserveQueue(std::size_t n) { queue_.reserve(n); }
@@ -134,6 +136,7 @@ private:
     // handled before that time has passed was sent by the device before it could have
     // read the head, so it must not send the head again.
     bool headSent_ = false;
+    bool headOnLine_ = false;
     std::uint64_t sendCount_ = 0;
     Clock::time_point headSentAt_{};
     Clock::duration headLineTime_{};

@@ -28,6 +28,10 @@ enum : std::uint8_t {
     cmdWriteFileData = 22,
 };
 
+// Data bytes in one chunk: every program and verify chunk carries this many, a file's data
+// goes in chunks of at most this many.
+inline constexpr std::size_t kChunkSize = 32;
+
 inline constexpr std::size_t kFrameOverhead = 6;      // sync, length, checksum
 inline constexpr std::size_t kMinFrameScan = 7;       // bytes needed before a frame is examined
 inline constexpr std::uint8_t kMaxSendLength = 250;   // longest L the program sends

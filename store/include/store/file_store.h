@@ -21,6 +21,9 @@ public:
     FileStore(DeviceLink& link, IListingView& view, ILinkDisplay& display);
 
     // listing
+    // Opens the port (ActivateComm) and queues a listing; false, and nothing queued, when
+    // the port cannot be opened.
+    bool QueueListing();
     void RequestDirectory();
     void ShowDirectoryHeader(const DirectoryCount& count);
     void RequestDirectoryEntries(int n);
