@@ -25,7 +25,7 @@ QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) 
     write.size = size;
     write_ = write;
     link_.ReserveQueue(link_.Queue().size() + 2 * chunks + 1);
-    for (const std::uint8_t code : {cmdProgram, cmdVerify}) {
+    for (const CommandCode code : {CommandCode::Program, CommandCode::Verify}) {
         for (std::size_t address = 0; address < size; address += kChunkSize) {
             ProgramChunk chunk;
             chunk.address[0] = static_cast<std::uint8_t>(address & 0xFF);

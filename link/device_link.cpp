@@ -24,7 +24,7 @@ void DeviceLink::SetHandlers(ILinkHandlers* handlers) noexcept {
 
 // --- the command queue and its progress ---
 
-bool DeviceLink::QueueCommand(std::uint8_t code, const std::uint8_t* payload, std::uint8_t length) {
+bool DeviceLink::QueueCommand(CommandCode code, const std::uint8_t* payload, std::uint8_t length) {
     // A command the device could not parse as a frame must never reach the line.
     if (length == 0 || length > kMaxSendLength) return false;
     QueuedCommand& record = queue_.push_back();

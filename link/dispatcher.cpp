@@ -12,7 +12,7 @@ namespace {
 
 // The head is a command of `code` and, where the answer names its command (`tag`), the
 // very one named.
-bool HeadMatches(const CommandQueue& queue, std::uint8_t code, std::optional<std::uint8_t> tag = std::nullopt) noexcept {
+bool HeadMatches(const CommandQueue& queue, CommandCode code, std::optional<std::uint8_t> tag = std::nullopt) noexcept {
     if (queue.empty()) return false;
     const QueuedCommand& head = queue.head();
     if (head.code != code) return false;
@@ -27,56 +27,56 @@ void DispatchFrame(DeviceLink& link, ILinkHandlers& handlers, Bytes body) {
     const CommandQueue& queue = link.Queue();
     // A frame with L = 0 carries its checksum where the code would stand; it means nothing.
     if (body.size() < 2 || body[0] == 0) return;
-    const std::uint8_t code = body[1];
+    const auto code = static_cast<CommandCode>(body[1]);
 
     switch (code) {
-        case cmdReady:
+        case CommandCode::Ready:
             link.AnswerReady();
             return;
-        case cmdProgram:
-        case cmdVerify:
-        case cmdEepromProgram:
-        case cmdEepromVerify: {
-            const bool verify = code == cmdVerify || code == cmdEepromVerify;
+        case CommandCode::Program:
+        case CommandCode::Verify:
+        case CommandCode::EepromProgram:
+        case CommandCode::EepromVerify: {
+            const bool verify = code == CommandCode::Verify || code == CommandCode::EepromVerify;
             const auto report = DecodeChunkReport(body, verify);
             if (!report) return;
             // The handler sees the queue without the answered chunk, so an empty queue
             // tells it the last one is done.
             if (HeadMatches(queue, code, report->Tag())) link.CompleteHead();
-            if (code == cmdProgram) handlers.ReportProgram(*report);
-            else if (code == cmdVerify) handlers.ReportVerify(*report);
-            else if (code == cmdEepromProgram) handlers.ReportEepromProgram(*report);
+            if (code == CommandCode::Program) handlers.ReportProgram(*report);
+            else if (code == CommandCode::Verify) handlers.ReportVerify(*report);
+            else if (code == CommandCode::EepromProgram) handlers.ReportEepromProgram(*report);
             else handlers.ReportEepromVerify(*report);
             return;
         }
-        case cmdDirectory:
+        case CommandCode::Directory:
             if (const auto count = DecodeDirectoryCount(body); count && HeadMatches(queue, code)) {
                 handlers.ShowDirectoryHeader(*count);
                 link.CompleteHead();
             }
             return;
-        case cmdDirectoryEntry:
+        case CommandCode::DirectoryEntry:
             // The answer's own index chooses the row; the listing refuses an index it already
             // has, so a repeated answer cannot stand in for the entry asked for.
             if (const auto entry = DecodeDirectoryEntry(body);
                 entry && HeadMatches(queue, code) && handlers.ShowDirectoryEntry(*entry))
                 link.CompleteHead();
             return;
-        case cmdFreeSpace:
+        case CommandCode::FreeSpace:
             if (const auto free = DecodeFreeSpace(body); free && HeadMatches(queue, code)) {
                 handlers.ShowFreeSpace(*free);
                 link.CompleteHead();
             }
             return;
-        case cmdClearAll:
-        case cmdCreateFile:
+        case CommandCode::ClearAll:
+        case CommandCode::CreateFile:
             if (HeadMatches(queue, code)) {
                 handlers.RequestDirectory();
                 link.CompleteHead();
             }
             return;
-        case cmdDeleteFile:
-        case cmdWriteFileData:
+        case CommandCode::DeleteFile:
+        case CommandCode::WriteFileData:
             // Acknowledgements: only the head goes.
             if (HeadMatches(queue, code)) link.CompleteHead();
             return;

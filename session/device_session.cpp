@@ -20,7 +20,7 @@ void DeviceSession::ShowFreeSpace(const FreeSpaceAnswer& free) { store.ShowFreeS
 void DeviceSession::RequestDirectory() {
     // Only the answers to a create and to an erase-all ask for it; a create's listing
     // checks the file it made.
-    if (!link.Queue().empty() && link.Queue().head().code == cmdCreateFile) store.FileCreated();
+    if (!link.Queue().empty() && link.Queue().head().code == CommandCode::CreateFile) store.FileCreated();
     else store.RequestDirectory();
 }
 

@@ -40,7 +40,7 @@ bool FileStore::QueueListing() {
 }
 
 void FileStore::RequestDirectory() {
-    link_.QueueCommand(cmdDirectory, nullptr, 1);
+    link_.QueueCommand(CommandCode::Directory, nullptr, 1);
     link_.ResetProgress();
 }
 
@@ -63,9 +63,9 @@ void FileStore::RequestDirectoryEntries(int n) {
     link_.ReserveQueue(link_.Queue().size() + static_cast<std::size_t>(n) + 1);
     for (int i = 0; i < n; ++i) {
         const std::uint8_t index = static_cast<std::uint8_t>(i);
-        link_.QueueCommand(cmdDirectoryEntry, &index, 2);
+        link_.QueueCommand(CommandCode::DirectoryEntry, &index, 2);
     }
-    link_.QueueCommand(cmdFreeSpace, nullptr, 1);
+    link_.QueueCommand(CommandCode::FreeSpace, nullptr, 1);
     link_.ResetProgress();
 }
 
@@ -73,7 +73,7 @@ bool FileStore::ShowDirectoryEntry(const DirectoryEntryAnswer& answer) {
     // Each listing asks for entry 0 first; a new request for it begins a new set of rows
     // received (two listings may run one behind the other).
     const CommandQueue& queue = link_.Queue();
-    if (!queue.empty() && queue.head().code == cmdDirectoryEntry && queue.head().payload[0] == 0 &&
+    if (!queue.empty() && queue.head().code == CommandCode::DirectoryEntry && queue.head().payload[0] == 0 &&
         seenBatch_ != link_.HeadSerial()) {
         seen_.reset();
         seenBatch_ = link_.HeadSerial();
@@ -121,7 +121,7 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
     upload.createSerial = link_.LastQueuedSerial() + 1;
     upload.lastSerial = upload.createSerial + (plan.data.size() + kChunkSize - 1) / kChunkSize;
     uploads_.push_back(std::move(upload));
-    link_.QueueCommand(cmdCreateFile, plan.header.data(),
+    link_.QueueCommand(CommandCode::CreateFile, plan.header.data(),
                        static_cast<std::uint8_t>(plan.header.size() + 1));
     std::uint8_t chunk[3 + kChunkSize];
     std::size_t offset = plan.header.size();
@@ -131,7 +131,7 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
         chunk[1] = static_cast<std::uint8_t>((offset >> 8) & 0xFF);
         chunk[2] = static_cast<std::uint8_t>(k);
         std::memcpy(chunk + 3, plan.data.data() + done, k);
-        link_.QueueCommand(cmdWriteFileData, chunk, static_cast<std::uint8_t>(k + 4));
+        link_.QueueCommand(CommandCode::WriteFileData, chunk, static_cast<std::uint8_t>(k + 4));
         done += k;
         offset += k;
     }
@@ -208,7 +208,7 @@ void FileStore::DescribeCut(CutWrite& cut) const {
 
 bool FileStore::QueueEraseAll() {
     if (!link_.ActivateComm()) return false;
-    link_.QueueCommand(cmdClearAll, nullptr, 1);
+    link_.QueueCommand(CommandCode::ClearAll, nullptr, 1);
     link_.ResetProgress();
     return true;
 }
@@ -221,7 +221,7 @@ void FileStore::DeleteListed(int row) {
 
 bool FileStore::QueueDelete(std::uint8_t index) {
     if (!link_.ActivateComm()) return false;
-    link_.QueueCommand(cmdDeleteFile, &index, 2);
+    link_.QueueCommand(CommandCode::DeleteFile, &index, 2);
     RequestDirectory();
     return true;
 }

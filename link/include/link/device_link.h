@@ -66,7 +66,7 @@ public:
 
     // --- command queue ---
     // Appends a command; refuses (returns false, queues nothing) when L is 0 or above 250.
-    bool QueueCommand(std::uint8_t code, const std::uint8_t* payload, std::uint8_t length);
+    bool QueueCommand(CommandCode code, const std::uint8_t* payload, std::uint8_t length);
     void SendHead();
     // The device sent a ready frame: the head goes out, unless the ready crossed it on the
     // line and so asks for nothing new. With nothing queued the device waiting is all
