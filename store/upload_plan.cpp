@@ -29,12 +29,12 @@ std::uint16_t TypeFor(const std::string& path, bool& ring) {
     std::string extension = path.substr(dot);
     for (char& c : extension)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (extension == ".VMD") return ftProgram;
+    if (extension == ".VMD") return TypeCode(FileType::Program);
     if (extension == ".X0" || extension == ".X1") {
         ring = true;
-        return ftIntersection;
+        return TypeCode(FileType::Intersection);
     }
-    if (extension == ".YPL") return ftYearPlan;
+    if (extension == ".YPL") return TypeCode(FileType::YearPlan);
     return 0;
 }
 

@@ -116,7 +116,7 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     // The device changes behind the program's back; refresh shows the change.
     device->WithDevice([](sim::SimDevice& d) {
         sim::SimFile file;
-        file.type = ftYearPlan;
+        file.type = TypeCode(FileType::YearPlan);
         const std::string name = Utf8ToCp1251("Новый план.ypl");
         file.name.assign(name.begin(), name.end());
         file.data.assign(40, 0x11);

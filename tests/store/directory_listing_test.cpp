@@ -68,7 +68,7 @@ TEST_F(DirectoryListing, Full255FilesAreRequestedInOrderAndFreeRowIs256) {
     const auto q = Queued();
     ASSERT_EQ(q.size(), 256u);
     for (int i = 0; i < 255; ++i) ASSERT_EQ(q[i].second, Frame{static_cast<std::uint8_t>(i)});
-    for (int i = 0; i < 255; ++i) Feed(Entry(static_cast<std::uint8_t>(i), ftProgram, 10, {'F'}));
+    for (int i = 0; i < 255; ++i) Feed(Entry(static_cast<std::uint8_t>(i), TypeCode(FileType::Program), 10, {'F'}));
     Feed(MakeFrame(CommandCode::FreeSpace, {0xFF, 0xFF}));
     EXPECT_EQ(table.Cell(1, 256), "Свободно - 65535 байт");
     EXPECT_EQ(table.Cell(0, 255), "255");
@@ -79,11 +79,11 @@ TEST_F(DirectoryListing, EntriesFillTheRowOfTheirOwnIndex) {
     Feed(MakeFrame(CommandCode::Directory, {3}));
     struct Case { std::uint8_t index; std::uint16_t type; std::uint16_t size; Frame name; std::vector<std::string> row; };
     const std::vector<Case> cases = {
-        {0, ftProgram, 1234, {'A', '.', 'V', 'M', 'D'}, {"1", "A.VMD", "Программа", "1234 б."}},
+        {0, TypeCode(FileType::Program), 1234, {'A', '.', 'V', 'M', 'D'}, {"1", "A.VMD", "Программа", "1234 б."}},
         // Cyrillic in code page 1251: "План" then 0xB9 (№)
-        {1, ftIntersection, 65535, {0xCF, 0xEB, 0xE0, 0xED, 0xB9},
+        {1, TypeCode(FileType::Intersection), 65535, {0xCF, 0xEB, 0xE0, 0xED, 0xB9},
          {"2", "План№", "Организация перекрестка ВИРТ-6", "65535 б."}},
-        {2, ftYearPlan, 0, {}, {"3", "", "Годовой план орбиса-5 \"ВЕЛНОРА\"", "0 б."}},
+        {2, TypeCode(FileType::YearPlan), 0, {}, {"3", "", "Годовой план орбиса-5 \"ВЕЛНОРА\"", "0 б."}},
     };
     for (const auto& c : cases) {
         Feed(Entry(c.index, c.type, c.size, c.name));
@@ -100,21 +100,21 @@ TEST_F(DirectoryListing, UnknownTypesShowTheirCodeInHex) {
 
 TEST_F(DirectoryListing, IndexBeyondTheCountIsIgnoredAndTheTableNeverGrows) {
     Feed(MakeFrame(CommandCode::Directory, {2}));
-    Feed(Entry(2, ftProgram, 5, {'X'}));  // head is entry 0; the answer's index is out of range
+    Feed(Entry(2, TypeCode(FileType::Program), 5, {'X'}));  // head is entry 0; the answer's index is out of range
     EXPECT_EQ(table.RowCount(), 4);
     EXPECT_EQ(Row(3), (std::vector<std::string>{"", "", "", ""}));
-    Feed(Entry(200, ftProgram, 5, {'X'}));
+    Feed(Entry(200, TypeCode(FileType::Program), 5, {'X'}));
     EXPECT_EQ(table.RowCount(), 4);
 }
 
 TEST_F(DirectoryListing, ARepeatedAnswerForAnEarlierEntryTakesNoRequest) {
     Feed(MakeFrame(CommandCode::Directory, {2}));
-    Feed(Entry(0, ftProgram, 5, {'O', 'N', 'E'}));
-    Feed(Entry(0, ftProgram, 5, {'O', 'N', 'E'}));  // the same answer again
+    Feed(Entry(0, TypeCode(FileType::Program), 5, {'O', 'N', 'E'}));
+    Feed(Entry(0, TypeCode(FileType::Program), 5, {'O', 'N', 'E'}));  // the same answer again
     EXPECT_EQ(Row(2), (std::vector<std::string>{"", "", "", ""}));
     ASSERT_EQ(Queued().size(), 2u) << "entry 1 and the free memory still to come";
     EXPECT_EQ(Queued()[0].second, Frame{1});
-    Feed(Entry(1, ftProgram, 6, {'T', 'W', 'O'}));
+    Feed(Entry(1, TypeCode(FileType::Program), 6, {'T', 'W', 'O'}));
     Feed(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
     EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "ONE", "Программа", "5 б."}));
     EXPECT_EQ(Row(2), (std::vector<std::string>{"2", "TWO", "Программа", "6 б."}));
@@ -123,7 +123,7 @@ TEST_F(DirectoryListing, ARepeatedAnswerForAnEarlierEntryTakesNoRequest) {
 
 TEST_F(DirectoryListing, ANewCountClearsEveryRowOfTheListingBefore) {
     Feed(MakeFrame(CommandCode::Directory, {1}));
-    Feed(Entry(0, ftProgram, 7, {'A'}));
+    Feed(Entry(0, TypeCode(FileType::Program), 7, {'A'}));
     Feed(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
     ASSERT_EQ(Row(1), (std::vector<std::string>{"1", "A", "Программа", "7 б."}));
     session.store.RequestDirectory();
@@ -141,7 +141,7 @@ TEST_F(DirectoryListing, FreeSpaceStartsAt10000AndFollowsOnlyAcceptedAnswers) {
 
 TEST_F(DirectoryListing, ListingBrokenByTheWatchdogKeepsWhatArrived) {
     Feed(MakeFrame(CommandCode::Directory, {3}));
-    Feed(Entry(0, ftProgram, 7, {'A'}));
+    Feed(Entry(0, TypeCode(FileType::Program), 7, {'A'}));
     session.link.OnWatchdogExpired();
     EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "A", "Программа", "7 б."}));
     EXPECT_EQ(Row(2), (std::vector<std::string>{"", "", "", ""}));
@@ -151,7 +151,7 @@ TEST_F(DirectoryListing, ListingBrokenByTheWatchdogKeepsWhatArrived) {
 }
 
 TEST_F(DirectoryListing, AnswerToAnotherHeadChangesNothing) {
-    Feed(Entry(0, ftProgram, 7, {'A'}));  // head is the count request
+    Feed(Entry(0, TypeCode(FileType::Program), 7, {'A'}));  // head is the count request
     EXPECT_EQ(table.changes, 0);
     EXPECT_EQ(Queued().size(), 1u);
 }
@@ -209,7 +209,7 @@ TEST_F(DirectoryListing, EntryAnswersFillTheRowTheirIndexNamesEachOnce) {
         Open();
         session.store.RequestDirectory();
         Feed(MakeFrame(CommandCode::Directory, {3}));
-        for (std::uint8_t index : c.answered) Feed(Entry(index, ftProgram, 10 + index, {'F', char('0' + index)}));
+        for (std::uint8_t index : c.answered) Feed(Entry(index, TypeCode(FileType::Program), 10 + index, {'F', char('0' + index)}));
         std::size_t entriesLeft = 0;
         for (const auto& [code, payload] : Queued()) entriesLeft += code == CommandCode::DirectoryEntry;
         EXPECT_EQ(entriesLeft, c.sendsAfter) << c.name;
@@ -228,8 +228,8 @@ TEST_F(DirectoryListing, ASecondListingBehindTheFirstReadsEveryEntryAgain) {
     Feed(MakeFrame(CommandCode::Directory, {2}));
     Feed(MakeFrame(CommandCode::Directory, {2}));
     for (int round = 0; round < 2; ++round) {
-        Feed(Entry(0, ftProgram, 1, {'A'}));
-        Feed(Entry(1, ftProgram, 2, {'B'}));
+        Feed(Entry(0, TypeCode(FileType::Program), 1, {'A'}));
+        Feed(Entry(1, TypeCode(FileType::Program), 2, {'B'}));
         Feed(MakeFrame(CommandCode::FreeSpace, {9, 0}));
     }
     EXPECT_TRUE(session.link.Queue().empty());

@@ -21,12 +21,12 @@ TEST_F(FileUpload, TypeFollowsTheExtensionInAnyLetterCase) {
     const Frame ring = RingFile(1100, 4);
     struct Case { std::string path; std::uint16_t type; bool ring; };
     const std::vector<Case> cases = {
-        {"a.vmd", ftProgram, false}, {"A.VMD", ftProgram, false},
-        {"a.x0", ftIntersection, true}, {"A.X0", ftIntersection, true}, {"a.X0", ftIntersection, true},
-        {"b.x1", ftIntersection, true}, {"p.YpL", ftYearPlan, false},
+        {"a.vmd", TypeCode(FileType::Program), false}, {"A.VMD", TypeCode(FileType::Program), false},
+        {"a.x0", TypeCode(FileType::Intersection), true}, {"A.X0", TypeCode(FileType::Intersection), true}, {"a.X0", TypeCode(FileType::Intersection), true},
+        {"b.x1", TypeCode(FileType::Intersection), true}, {"p.YpL", TypeCode(FileType::YearPlan), false},
         {"plan.ypl.bak", 0, false}, {"noextension", 0, false}, {"a.x", 0, false},
         {"C:\\dir.vmd\\file", 0, false}, {"/home/dir.x0/file", 0, false}, {"C:file", 0, false},
-        {"/home/t/mod.vmd", ftProgram, false},
+        {"/home/t/mod.vmd", TypeCode(FileType::Program), false},
     };
     for (const auto& c : cases) {
         const UploadPlan plan = Plan(c.path, ring);
