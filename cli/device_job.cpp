@@ -15,7 +15,7 @@
 namespace brimsel::cli {
 namespace {
 
-constexpr std::uint64_t kChunk = 32;
+constexpr std::uint64_t kChunk = kChunkSize;
 
 // `group`: for AccessDenied, a group whose members may open the port (empty: none).
 std::string PortFailureMessage(PortFailure failure, const std::string& group, DeviceProfile device) {
@@ -207,11 +207,10 @@ void DeviceJob::RunStage() {
     switch (stages_[stage_]) {
     case Stage::Listing:
         StepTo("reading the listing");
-        if (!session.link.ActivateComm()) {
+        if (!session.store.QueueListing()) {
             FailOpening();
             return;
         }
-        session.store.RequestDirectory();
         break;
     case Stage::Upload: {
         const UploadFile& file = input_.uploads[upload_];

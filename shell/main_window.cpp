@@ -359,7 +359,7 @@ void MainWindow::StartFirstListing() {
     LayOutFileTable();
     // The window must come up whatever the port does; ActivateComm reports its own outcome.
     try {
-        if (session_.link.ActivateComm()) session_.store.RequestDirectory();
+        session_.store.QueueListing();
     } catch (...) {
     }
     presenter_.Flush();
@@ -376,9 +376,7 @@ void MainWindow::LayOutFileTable() {
 }
 
 void MainWindow::Refresh() {
-    UserAction([this] {
-        if (session_.link.ActivateComm()) session_.store.RequestDirectory();
-    });
+    UserAction([this] { session_.store.QueueListing(); });
 }
 
 void MainWindow::OpenSettings() {

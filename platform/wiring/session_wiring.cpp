@@ -1,7 +1,5 @@
 #include "platform/wiring/session_wiring.h"
 
-#include <algorithm>
-#include <cstring>
 #include <exception>
 
 namespace brimsel {
@@ -25,9 +23,6 @@ void SessionWiring::LinePort::OpenPort() {
 
 bool SessionWiring::LinePort::SendBytes(const std::uint8_t* data, std::uint16_t count) {
     if (stopping) return false;
-    // The link sends nothing longer than its largest frame; anything else is no command.
-    onLineSize = count <= onLine.size() ? count : 0;
-    std::memcpy(onLine.data(), data, onLineSize);
     if (tap) tap(Direction::Sent, data, count);
     return adapter.SendBytes(data, count);
 }
@@ -46,15 +41,7 @@ void SessionWiring::Guarded(Handler&& handler) {
     }
 }
 
-bool SessionWiring::CommandOnLine() const {
-    if (line_.onLineSize == 0 || !line_.IsOpen()) return false;
-    const CommandQueue& queue = session_.link.Queue();
-    if (queue.empty()) return false;
-    // The command sent is still the head until its answer removes it.
-    std::uint8_t frame[kMaxSendFrame];
-    const std::size_t size = BuildFrame(&queue.head().length, frame);
-    return size == line_.onLineSize && std::equal(frame, frame + size, line_.onLine.begin());
-}
+bool SessionWiring::CommandOnLine() const { return line_.IsOpen() && session_.link.HeadOnLine(); }
 
 void SessionWiring::StopAfterCommandOnLine() {
     line_.stopping = true;
@@ -64,7 +51,6 @@ void SessionWiring::StopAfterCommandOnLine() {
 void SessionWiring::Settle() {
     if (!line_.stopping) return;
     if (!CommandOnLine()) {
-        line_.onLineSize = 0;
         if (!session_.link.Queue().empty() || line_.IsOpen())
             session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
     }
@@ -84,13 +70,11 @@ void SessionWiring::OnBytesReceived(const std::uint8_t* data, std::uint16_t n) {
 }
 
 void SessionWiring::OnLineLost() {
-    line_.onLineSize = 0;
     Serve([&] { session_.link.OnLineLost(); });
 }
 
 void SessionWiring::OnWatchdogExpired() {
     watchdogExpired_ = true;
-    line_.onLineSize = 0;
     Serve([&] { session_.link.OnWatchdogExpired(); });
 }
 

@@ -29,8 +29,7 @@ protected:
         DeviceSession& session = wiring.Session();
         const auto settled = [&] { return session.link.Queue().empty() && !wiring.SerialPort().IsOpen(); };
         if (listFirst) {
-            session.link.ActivateComm();
-            session.store.RequestDirectory();
+            session.store.QueueListing();
             ASSERT_TRUE(RunEventsUntil(settled, 60000));
         }
         handler(dialogs, session);

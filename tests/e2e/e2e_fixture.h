@@ -55,7 +55,7 @@ protected:
 
     // Start-up and the refresh button do exactly this.
     void Refresh() {
-        if (session.link.ActivateComm()) session.store.RequestDirectory();
+        session.store.QueueListing();
     }
 
     std::vector<std::vector<std::string>> Rows() const {

@@ -199,26 +199,26 @@ struct Anomaly {
     std::function<void(sim::SimOptions&)> apply;
     // The outcome of a listing, an upload and an image write; for NoAnswer, the command.
     Outcome::Kind listing, upload, firmware;
-    std::uint8_t listingCommand, uploadCommand, firmwareCommand;
+    CommandCode listingCommand, uploadCommand, firmwareCommand;
 };
 
 const std::vector<Anomaly>& Anomalies() {
     using K = Outcome::Kind;
     static const std::vector<Anomaly> anomalies = {
         {"entries in reverse order", [](sim::SimOptions& o) { o.reverseEntries = true; }, K::Done, K::Done,
-         K::Programmed, 0, 0, 0},
+         K::Programmed, {}, {}, {}},
         {"each entry first answered with the one before", [](sim::SimOptions& o) { o.repeatEntries = true; },
-         K::Done, K::Done, K::Programmed, 0, 0, 0},
+         K::Done, K::Done, K::Programmed, {}, {}, {}},
         {"entries with a wrong index", [](sim::SimOptions& o) { o.wrongIndexEntries = true; }, K::NoAnswer,
-         K::NoAnswer, K::NoAnswer, cmdDirectoryEntry, cmdDirectoryEntry, cmdDirectoryEntry},
+         K::NoAnswer, K::NoAnswer, CommandCode::DirectoryEntry, CommandCode::DirectoryEntry, CommandCode::DirectoryEntry},
         {"answers a byte short", [](sim::SimOptions& o) { o.shortAnswers = true; }, K::NoAnswer, K::NoAnswer,
-         K::NoAnswer, cmdDirectory, cmdDirectory, cmdVerify},
+         K::NoAnswer, CommandCode::Directory, CommandCode::Directory, CommandCode::Verify},
         {"answers to another command", [](sim::SimOptions& o) { o.unrelatedAnswers = true; }, K::NoAnswer,
-         K::NoAnswer, K::NoAnswer, cmdDirectory, cmdCreateFile, cmdProgram},
+         K::NoAnswer, K::NoAnswer, CommandCode::Directory, CommandCode::CreateFile, CommandCode::Program},
         {"a create acknowledged but not carried out", [](sim::SimOptions& o) { o.createStoresNothing = true; },
-         K::Done, K::NotStored, K::Programmed, 0, 0, 0},
+         K::Done, K::NotStored, K::Programmed, {}, {}, {}},
         {"a full directory of 255 files", [](sim::SimOptions& o) { o.fullDirectory = true; }, K::Done,
-         K::NotStored, K::Programmed, 0, 0, 0},
+         K::NotStored, K::Programmed, {}, {}, {}},
     };
     return anomalies;
 }
@@ -237,7 +237,7 @@ TEST_P(AnomalyDrill, EndsWithAnOutcomeThatTellsTheTruth) {
     // moves on every few milliseconds.
     timer.SetInterval(1500);
     Outcome::Kind expected = anomaly.listing;
-    std::uint8_t command = anomaly.listingCommand;
+    CommandCode command = anomaly.listingCommand;
     switch (operation) {
         case Operation::Listing:
             Refresh();

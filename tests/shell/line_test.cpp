@@ -65,7 +65,7 @@ protected:
     }
     // The device asks for a command, sees the expected one and answers it; returns once
     // the program has taken the answer.
-    void Serve(std::uint8_t expectedCode, const Frame& answer) {
+    void Serve(CommandCode expectedCode, const Frame& answer) {
         const auto& queue = window->Session().link.Queue();
         ASSERT_FALSE(queue.empty());
         ASSERT_EQ(queue.head().code, expectedCode);
@@ -94,13 +94,13 @@ TEST_F(LineTest, FirstShowingReadsTheDirectoryFromTheDevice) {
     EXPECT_TRUE(window->Watchdog().Enabled());
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1"));
 
-    Serve(cmdDirectory, MakeFrame(cmdDirectory, {1}));
+    Serve(CommandCode::Directory, MakeFrame(CommandCode::Directory, {1}));
     ShownUp();
     EXPECT_EQ(GridRowCount(*Child<FileTable>(*window, "fileTable")), 3);
     // "Годовой план" in code page 1251.
-    Serve(cmdDirectoryEntry, MakeFrame(cmdDirectoryEntry, {0, 0, 0x01, 0x00, 0x10, 0x00, 12, 0xC3, 0xEE, 0xE4, 0xEE,
+    Serve(CommandCode::DirectoryEntry, MakeFrame(CommandCode::DirectoryEntry, {0, 0, 0x01, 0x00, 0x10, 0x00, 12, 0xC3, 0xEE, 0xE4, 0xEE,
                                                            0xE2, 0xEE, 0xE9, ' ', 0xEF, 0xEB, 0xE0, 0xED}));
-    Serve(cmdFreeSpace, MakeFrame(cmdFreeSpace, {0x10, 0x27}));
+    Serve(CommandCode::FreeSpace, MakeFrame(CommandCode::FreeSpace, {0x10, 0x27}));
     ShownUp();
 
     EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 1, 1), Text("Годовой план"));
@@ -137,7 +137,7 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
 
     // The frame begun before the change completes after it and is answered.
     line.Send(Frame(ready.begin() + 3, ready.end()));
-    EXPECT_TRUE(ProgramSent(MakeFrame(cmdDirectory)));
+    EXPECT_TRUE(ProgramSent(MakeFrame(CommandCode::Directory)));
 }
 
 TEST_F(LineTest, AFailedReopeningReachesTheErrorBoxAndLeavesThePortClosed) {

@@ -53,9 +53,9 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
             EXPECT_TRUE(queue.empty());
         } else {
             ASSERT_EQ(queue.size(), 2u);
-            EXPECT_EQ(queue[0].code, cmdDeleteFile);
+            EXPECT_EQ(queue[0].code, CommandCode::DeleteFile);
             EXPECT_EQ(int(queue[0].payload[0]), c.index);
-            EXPECT_EQ(queue[1].code, cmdDirectory);
+            EXPECT_EQ(queue[1].code, CommandCode::Directory);
         }
         window->Session().link.AbortQueue();
     }

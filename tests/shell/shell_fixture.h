@@ -113,14 +113,14 @@ inline SettingsDialog& AsSettingsDialog(QDialog& dialog) {
 }
 
 // The answers a console gives to a listing, as frames.
-inline Frame DirectoryCount(std::uint8_t n) { return MakeFrame(cmdDirectory, {n}); }
+inline Frame DirectoryCount(std::uint8_t n) { return MakeFrame(CommandCode::Directory, {n}); }
 inline Frame DirectoryEntry(std::uint8_t index, std::uint16_t type, std::uint16_t size, std::vector<std::uint8_t> name) {
     std::vector<std::uint8_t> payload = {index, 0, std::uint8_t(type), std::uint8_t(type >> 8), std::uint8_t(size),
                                          std::uint8_t(size >> 8), std::uint8_t(name.size())};
     payload.insert(payload.end(), name.begin(), name.end());
-    return MakeFrame(cmdDirectoryEntry, payload);
+    return MakeFrame(CommandCode::DirectoryEntry, payload);
 }
-inline Frame FreeMemory(std::uint16_t bytes) { return MakeFrame(cmdFreeSpace, {std::uint8_t(bytes), std::uint8_t(bytes >> 8)}); }
+inline Frame FreeMemory(std::uint16_t bytes) { return MakeFrame(CommandCode::FreeSpace, {std::uint8_t(bytes), std::uint8_t(bytes >> 8)}); }
 
 }  // namespace brimsel::testing
 

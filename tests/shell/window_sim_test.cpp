@@ -69,10 +69,10 @@ protected:
     static std::string Wire(const Frame& frame) { return HexBytes(frame.data(), frame.size()); }
     // What a listing of `files` files sends.
     static std::vector<std::string> ListingRequests(std::size_t files) {
-        std::vector<std::string> frames = {Wire(MakeFrame(cmdDirectory))};
+        std::vector<std::string> frames = {Wire(MakeFrame(CommandCode::Directory))};
         for (std::size_t i = 0; i < files; ++i)
-            frames.push_back(Wire(MakeFrame(cmdDirectoryEntry, {static_cast<std::uint8_t>(i)})));
-        frames.push_back(Wire(MakeFrame(cmdFreeSpace)));
+            frames.push_back(Wire(MakeFrame(CommandCode::DirectoryEntry, {static_cast<std::uint8_t>(i)})));
+        frames.push_back(Wire(MakeFrame(CommandCode::FreeSpace)));
         return frames;
     }
 
@@ -116,7 +116,7 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     // The device changes behind the program's back; refresh shows the change.
     device->WithDevice([](sim::SimDevice& d) {
         sim::SimFile file;
-        file.type = ftYearPlan;
+        file.type = TypeCode(FileType::YearPlan);
         const std::string name = Utf8ToCp1251("Новый план.ypl");
         file.name.assign(name.begin(), name.end());
         file.data.assign(40, 0x11);
@@ -211,7 +211,7 @@ TEST_P(WindowWhenTheLineEnds, TheOperationEndsWithNoConnection) {
     ASSERT_TRUE(RunEventsUntil([this] { return window->StatusText() == Text("Нет связи с устройством!"); }, kWaitMs / 3));
     ASSERT_TRUE(Settled());
     EXPECT_FALSE(window->Watchdog().Enabled());
-    EXPECT_EQ(Requests(), (std::vector<std::string>{Wire(MakeFrame(cmdDirectory))}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{Wire(MakeFrame(CommandCode::Directory))}));
     EXPECT_TRUE(modal.messages.empty());
 }
 

@@ -21,8 +21,12 @@ inline Frame MakeFrame(std::uint8_t code, std::vector<std::uint8_t> payload = {}
     return frame;
 }
 
+inline Frame MakeFrame(CommandCode code, std::vector<std::uint8_t> payload = {}) {
+    return MakeFrame(static_cast<std::uint8_t>(code), std::move(payload));
+}
+
 inline const Frame& ReadyFrame() {
-    static const Frame ready = MakeFrame(cmdReady);
+    static const Frame ready = MakeFrame(CommandCode::Ready);
     return ready;
 }
 

@@ -12,9 +12,8 @@
 // further command goes out, and the queue is dropped as soon as the command already on the
 // line has been answered.
 //
-// Nothing on the way of a chunk allocates: the hooks are set once, the command on the line
-// is kept in a buffer of the frame's largest size.
-#include <array>
+// Nothing on the way of a chunk allocates: the hooks are set once, and whether a command is
+// on the line the link itself knows.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -22,9 +21,8 @@
 #include <string>
 #include <utility>
 
-#include "firmware/device_session.h"
+#include "session/device_session.h"
 #include "platform/dialogs/dialogs.h"
-#include "link/wire_frame.h"
 
 namespace brimsel {
 
@@ -95,9 +93,6 @@ private:
         std::optional<AccessDenied> denied;
         LineTap tap;
         bool stopping = false;
-        // The frame of the command awaiting its answer; none while onLineSize is 0.
-        std::array<std::uint8_t, kMaxSendFrame> onLine{};
-        std::size_t onLineSize = 0;
     };
 
     void Settle();

@@ -42,6 +42,7 @@
 #include <random>
 #include <vector>
 
+#include "link/wire_frame.h"
 #include "sim/sim_options.h"
 #include "sim/sim_store.h"
 
@@ -114,10 +115,10 @@ private:
     bool Execute(const std::uint8_t* frame, std::vector<std::uint8_t>& answer);
     bool CreateFile(const std::uint8_t* payload, std::size_t length);
     bool WriteFileData(const std::uint8_t* payload, std::size_t length);
-    bool ProgramOrVerify(std::uint8_t code, const std::uint8_t* payload, std::size_t length,
+    bool ProgramOrVerify(CommandCode code, const std::uint8_t* payload, std::size_t length,
                          std::vector<std::uint8_t>& answer);
     void HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>& out);
-    void Emit(std::uint8_t code, const std::uint8_t* payload, std::size_t n, std::vector<std::uint8_t>& out);
+    void Emit(CommandCode code, const std::uint8_t* payload, std::size_t n, std::vector<std::uint8_t>& out);
     void FlushSkipped();
     void Trace(const std::string& line) const;
     double Chance();
