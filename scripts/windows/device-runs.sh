@@ -38,7 +38,7 @@ stop_sim() {
     sim_pid=
   fi
 }
-trap 'stop_sim; stop_xvfb' EXIT
+trap stop_sim EXIT
 # A simulated console with the sample files on a new pseudo-terminal, its trace in
 # NAME.trace, Wine's COM5 mapped to it.
 start_sim() {  # NAME [SIMULATOR OPTIONS...]

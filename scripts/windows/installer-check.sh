@@ -11,7 +11,11 @@ installer=$1
 version=$2
 . scripts/windows/wine.sh
 
-fail() { echo "installer check: $*" >&2; exit 1; }
+fail() {  # keeps what the screen showed beside the installer
+  echo "installer check: $*" >&2
+  screenshot "$(dirname "$installer")/installer-failure.png" || true
+  exit 1
+}
 reg_value() {  # KEY NAME: the value's data, empty when there is none
   wine_run 60 reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
     awk -v name="$2" '$1 == name { $1 = ""; $2 = ""; sub(/^ +/, ""); print }'
@@ -38,16 +42,14 @@ reg_value "$environment_key" Path | grep -qiF 'C:\Program Files\Brimsel' || fail
 out=$(wine_run 60 "$installed/brimsel-cli.exe" --version | tr -d '\r') || fail "installed brimsel-cli.exe --version failed"
 grep -qF "$version" <<<"$out" || fail "installed brimsel-cli.exe --version says '$out'"
 
-# The window from its installed place, on a virtual screen: it shows itself, then closes
+# The window from its installed place, on the run's virtual screen: it shows itself, then closes
 # when asked as the desktop asks (WM_CLOSE).
-start_xvfb
-wine "$installed/brimsel.exe" >/dev/null 2>&1 &
+wine_window "$installed/brimsel.exe" >/dev/null 2>&1
 window=$!
 wait_for_window "Менеджер файлов" 60 || { kill "$window" 2>/dev/null; fail "the installed window did not show"; }
 wine_run 30 taskkill /IM brimsel.exe >/dev/null 2>&1 || true
 for _ in $(seq 1 100); do kill -0 "$window" 2>/dev/null || break; sleep 0.2; done
 if kill -0 "$window" 2>/dev/null; then kill "$window"; fail "the window did not close when asked"; fi
-stop_xvfb
 
 # The uninstaller copies itself away and returns at once: wait for its work to show.
 wine_run 60 "$installed/uninstall.exe" /S || fail "the silent uninstall failed ($?)"

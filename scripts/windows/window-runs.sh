@@ -20,7 +20,6 @@ mkdir -p "$work"
 cd "$work"
 
 fail() { echo "window runs: $*" >&2; [ -n "${DISPLAY:-}" ] && screenshot "$work/failure.png"; exit 1; }
-screenshot() { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1" 2>/dev/null; }
 count() { grep -c -- "$1" window.trace || true; }
 wait_for() {  # SECONDS WHAT COMMAND...: until the command succeeds
   local limit=$1 what=$2; shift 2
@@ -41,7 +40,6 @@ window_pid=
 cleanup() {
   [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
   kill "$sim_pid" 2>/dev/null || true
-  stop_xvfb
 }
 trap cleanup EXIT
 for _ in $(seq 1 100); do [ -e window.line ] && break; sleep 0.1; done
@@ -51,8 +49,7 @@ settings_key='HKCU\Software\Tarvelon\Brimsel'
 wine_run 60 reg add "$settings_key" /v ComPort /t REG_SZ /d COM5 /f >/dev/null
 wine_run 60 reg add "$settings_key" /v Device /t REG_DWORD /d 0 /f >/dev/null
 
-start_xvfb
-wine "$window_exe" >window.out 2>&1 &
+wine_window "$window_exe" >window.out 2>&1
 window_pid=$!
 wait_for_window "Менеджер файлов" 60 || fail "the window did not show"
 window=$(xdotool search --onlyvisible --name "Менеджер файлов" | head -1)
@@ -88,6 +85,10 @@ wait_for 300 "the image to be written and verified" at_least "verify chunk at 0x
 
 click "${settings[@]}"
 wait_for_window "Настройки" 30 || fail "the settings dialog did not show"
+dialog=$(xdotool search --onlyvisible --name "Настройки" | head -1)
+# Without a window manager Wine loses the dialog's first paint; moved to the screen's
+# corner, where it was not, it is painted anew.
+xdotool windowmove "$dialog" 20 20
 sleep 10  # the port search: COM1 to COM9, each within its time limit
 screenshot "$out/brimsel-settings.png"
 xdotool key Escape

@@ -12,8 +12,12 @@ start_wine() {  # PREFIX
   # Wine turns Windows file names into the build machine's by its locale: UTF-8, so that
   # Cyrillic file names stay Cyrillic.
   export LC_ALL=C.UTF-8
-  # No display but the virtual one a step starts for itself (start_xvfb).
+  # One virtual screen for the whole run, up before the prefix starts: Wine's desktop
+  # process takes its display driver from the environment of the first program that makes
+  # a window (the silent installer makes hidden ones) and keeps it, so a screen started
+  # later for the window would never be used.
   unset DISPLAY
+  start_xvfb
   # The prefix is made (or brought up to date) first, with a server of wine's own, which is
   # then let go (a persistent server started on a folder not yet made a prefix left
   # wineboot waiting for minutes here); then the persistent server, and the prefix's
@@ -21,15 +25,29 @@ start_wine() {  # PREFIX
   wineserver -k 2>/dev/null || true  # a server left by an earlier run would never end
   timeout -k 10 600 wine wineboot --init >/dev/null 2>&1
   wineserver -w
-  wineserver -p
+  wineserver -p >/dev/null 2>&1  # it writes its object lists when told to end
   timeout -k 10 120 wine wineboot >/dev/null 2>&1
 }
 
-stop_wine() { wineserver -k 2>/dev/null || true; }
+stop_wine() {
+  wineserver -k 2>/dev/null || true
+  stop_xvfb
+}
 
 wine_run() {  # SECONDS PROGRAM [ARGUMENTS...]: the program under Wine, killed at the limit
   local limit=$1; shift
   timeout -k 10 "$limit" wine "$@"
+}
+
+# A window program under Wine, in the background (its pid in $!), on the run's screen: the
+# shipped programs carry only Qt's Windows platform, so the offscreen choice the test
+# command makes for the Linux tests must not reach them.
+wine_window() {  # PROGRAM [ARGUMENTS...]
+  env -u QT_QPA_PLATFORM wine "$@" &
+}
+
+screenshot() {  # FILE.png: the run's virtual screen as it is
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$1" 2>/dev/null
 }
 
 # A Unix path as the Windows programs see it (Wine's Z: drive).
