@@ -8,7 +8,7 @@
 #include "fake_dialogs.h"
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "platform/session_wiring.h"
+#include "platform/wiring/session_wiring.h"
 
 namespace brimsel::bench {
 
@@ -24,7 +24,7 @@ public:
     // false when `timeoutMs` passed first.
     bool ServeUntilIdle(int timeoutMs) {
         return port_.Pump([this](const std::uint8_t* data, std::uint16_t n) { wiring_.OnBytesReceived(data, n); },
-                          [this] { return wiring_.Session().link.Queue().empty() && !port_.PortOpen(); },
+                          [this] { return wiring_.Session().link.Queue().empty() && !port_.IsOpen(); },
                           timeoutMs);
     }
 

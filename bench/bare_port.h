@@ -16,7 +16,7 @@ class BarePort : public ISerialPort {
 public:
     ~BarePort() override { ClosePort(); }
 
-    bool PortOpen() const override { return fd_ >= 0; }
+    bool IsOpen() const override { return fd_ >= 0; }
     void OpenPort() override;
     void ClosePort() override;
     bool SendBytes(const std::uint8_t* data, std::uint16_t count) override;
@@ -24,8 +24,8 @@ public:
     void SetBaudRate(std::int32_t rate) override { baud_ = rate; }
     std::int32_t BaudRate() const override { return baud_; }
     void SetParity(Parity parity) override { parity_ = parity; }
-    void SetCommPort(const std::string& name) override { name_ = name; }
-    std::string CommPort() const override { return name_; }
+    void SetPortName(const std::string& name) override { name_ = name; }
+    std::string PortName() const override { return name_; }
 
     // Waits for bytes and hands each read to `receive` until `done` holds or `timeoutMs`
     // passes; false on timeout.

@@ -62,12 +62,12 @@
 #include "fake_dialogs.h"
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "platform/device_wiring.h"
-#include "platform/modal_seam.h"
-#include "platform/settings_store.h"
-#include "shell/technician_actions.h"
+#include "platform/wiring/device_wiring.h"
+#include "platform/dialogs/modal_seam.h"
+#include "platform/settings/per_user_store.h"
+#include "actions/technician_actions.h"
 #include "shell/main_window.h"
-#include "tools/sim/pty_simulator.h"
+#include "sim/pty_simulator.h"
 
 using namespace brimsel;
 using namespace brimsel::testing;
@@ -126,7 +126,7 @@ struct WindowUnderTest {
         window.show();
         exposed = QTest::qWaitForWindowExposed(&window);
     }
-    bool Idle() { return window.Session().link.Queue().empty() && !window.SerialPort().PortOpen(); }
+    bool Idle() { return window.Session().link.Queue().empty() && !window.SerialPort().IsOpen(); }
 
     MainWindow window;
     bool exposed = false;
@@ -190,7 +190,7 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
         cpuAtStart = ThreadCpuSeconds();
         clock.start();
         commands = session.link.Queue().size();
-        done = RunEventsUntil([&] { return session.link.Queue().empty() && !wiring.SerialPort().PortOpen(); }, 300000);
+        done = RunEventsUntil([&] { return session.link.Queue().empty() && !wiring.SerialPort().IsOpen(); }, 300000);
         elapsedNs = clock.nsecsElapsed();
         finalStatus = display.status;
     } else {

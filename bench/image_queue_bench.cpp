@@ -8,7 +8,7 @@
 #include "fake_dialogs.h"
 #include "fakes.h"
 #include "firmware/firmware_writer.h"
-#include "shell/technician_actions.h"
+#include "actions/technician_actions.h"
 
 namespace brimsel::bench {
 namespace {

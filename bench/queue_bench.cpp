@@ -26,7 +26,7 @@ const std::uint8_t kChunk[35] = {};
 struct Rig {
     explicit Rig(std::size_t n) {
         link.ActivateComm();
-        while (link.Queue().size() < n) link.QueueCommand(cmdProgram, kChunk, 36);
+        while (link.Queue().size() < n) link.QueueCommand(CommandCode::Program, kChunk, 36);
     }
     DiscardingPort port;
     FakeWatchdog watchdog;
@@ -45,7 +45,7 @@ void CompleteHead(benchmark::State& state) {
         rig.link.CompleteHead();
         if (++done == kBatch) {
             state.PauseTiming();
-            for (; done > 0; --done) rig.link.QueueCommand(cmdProgram, kChunk, 36);
+            for (; done > 0; --done) rig.link.QueueCommand(CommandCode::Program, kChunk, 36);
             state.ResumeTiming();
         }
     }
@@ -58,7 +58,7 @@ void QueueCommand(benchmark::State& state) {
     Rig rig(n);
     std::size_t done = 0;
     for (auto _ : state) {
-        rig.link.QueueCommand(cmdProgram, kChunk, 36);
+        rig.link.QueueCommand(CommandCode::Program, kChunk, 36);
         if (++done == kBatch) {
             state.PauseTiming();
             for (; done > 0; --done) rig.link.CompleteHead();

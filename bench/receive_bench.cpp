@@ -37,7 +37,7 @@ Stream MakeStream(bool noise) {
         // Answer-sized frames, like the 42-byte chunks of an image transfer.
         std::vector<std::uint8_t> payload(3 + random() % 36);
         for (auto& b : payload) b = static_cast<std::uint8_t>(random());
-        const Frame f = testing::MakeFrame(random() % 2 ? cmdEepromProgram : cmdEepromVerify, payload);
+        const Frame f = testing::MakeFrame(random() % 2 ? CommandCode::EepromProgram : CommandCode::EepromVerify, payload);
         s.bytes.insert(s.bytes.end(), f.begin(), f.end());
         ++s.frames;
     }

@@ -11,8 +11,8 @@ bool IsCommand(const std::string& word) {
     return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);
 }
 
-std::optional<Device> ParseDevice(const std::string& name) {
-    for (Device d : {Device::Console, Device::Timer19200, Device::Timer9600})
+std::optional<DeviceProfile> ParseDevice(const std::string& name) {
+    for (DeviceProfile d : kDeviceProfiles)
         if (name == DeviceName(d)) return d;
     return std::nullopt;
 }
@@ -54,20 +54,11 @@ std::string CheckCommand(const Options& o) {
 
 }  // namespace
 
-std::int32_t BaudRate(Device device) noexcept {
+const char* DeviceName(DeviceProfile device) noexcept {
     switch (device) {
-    case Device::Timer19200: return 19200;
-    case Device::Timer9600: return 9600;
-    case Device::Console: break;
-    }
-    return 1000000;
-}
-
-const char* DeviceName(Device device) noexcept {
-    switch (device) {
-    case Device::Timer19200: return "timer19200";
-    case Device::Timer9600: return "timer9600";
-    case Device::Console: break;
+    case DeviceProfile::Timer19200: return "timer19200";
+    case DeviceProfile::Timer9600: return "timer9600";
+    case DeviceProfile::Console: break;
     }
     return "console";
 }

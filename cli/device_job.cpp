@@ -1,12 +1,12 @@
-#include "cli/device_job.h"
+#include "device_job.h"
 
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "cli/output.h"
-#include "cli/rm_operand.h"
+#include "output.h"
+#include "rm_operand.h"
 #include "firmware/firmware_writer.h"
 #include "link/outcome.h"
 #include "store/cp1251.h"
@@ -15,10 +15,10 @@
 namespace brimsel::cli {
 namespace {
 
-constexpr std::uint64_t kChunk = 32;
+constexpr std::uint64_t kChunk = kChunkSize;
 
 // `group`: for AccessDenied, a group whose members may open the port (empty: none).
-std::string PortFailureMessage(PortFailure failure, const std::string& group, Device device) {
+std::string PortFailureMessage(PortFailure failure, const std::string& group, DeviceProfile device) {
     if (failure == PortFailure::AccessDenied) {
         const std::string said = "cannot open the port: this user has no access to it";
         if (group.empty()) return said + " (only its owner may read and write it)";
@@ -106,7 +106,7 @@ public:
     std::vector<std::string> errors;
 };
 
-DeviceJob::DeviceJob(std::string port, std::string systemPort, Device device, const JobInput& input,
+DeviceJob::DeviceJob(std::string port, std::string systemPort, DeviceProfile device, const JobInput& input,
                      IJobObserver& observer)
     : port_(std::move(port)),
       systemPort_(std::move(systemPort)),
@@ -176,7 +176,7 @@ void DeviceJob::StepTo(const std::string& text) {
 }
 
 bool DeviceJob::Idle() const {
-    return wiring_->Session().link.Queue().empty() && !wiring_->SerialPort().PortOpen();
+    return wiring_->Session().link.Queue().empty() && !wiring_->SerialPort().IsOpen();
 }
 
 void DeviceJob::FailOpening() {
@@ -207,11 +207,10 @@ void DeviceJob::RunStage() {
     switch (stages_[stage_]) {
     case Stage::Listing:
         StepTo("reading the listing");
-        if (!session.link.ActivateComm()) {
+        if (!session.store.QueueListing()) {
             FailOpening();
             return;
         }
-        session.store.RequestDirectory();
         break;
     case Stage::Upload: {
         const UploadFile& file = input_.uploads[upload_];
@@ -311,7 +310,7 @@ JobProgress DeviceJob::Progress() const {
 void DeviceJob::Poll() {
     if (Finished() || stagePending_) return;
     const CommandQueue& queue = wiring_->Session().link.Queue();
-    if (stageCommands_ != 0 && wiring_->SerialPort().PortOpen()) {
+    if (stageCommands_ != 0 && wiring_->SerialPort().IsOpen()) {
         // The stage's data commands stand ahead of the one request behind them (the
         // create request first, then the listing the device's answer to it queues).
         const std::uint64_t waiting = queue.empty() ? 0 : queue.size() - 1;
@@ -409,7 +408,7 @@ void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
         }
         outcome += interruptCut_;
     }
-    if (wiring_->SerialPort().PortOpen() || !wiring_->Session().link.Queue().empty())
+    if (wiring_->SerialPort().IsOpen() || !wiring_->Session().link.Queue().empty())
         wiring_->Session().link.AbortQueue();
     result_.exit = exit;
     result_.outcome = std::move(outcome);

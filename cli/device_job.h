@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/cli_options.h"
-#include "cli/rm_operand.h"
+#include "rm_operand.h"
 #include "link/link_display.h"
 #include "link/outcome.h"
-#include "platform/device_wiring.h"
+#include "platform/wiring/device_wiring.h"
 #include "store/directory_listing.h"
 
 namespace brimsel::cli {
@@ -70,7 +70,7 @@ public:
 
 class DeviceJob {
 public:
-    DeviceJob(std::string port, std::string systemPort, Device device, const JobInput& input,
+    DeviceJob(std::string port, std::string systemPort, DeviceProfile device, const JobInput& input,
               IJobObserver& observer);
     ~DeviceJob();
     DeviceJob(const DeviceJob&) = delete;
@@ -81,7 +81,7 @@ public:
     void Interrupt();
 
     const std::string& Port() const noexcept { return port_; }
-    Device DeviceKind() const noexcept { return device_; }
+    DeviceProfile Profile() const noexcept { return device_; }
     bool Finished() const noexcept { return result_.exit >= 0; }
     const JobResult& Result() const noexcept { return result_; }
     JobProgress Progress() const;
@@ -110,7 +110,7 @@ private:
 
     std::string port_;
     std::string systemPort_;
-    Device device_;
+    DeviceProfile device_;
     const JobInput& input_;
     IJobObserver& observer_;
     std::unique_ptr<Display> display_;

@@ -1,4 +1,4 @@
-// The text of --help and --version. The README's section on brimsel-cli repeats it.
+// The text of --help and --version. docs/CLI.md repeats the help, and a test holds them equal.
 #include "cli/cli_options.h"
 
 #include "brimsel/version.h"

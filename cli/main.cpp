@@ -23,19 +23,20 @@
 #include <unistd.h>
 #endif
 
-#include "cli/checked_output.h"
+#include "checked_output.h"
 #include "cli/cli_options.h"
-#include "cli/device_job.h"
-#include "cli/output.h"
+#include "device_job.h"
+#include "output.h"
 #include "firmware/firmware_writer.h"
-#include "platform/port_info.h"
-#include "platform/port_names.h"
-#include "platform/port_scan.h"
-#include "platform/serial_system.h"
-#include "platform/settings_store.h"
+#include "platform/ports/port_info.h"
+#include "platform/serial/port_names.h"
+#include "platform/serial/serial_system.h"
+#include "platform/settings/load_save.h"
+#include "platform/settings/per_user_store.h"
+#include "platform/ports/port_scan.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
-#include "platform/read_file.h"
+#include "platform/files/read_file.h"
 
 using namespace brimsel;
 using namespace brimsel::cli;
@@ -85,9 +86,9 @@ int ListPorts(bool json) {
     const std::vector<PortDescription> known = DescribePorts();
     std::vector<PortDescription> found;
     // Each port gets a few seconds to open, so one that hangs holds up no other; one still
-    // hanging when the listing is done is left to end with the program.
-    // At 9600 baud, the line's rate before a device is chosen.
-    TimedOpener timed(PortScan::SerialOpener(9600), kPortOpenLimit);
+    // hanging when the listing is done is left to end with the program. Ports are tried at
+    // the line's rate before a device is chosen.
+    TimedOpener timed(PortScan::SerialOpener(kRateBeforeChoice), kPortOpenLimit);
     timed.Abandon();
     for (const QString& candidate : ProbeCandidates()) {
         if (!timed.Opens(candidate)) continue;
@@ -176,38 +177,24 @@ bool ReadInput(const Options& o, JobInput& input) {
     return true;
 }
 
-// The port and device the window stored, for what the command line leaves open.
+// The port and device the window stored, read as the window reads them (and never
+// written), for what the command line leaves open.
 bool ApplyStoredSettings(Options& o) {
-    const SettingsStore store;
+    if (!o.ports.empty() && o.device) return true;
+    StoredSettings stored;
+    const Settings settings = stored.Load([](const std::string& text) { Error("stored settings: " + text); });
     if (o.ports.empty()) {
-        try {
-            if (store.ValueExists(QStringLiteral("ComPort"))) {
-                const std::string port = store.ReadString(QStringLiteral("ComPort")).toStdString();
-                if (!port.empty()) o.ports.push_back(port);
-            }
-        } catch (const SettingsError& e) {
-            Error(std::string("stored port setting unusable: ") + e.what());
-        }
+        if (stored.PortLoaded() && !settings.port.empty()) o.ports.push_back(settings.port);
         if (o.ports.empty()) {
             UsageError("no port given and none stored by the brimsel window; give --port PORT "
                        "(brimsel-cli ports lists them)");
             return false;
         }
     }
-    if (!o.device) {
-        // As the window: 0 the console, 1 the timer at 19200; nothing stored leaves the
-        // line at 9600 baud.
-        o.device = Device::Timer9600;
-        try {
-            if (store.ValueExists(QStringLiteral("Device"))) {
-                const auto stored = store.ReadInteger(QStringLiteral("Device"));
-                if (stored == 0) o.device = Device::Console;
-                if (stored == 1) o.device = Device::Timer19200;
-            }
-        } catch (const SettingsError& e) {
-            Error(std::string("stored device setting unusable: ") + e.what());
-        }
-    }
+    // As the window: with no device chosen the line runs at the rate before a choice, the
+    // 9600 timer's.
+    static_assert(BaudRate(DeviceProfile::Timer9600) == kRateBeforeChoice);
+    if (!o.device) o.device = settings.device.value_or(DeviceProfile::Timer9600);
     return true;
 }
 

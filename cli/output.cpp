@@ -1,4 +1,4 @@
-#include "cli/output.h"
+#include "output.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,10 +185,10 @@ void Reporter::Finished(const DeviceJob& job) {
         const std::string free = Format("%zu files, %u bytes free", listing.entries.size(),
                                         static_cast<unsigned>(listing.freeMemory.value_or(0)));
         if (job.Progress().total != 0) {
-            const double limit = LineLimit(BaudRate(job.DeviceKind()));
+            const double limit = LineLimit(BaudRate(job.Profile()));
             text = job.Port() + Format(": %llu bytes in ", static_cast<unsigned long long>(r.bytes)) + Seconds(r.seconds) +
                    ", " + FormatRate(rate) + Format(", %.2f of the line's ", rate / limit) + FormatRate(limit) +
-                   Format(" at %d baud", BaudRate(job.DeviceKind())) + "\n";
+                   Format(" at %d baud", BaudRate(job.Profile())) + "\n";
         } else if (!r.summary.empty()) {
             text = job.Port() + ": " + r.summary + "; " + free + "\n";
         } else {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/checked_output.h"
-#include "cli/device_job.h"
+#include "checked_output.h"
+#include "device_job.h"
 
 namespace brimsel::cli {
 

@@ -1,9 +1,9 @@
-#include "cli/rm_operand.h"
+#include "rm_operand.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "cli/output.h"
+#include "output.h"
 #include "store/cp1251.h"
 
 namespace brimsel::cli {

@@ -13,11 +13,11 @@ FirmwareWriter::FirmwareWriter(DeviceLink& link, ILinkDisplay& display, std::fun
 QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) {
     if (image.size() > kMaxImageSize) return Refuse(display_, Refusal::BadInput, RefusalReason::ImageTooBig);
     // An empty image has nothing to program; a pass of erased chunks would only wipe the
-    // console's first 32 bytes.
+    // console's first chunk.
     if (image.empty()) return Refuse(display_, Refusal::BadInput, RefusalReason::ImageEmpty);
     if (!link_.ActivateComm()) return QueueOutcome::Refused(Refusal::NoPort, link_text::kCannotOpen);
     const std::size_t size = image.size();
-    const std::size_t chunks = (size + 31) / 32;
+    const std::size_t chunks = (size + kChunkSize - 1) / kChunkSize;
     ImageWrite write;
     write.firstProgram = link_.LastQueuedSerial() + 1;
     write.firstVerify = write.firstProgram + chunks;
@@ -25,15 +25,15 @@ QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) 
     write.size = size;
     write_ = write;
     link_.ReserveQueue(link_.Queue().size() + 2 * chunks + 1);
-    for (const std::uint8_t code : {cmdProgram, cmdVerify}) {
-        for (std::size_t address = 0; address < size; address += 32) {
+    for (const CommandCode code : {CommandCode::Program, CommandCode::Verify}) {
+        for (std::size_t address = 0; address < size; address += kChunkSize) {
             ProgramChunk chunk;
             chunk.address[0] = static_cast<std::uint8_t>(address & 0xFF);
             chunk.address[1] = static_cast<std::uint8_t>(address >> 8);
-            chunk.count = 32;
-            const std::size_t n = std::min<std::size_t>(32, size - address);
+            chunk.count = kChunkSize;
+            const std::size_t n = std::min(kChunkSize, size - address);
             std::memcpy(chunk.data, image.data() + address, n);
-            std::memset(chunk.data + n, kImagePadding, 32 - n);
+            std::memset(chunk.data + n, kImagePadding, kChunkSize - n);
             link_.QueueCommand(code, reinterpret_cast<const std::uint8_t*>(&chunk),
                                static_cast<std::uint8_t>(sizeof chunk + 1));
         }

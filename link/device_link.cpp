@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+#include "link/dispatcher.h"
+
 namespace brimsel {
 
 DeviceLink::DeviceLink(ISerialPort& port, IWatchdogTimer& watchdog, ILinkDisplay& display,
@@ -22,7 +24,7 @@ void DeviceLink::SetHandlers(ILinkHandlers* handlers) noexcept {
 
 // --- the command queue and its progress ---
 
-bool DeviceLink::QueueCommand(std::uint8_t code, const std::uint8_t* payload, std::uint8_t length) {
+bool DeviceLink::QueueCommand(CommandCode code, const std::uint8_t* payload, std::uint8_t length) {
     // A command the device could not parse as a frame must never reach the line.
     if (length == 0 || length > kMaxSendLength) return false;
     QueuedCommand& record = queue_.push_back();
@@ -38,13 +40,19 @@ void DeviceLink::SendHead() {
     if (queue_.empty()) return;
     std::uint8_t frame[kMaxSendFrame];
     const std::size_t size = BuildFrame(&queue_.head().length, frame);
-    port_.SendBytes(frame, static_cast<std::uint16_t>(size));
+    // A send the port refused leaves on the line what an earlier send of this head put there.
+    if (port_.SendBytes(frame, static_cast<std::uint16_t>(size))) headOnLine_ = true;
     ++sendCount_;
     const std::int64_t rate = port_.BaudRate() > 0 ? port_.BaudRate() : 1;
     headSent_ = true;
     headSentAt_ = chunkTime_;
     headLineTime_ = std::chrono::duration_cast<Clock::duration>(
         std::chrono::nanoseconds(static_cast<std::int64_t>(size) * kBitsPerByte * 1'000'000'000 / rate));
+}
+
+void DeviceLink::AnswerReady() {
+    if (queue_.empty()) progressed_ = true;
+    if (!HeadInFlight()) SendHead();
 }
 
 bool DeviceLink::HeadInFlight() const noexcept {
@@ -58,6 +66,7 @@ void DeviceLink::CompleteHead() {
         progressed_ = true;
     }
     headSent_ = false;
+    headOnLine_ = false;
     if (queue_.empty()) {
         const Outcome outcome = completion_ ? std::move(*completion_) : Outcome{};
         completion_.reset();
@@ -72,6 +81,7 @@ void DeviceLink::AbortQueue() {
     queue_.clear();
     headSerial_ = nextSerial_;
     headSent_ = false;
+    headOnLine_ = false;
     completion_.reset();
     progress_.Left(0);
     progress_.Counted(0);
@@ -115,7 +125,7 @@ void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferL
         bufferLength -= taken;
         for (auto body = assembler_.Next(); !body.empty(); body = assembler_.Next()) {
             framesSeen = true;
-            DispatchFrame(body);
+            DispatchFrame(*this, *handlers_, body);
         }
     }
     if (framesSeen) framesSinceProgress_ = true;
@@ -126,8 +136,8 @@ void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferL
 // --- the port and the watchdog ---
 
 bool DeviceLink::ActivateComm() {
-    if (!port_.PortOpen()) {
-        port_.SetCommPort(portName_ ? portName_() : std::string());
+    if (!port_.IsOpen()) {
+        port_.SetPortName(portName_ ? portName_() : std::string());
         port_.SetParity(Parity::Odd);
         try {
             port_.OpenPort();
@@ -149,12 +159,12 @@ bool DeviceLink::ActivateComm() {
 }
 
 void DeviceLink::CloseLink() {
-    if (port_.PortOpen()) port_.ClosePort();
+    if (port_.IsOpen()) port_.ClosePort();
     watchdog_.SetEnabled(false);
 }
 
 void DeviceLink::RestartWatchdog() {
-    if (!port_.PortOpen()) return;
+    if (!port_.IsOpen()) return;
     watchdog_.SetEnabled(false);
     watchdog_.SetEnabled(true);
     framesSinceProgress_ = false;
@@ -176,7 +186,7 @@ void DeviceLink::OnWatchdogExpired() {
 
 void DeviceLink::OnLineLost() {
     // Nothing to end when no operation holds the port.
-    if (!port_.PortOpen() && queue_.empty()) return;
+    if (!port_.IsOpen() && queue_.empty()) return;
     EndOperation(Outcome::Of(Outcome::Kind::LineLost));
     watchdog_.SetEnabled(false);
 }

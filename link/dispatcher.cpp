@@ -1,77 +1,84 @@
-// Acts on every valid frame from the device by its code. A ready frame sends the head of
-// the queue; an answer that matches the head removes it, before or after the feature
-// that owns the code has seen it. Answers too short for their fields count as no answer.
+// Each code chooses its decoder, whether its answer must name the head, and the feature
+// told; the order of telling and removing is the one each feature relies on.
+#include "link/dispatcher.h"
+
+#include <optional>
+
 #include "link/device_link.h"
 
 namespace brimsel {
 
-bool DeviceLink::HeadMatches(std::uint8_t code, std::optional<std::uint8_t> tag) const noexcept {
-    if (queue_.empty()) return false;
-    const QueuedCommand& head = queue_.head();
+namespace {
+
+// The head is a command of `code` and, where the answer names its command (`tag`), the
+// very one named.
+bool HeadMatches(const CommandQueue& queue, CommandCode code, std::optional<std::uint8_t> tag = std::nullopt) noexcept {
+    if (queue.empty()) return false;
+    const QueuedCommand& head = queue.head();
     if (head.code != code) return false;
     // Chunk answers carry the low byte of their address, so a repeated answer for the chunk
     // before cannot complete this one.
     return !tag || head.payload[0] == *tag;
 }
 
-void DeviceLink::DispatchFrame(Bytes body) {
+}  // namespace
+
+void DispatchFrame(DeviceLink& link, ILinkHandlers& handlers, Bytes body) {
+    const CommandQueue& queue = link.Queue();
     // A frame with L = 0 carries its checksum where the code would stand; it means nothing.
     if (body.size() < 2 || body[0] == 0) return;
-    const std::uint8_t code = body[1];
+    const auto code = static_cast<CommandCode>(body[1]);
 
     switch (code) {
-        case cmdReady:
-            // With nothing queued the device waiting is all there is to wait for.
-            if (queue_.empty()) progressed_ = true;
-            // A ready that crossed the head on the line asks for nothing new.
-            if (!HeadInFlight()) SendHead();
+        case CommandCode::Ready:
+            link.AnswerReady();
             return;
-        case cmdProgram:
-        case cmdVerify:
-        case cmdEepromProgram:
-        case cmdEepromVerify: {
-            const bool verify = code == cmdVerify || code == cmdEepromVerify;
+        case CommandCode::Program:
+        case CommandCode::Verify:
+        case CommandCode::EepromProgram:
+        case CommandCode::EepromVerify: {
+            const bool verify = code == CommandCode::Verify || code == CommandCode::EepromVerify;
             const auto report = DecodeChunkReport(body, verify);
             if (!report) return;
             // The handler sees the queue without the answered chunk, so an empty queue
             // tells it the last one is done.
-            if (HeadMatches(code, report->Tag())) CompleteHead();
-            if (code == cmdProgram) handlers_->ReportProgram(*report);
-            else if (code == cmdVerify) handlers_->ReportVerify(*report);
-            else if (code == cmdEepromProgram) handlers_->ReportEepromProgram(*report);
-            else handlers_->ReportEepromVerify(*report);
+            if (HeadMatches(queue, code, report->Tag())) link.CompleteHead();
+            if (code == CommandCode::Program) handlers.ReportProgram(*report);
+            else if (code == CommandCode::Verify) handlers.ReportVerify(*report);
+            else if (code == CommandCode::EepromProgram) handlers.ReportEepromProgram(*report);
+            else handlers.ReportEepromVerify(*report);
             return;
         }
-        case cmdDirectory:
-            if (const auto count = DecodeDirectoryCount(body); count && HeadMatches(code)) {
-                handlers_->ShowDirectoryHeader(*count);
-                CompleteHead();
+        case CommandCode::Directory:
+            if (const auto count = DecodeDirectoryCount(body); count && HeadMatches(queue, code)) {
+                handlers.ShowDirectoryHeader(*count);
+                link.CompleteHead();
             }
             return;
-        case cmdDirectoryEntry:
+        case CommandCode::DirectoryEntry:
             // The answer's own index chooses the row; the listing refuses an index it already
             // has, so a repeated answer cannot stand in for the entry asked for.
             if (const auto entry = DecodeDirectoryEntry(body);
-                entry && HeadMatches(code) && handlers_->ShowDirectoryEntry(*entry))
-                CompleteHead();
+                entry && HeadMatches(queue, code) && handlers.ShowDirectoryEntry(*entry))
+                link.CompleteHead();
             return;
-        case cmdFreeSpace:
-            if (const auto free = DecodeFreeSpace(body); free && HeadMatches(code)) {
-                handlers_->ShowFreeSpace(*free);
-                CompleteHead();
+        case CommandCode::FreeSpace:
+            if (const auto free = DecodeFreeSpace(body); free && HeadMatches(queue, code)) {
+                handlers.ShowFreeSpace(*free);
+                link.CompleteHead();
             }
             return;
-        case cmdClearAll:
-        case cmdCreateFile:
-            if (HeadMatches(code)) {
-                handlers_->RequestDirectory();
-                CompleteHead();
+        case CommandCode::ClearAll:
+        case CommandCode::CreateFile:
+            if (HeadMatches(queue, code)) {
+                handlers.RequestDirectory();
+                link.CompleteHead();
             }
             return;
-        case cmdDeleteFile:
-        case cmdWriteFileData:
+        case CommandCode::DeleteFile:
+        case CommandCode::WriteFileData:
             // Acknowledgements: only the head goes.
-            if (HeadMatches(code)) CompleteHead();
+            if (HeadMatches(queue, code)) link.CompleteHead();
             return;
         default:
             return;  // a code without meaning

@@ -73,30 +73,31 @@ std::string DescribeRequest(const std::uint8_t* frame) {
     const std::size_t payloadLength = frame[4] == 0 ? 0 : frame[4] - 1u;
     const std::uint8_t* p = frame + 6;
     const std::string shortNote = " (payload too short)";
-    switch (frame[5]) {
-    case cmdDirectory: return "directory request";
-    case cmdDirectoryEntry:
+    const auto code = static_cast<CommandCode>(frame[5]);
+    switch (code) {
+    case CommandCode::Directory: return "directory request";
+    case CommandCode::DirectoryEntry:
         if (payloadLength < 1) return "directory entry request" + shortNote;
         return Format("directory entry request, index %u", p[0]);
-    case cmdFreeSpace: return "free memory request";
-    case cmdClearAll: return "erase all files";
-    case cmdDeleteFile:
+    case CommandCode::FreeSpace: return "free memory request";
+    case CommandCode::ClearAll: return "erase all files";
+    case CommandCode::DeleteFile:
         if (payloadLength < 1) return "delete file" + shortNote;
         return Format("delete file %u", p[0]);
-    case cmdCreateFile: {
+    case CommandCode::CreateFile: {
         if (payloadLength < 5 || payloadLength < 7u + p[4]) return "create file" + shortNote;
         const unsigned m = p[4];
         return Format("create file type 0x%04X, total %u, data %u, name ", U16(p), U16(p + 2),
                       U16(p + 5 + m)) +
                QuotedName(p + 5, m);
     }
-    case cmdWriteFileData:
+    case CommandCode::WriteFileData:
         if (payloadLength < 3) return "write file data" + shortNote;
         return Format("write file data at offset %u, %u bytes", U16(p), p[2]);
-    case cmdProgram:
-    case cmdVerify:
-        if (payloadLength < 3) return (frame[5] == cmdProgram ? "program chunk" : "verify chunk") + shortNote;
-        return Format("%s chunk at 0x%04X, %u bytes", frame[5] == cmdProgram ? "program" : "verify",
+    case CommandCode::Program:
+    case CommandCode::Verify:
+        if (payloadLength < 3) return (code == CommandCode::Program ? "program chunk" : "verify chunk") + shortNote;
+        return Format("%s chunk at 0x%04X, %u bytes", code == CommandCode::Program ? "program" : "verify",
                       U16(p), p[2]);
     default: return Format("unknown code %u", frame[5]);
     }
@@ -104,38 +105,39 @@ std::string DescribeRequest(const std::uint8_t* frame) {
 
 std::string DescribeAnswer(const std::uint8_t* frame) {
     const Bytes body(frame + 4, frame[4] + 1u);
-    switch (frame[5]) {
-    case cmdReady: return "ready";
-    case cmdDirectory: {
+    const auto code = static_cast<CommandCode>(frame[5]);
+    switch (code) {
+    case CommandCode::Ready: return "ready";
+    case CommandCode::Directory: {
         const auto count = DecodeDirectoryCount(body);
         return count ? Format("file count %u", count->files) : "file count ?";
     }
-    case cmdDirectoryEntry: {
+    case CommandCode::DirectoryEntry: {
         const auto entry = DecodeDirectoryEntry(body);
         if (!entry) return "directory entry (short)";
         return Format("entry %u: type 0x%04X, %u bytes, name ", entry->index, entry->type, entry->size) +
                QuotedName(entry->name.data(), entry->name.size());
     }
-    case cmdFreeSpace: {
+    case CommandCode::FreeSpace: {
         const auto free = DecodeFreeSpace(body);
         return free ? Format("free memory %u bytes", free->bytes) : "free memory ?";
     }
-    case cmdClearAll: return "all files erased";
-    case cmdDeleteFile: return "delete done";
-    case cmdCreateFile: return "create done";
-    case cmdWriteFileData: return "write done";
-    case cmdProgram:
-    case cmdEepromProgram: {
-        const char* what = frame[5] == cmdProgram ? "programmed" : "EEPROM programmed";
+    case CommandCode::ClearAll: return "all files erased";
+    case CommandCode::DeleteFile: return "delete done";
+    case CommandCode::CreateFile: return "create done";
+    case CommandCode::WriteFileData: return "write done";
+    case CommandCode::Program:
+    case CommandCode::EepromProgram: {
+        const char* what = code == CommandCode::Program ? "programmed" : "EEPROM programmed";
         const auto report = DecodeChunkReport(body, false);
         return report ? Format("%s 0x%04X", what, report->address) : Format("%s ?", what);
     }
-    case cmdVerify: {
+    case CommandCode::Verify: {
         const auto report = DecodeChunkReport(body, true);
         if (!report) return "verified ?";
         return Format("verified 0x%04X: %s", report->address, report->verifyError == 0 ? "match" : "MISMATCH");
     }
-    case cmdEepromVerify: {
+    case CommandCode::EepromVerify: {
         const auto report = DecodeChunkReport(body, true);
         if (!report) return "EEPROM verified ?";
         return Format("EEPROM verified 0x%04X, error %u", report->address, report->verifyError);

@@ -82,17 +82,17 @@ const char* PortFailureText(PortFailure failure) noexcept {
     return "";
 }
 
-const char* CommandName(std::uint8_t code) noexcept {
+const char* CommandName(CommandCode code) noexcept {
     switch (code) {
-        case cmdProgram: return "program chunk";
-        case cmdVerify: return "verify chunk";
-        case cmdDirectory: return "directory request";
-        case cmdDirectoryEntry: return "directory entry request";
-        case cmdFreeSpace: return "free memory request";
-        case cmdClearAll: return "erase-all command";
-        case cmdDeleteFile: return "delete command";
-        case cmdCreateFile: return "create-file command";
-        case cmdWriteFileData: return "file data chunk";
+        case CommandCode::Program: return "program chunk";
+        case CommandCode::Verify: return "verify chunk";
+        case CommandCode::Directory: return "directory request";
+        case CommandCode::DirectoryEntry: return "directory entry request";
+        case CommandCode::FreeSpace: return "free memory request";
+        case CommandCode::ClearAll: return "erase-all command";
+        case CommandCode::DeleteFile: return "delete command";
+        case CommandCode::CreateFile: return "create-file command";
+        case CommandCode::WriteFileData: return "file data chunk";
         default: return "command";
     }
 }

@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "shell/look.h"
+#include "look.h"
 #include "store/listing_text.h"
 
 namespace brimsel {
@@ -72,23 +72,6 @@ void FileTable::ShowListing(const DirectoryListing& listing) {
 void FileTable::SelectCell(int row, int column) {
     const QModelIndex cell = model_.index(row, column);
     selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
-}
-
-int FileTable::RowCount() const { return model_.rowCount() + 1; }
-
-QString FileTable::CellText(int column, int row) const {
-    if (column < 0 || column >= kListingColumns || row < 0 || row >= RowCount()) return {};
-    if (row == 0) return model_.headerData(column, Qt::Horizontal).toString();
-    return model_.data(model_.index(row - 1, column)).toString();
-}
-
-std::string FileTable::Cell(int column, int row) const { return CellText(column, row).toStdString(); }
-
-int FileTable::CurrentRow() const {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    if (!selected.isEmpty()) return selected.front().row() + 1;
-    const QModelIndex current = currentIndex();
-    return current.isValid() ? current.row() + 1 : 1;
 }
 
 bool FileTable::InFixedColumn(const QPoint& pos) const { return columnAt(pos.x()) == 0; }

@@ -2,7 +2,7 @@
 
 #include <QBrush>
 
-#include "shell/look.h"
+#include "look.h"
 #include "store/listing_text.h"
 
 namespace brimsel {

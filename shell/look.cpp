@@ -1,4 +1,4 @@
-#include "shell/look.h"
+#include "look.h"
 
 #include <QGuiApplication>
 #include <QPalette>

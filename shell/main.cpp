@@ -16,8 +16,8 @@
 
 #include "brimsel/version.h"
 
-#include "platform/settings_store.h"
-#include "platform/stored_settings.h"
+#include "platform/settings/per_user_store.h"
+#include "platform/settings/load_save.h"
 #include "shell/quit_signals.h"
 #include "shell/start_up.h"
 

@@ -14,10 +14,10 @@
 #include <exception>
 #include <utility>
 
-#include "platform/modal_seam.h"
-#include "shell/look.h"
+#include "platform/dialogs/modal_seam.h"
+#include "look.h"
 #include "shell/settings_dialog.h"
-#include "shell/technician_actions.h"
+#include "actions/technician_actions.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void RegisterIcons() { Q_INIT_RESOURCE(brimsel_icons); }
@@ -30,6 +30,17 @@ constexpr int kStatusBarHeight = 19;
 constexpr int kButtonWidth = 23;
 constexpr int kButtonHeight = 22;
 constexpr int kButtonTop = 2;
+
+// The bottom row, in the window's pixels: the queue's caption, the progress bar and the
+// queue counter side by side above the status bar. The labels take their own size.
+namespace bottom_row {
+constexpr int kTop = 464;
+constexpr int kCaptionLeft = 8;
+constexpr int kProgressLeft = 120;
+constexpr int kProgressWidth = 577;
+constexpr int kProgressHeight = 16;
+constexpr int kCounterLeft = 704;
+}  // namespace bottom_row
 
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -180,12 +191,13 @@ void MainWindow::BuildBottomRow() {
     queueCaption_->setObjectName(QStringLiteral("queueCaption"));
     queueCaption_->setFont(look::WindowFont(true));
     queueCaption_->setToolTip(windowHint);
-    queueCaption_->move(8, 464);
+    queueCaption_->move(bottom_row::kCaptionLeft, bottom_row::kTop);
     queueCaption_->adjustSize();
 
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
-    progressBar_->setGeometry(120, 464, 577, 16);
+    progressBar_->setGeometry(bottom_row::kProgressLeft, bottom_row::kTop, bottom_row::kProgressWidth,
+                             bottom_row::kProgressHeight);
     progressBar_->setTextVisible(false);
     // One smooth bar on every style, never a row of blocks.
     progressBar_->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
@@ -196,7 +208,7 @@ void MainWindow::BuildBottomRow() {
     queueCounter_->setObjectName(QStringLiteral("queueCounter"));
     queueCounter_->setFont(look::WindowFont(true));
     queueCounter_->setToolTip(windowHint);
-    queueCounter_->move(704, 464);
+    queueCounter_->move(bottom_row::kCounterLeft, bottom_row::kTop);
     queueCounter_->adjustSize();
 
     statusBar_ = new QStatusBar(this);
@@ -320,7 +332,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     closeWait_->stop();
     // Nothing is left to answer: the port goes with the window.
-    if (serialPort_.PortOpen()) session_.link.CloseLink();
+    if (serialPort_.IsOpen()) session_.link.CloseLink();
     // What the window last shows is how the operation ended.
     presenter_.Flush();
     SaveSettings(settings());
@@ -347,7 +359,7 @@ void MainWindow::StartFirstListing() {
     LayOutFileTable();
     // The window must come up whatever the port does; ActivateComm reports its own outcome.
     try {
-        if (session_.link.ActivateComm()) session_.store.RequestDirectory();
+        session_.store.QueueListing();
     } catch (...) {
     }
     presenter_.Flush();
@@ -364,9 +376,7 @@ void MainWindow::LayOutFileTable() {
 }
 
 void MainWindow::Refresh() {
-    UserAction([this] {
-        if (session_.link.ActivateComm()) session_.store.RequestDirectory();
-    });
+    UserAction([this] { session_.store.QueueListing(); });
 }
 
 void MainWindow::OpenSettings() {
@@ -374,7 +384,7 @@ void MainWindow::OpenSettings() {
     // port is closed: a running operation keeps its queue and its watchdog, which ends it
     // if the device is not heard from again.
     ISerialPort& port = SerialPort();
-    if (port.PortOpen()) port.ClosePort();
+    if (port.IsOpen()) port.ClosePort();
 
     SettingsDialog dialog(settings(), probe_, this);
     // A failed save keeps the dialog open: closed with OK, it would report the settings saved.
@@ -401,7 +411,7 @@ void MainWindow::ChooseDevice(DeviceProfile profile) {
 
     // A running operation goes on at the new rate. Only the port is cycled: the status
     // line, DTR, the receive buffer and the watchdog stay as they are.
-    if (serialPort_.PortOpen()) {
+    if (serialPort_.IsOpen()) {
         serialPort_.ClosePort();
         Guarded([this] { serialPort_.OpenPort(); });
     }

@@ -10,8 +10,8 @@
 #include <QWindow>
 #include <utility>
 
-#include "platform/port_finder.h"
-#include "shell/look.h"
+#include "platform/ports/port_finder.h"
+#include "look.h"
 
 namespace brimsel {
 

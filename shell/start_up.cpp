@@ -1,6 +1,6 @@
 #include "shell/start_up.h"
 
-#include "platform/qt_dialogs.h"
+#include "platform/dialogs/qt_dialogs.h"
 
 namespace brimsel {
 

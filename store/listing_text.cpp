@@ -27,10 +27,10 @@ const char* ListingHeading(int column) noexcept {
 }
 
 std::string FileTypeName(std::uint16_t code) {
-    switch (code) {
-        case ftYearPlan: return "Годовой план орбиса-5 \"ВЕЛНОРА\"";
-        case ftIntersection: return "Организация перекрестка ВИРТ-6";
-        case ftProgram: return "Программа";
+    switch (static_cast<FileType>(code)) {
+        case FileType::YearPlan: return "Годовой план орбиса-5 \"ВЕЛНОРА\"";
+        case FileType::Intersection: return "Организация перекрестка ВИРТ-6";
+        case FileType::Program: return "Программа";
         default: break;
     }
     char text[48];

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "brimsel/version.h"
-#include "tools/sim/pty_simulator.h"
-#include "tools/sim/sim_cli.h"
+#include "sim/pty_simulator.h"
+#include "sim/sim_cli.h"
 
 int main(int argc, char** argv) {
     using namespace brimsel::sim;

@@ -16,7 +16,7 @@
 
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "firmware/device_session.h"
+#include "session/device_session.h"
 
 namespace brimsel::fuzz {
 namespace {
@@ -61,13 +61,13 @@ public:
         const std::uint8_t index = 0;
         const std::uint8_t header[8] = {1, 0, 9, 0, 1, 'A', 1, 0};
         const std::uint8_t data[4] = {8, 0, 1, 0x55};
-        session.link.QueueCommand(cmdProgram, chunk, 36);
-        session.link.QueueCommand(cmdVerify, chunk, 36);
-        session.link.QueueCommand(cmdDirectory, nullptr, 1);
-        session.link.QueueCommand(cmdClearAll, nullptr, 1);
-        session.link.QueueCommand(cmdDeleteFile, &index, 2);
-        session.link.QueueCommand(cmdCreateFile, header, 9);
-        session.link.QueueCommand(cmdWriteFileData, data, 5);
+        session.link.QueueCommand(CommandCode::Program, chunk, 36);
+        session.link.QueueCommand(CommandCode::Verify, chunk, 36);
+        session.link.QueueCommand(CommandCode::Directory, nullptr, 1);
+        session.link.QueueCommand(CommandCode::ClearAll, nullptr, 1);
+        session.link.QueueCommand(CommandCode::DeleteFile, &index, 2);
+        session.link.QueueCommand(CommandCode::CreateFile, header, 9);
+        session.link.QueueCommand(CommandCode::WriteFileData, data, 5);
     }
 
     // The same chunk through an assembler of the harness's own: every body must be a
@@ -129,8 +129,8 @@ void ExactHandlers::ReportEepromProgram(const ChunkReport& report) { h_.session.
 void ExactHandlers::ReportEepromVerify(const ChunkReport& report) { h_.session.firmware.ReportEepromVerify(report); }
 
 // Commands the listing may add; anything else may only ever leave the queue.
-bool AddedByListing(std::uint8_t code) {
-    return code == cmdDirectory || code == cmdDirectoryEntry || code == cmdFreeSpace;
+bool AddedByListing(CommandCode code) {
+    return code == CommandCode::Directory || code == CommandCode::DirectoryEntry || code == CommandCode::FreeSpace;
 }
 
 }  // namespace
@@ -139,8 +139,8 @@ bool AddedByListing(std::uint8_t code) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace brimsel;
     using namespace brimsel::fuzz;
-    static const std::uint8_t kOriginal[] = {cmdProgram, cmdVerify, cmdClearAll, cmdDeleteFile,
-                                             cmdCreateFile, cmdWriteFileData};
+    static const CommandCode kOriginal[] = {CommandCode::Program, CommandCode::Verify, CommandCode::ClearAll, CommandCode::DeleteFile,
+                                             CommandCode::CreateFile, CommandCode::WriteFileData};
     Harness h;
     std::size_t position = 0;
     while (position < size) {

@@ -15,9 +15,9 @@
 #endif
 
 #include "fake_dialogs.h"
-#include "platform/read_file.h"
+#include "platform/files/read_file.h"
 #include "session_fixture.h"
-#include "shell/technician_actions.h"
+#include "actions/technician_actions.h"
 #include "upload_data.h"
 
 namespace brimsel::testing {

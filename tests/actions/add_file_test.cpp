@@ -40,11 +40,11 @@ TEST_F(AddingAFile, WorkedExampleComesOutByteForByte) {
         p.insert(p.end(), data.begin(), data.end());
         return p;
     };
-    const std::vector<std::pair<std::uint8_t, Frame>> expected = {
-        {cmdCreateFile, header},
-        {cmdWriteFileData, chunk(0x12, 0, 32)},
-        {cmdWriteFileData, chunk(0x32, 32, 32)},
-        {cmdWriteFileData, chunk(0x52, 64, 6)},
+    const std::vector<std::pair<CommandCode, Frame>> expected = {
+        {CommandCode::CreateFile, header},
+        {CommandCode::WriteFileData, chunk(0x12, 0, 32)},
+        {CommandCode::WriteFileData, chunk(0x32, 32, 32)},
+        {CommandCode::WriteFileData, chunk(0x52, 64, 6)},
     };
     EXPECT_EQ(Queued(), expected);
     const std::vector<std::uint8_t> lengths = {19, 36, 36, 10};

@@ -20,13 +20,13 @@ TEST_F(ErasingAll, AsksFirstAndTheAnswerBringsAFreshListing) {
     EraseAll(dialogs, session.store);
     EXPECT_TRUE(port.open);
     ASSERT_EQ(Queued().size(), 1u);
-    EXPECT_EQ(session.link.Queue()[0].code, cmdClearAll);
+    EXPECT_EQ(session.link.Queue()[0].code, CommandCode::ClearAll);
     EXPECT_EQ(session.link.Queue()[0].length, 1);
     EXPECT_EQ(display.progressMax, 1u);
     // The device's answer brings a fresh listing before the erase request goes.
-    Feed(MakeFrame(cmdClearAll));
+    Feed(MakeFrame(CommandCode::ClearAll));
     ASSERT_EQ(Queued().size(), 1u);
-    EXPECT_EQ(session.link.Queue()[0].code, cmdDirectory);
+    EXPECT_EQ(session.link.Queue()[0].code, CommandCode::Directory);
     EXPECT_EQ(display.counter, "1");
     EXPECT_TRUE(port.open);
 }

@@ -184,6 +184,41 @@ TEST_F(Cli, StoredSettingsAreTheDefaultsAndAreNeverWritten) {
     EXPECT_NE(none.err.find("no port given and none stored"), std::string::npos) << none.err;
 }
 
+// The device the command line leaves open is the one the window stored, read as the window
+// reads it: its number, none, one that chooses nothing or a damaged value; --device wins.
+TEST_F(Cli, TheStoredDeviceSetsTheLineRate) {
+    struct Case {
+        const char* what;
+        const char* stored;  // the Device line of the settings file; nullptr: none
+        std::vector<std::string> extra;
+        const char* rate;
+        const char* says;  // also on standard error; nullptr: nothing more
+    };
+    const Case cases[] = {
+        {"the console", "Device=0", {}, "at 1000000 baud", nullptr},
+        {"the timer at 19200", "Device=1", {}, "at 19200 baud", nullptr},
+        {"a number that chooses none", "Device=7", {}, "at 9600 baud", nullptr},
+        {"nothing stored", nullptr, {}, "at 9600 baud", nullptr},
+        {"a damaged value", "Device=abc", {}, "at 9600 baud", "Invalid data type for 'Device'"},
+        {"the command line's choice", "Device=0", {"--device", "timer19200"}, "at 19200 baud", nullptr},
+    };
+    const std::string file = WriteFile("plan.ypl", Pattern(64));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string port = StartDevice();
+        const auto dir = Scratch() / c.what;
+        std::filesystem::create_directories(dir / "Tarvelon");
+        std::ofstream(dir / "Tarvelon" / "Brimsel.ini")
+            << "[General]\nComPort=" << port << "\n" << (c.stored ? std::string(c.stored) + "\n" : std::string());
+        std::vector<std::string> args = {"put", file, "--settings-dir", dir.string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exit, 0) << run.err;
+        EXPECT_NE(run.err.find(c.rate), std::string::npos) << run.err;
+        if (c.says) EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
 TEST_F(Cli, ThreeConsolesAtOnceOneFailsVerification) {
     auto bad = Options();
     bad.verifyErrorAddresses = {0x140};

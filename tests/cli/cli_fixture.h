@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "e2e_fixture.h"  // Pattern
-#include "tools/sim/pty_simulator.h"
+#include "sim/pty_simulator.h"
 
 namespace brimsel::testing {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cli_fixture.h"
-#include "tools/sim/sim_device.h"
+#include "sim/sim_device.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
 
@@ -25,7 +25,7 @@ protected:
         return words;
     }
     // Puts a file with exactly these name bytes (code page 1251) on the device.
-    void Hold(std::size_t device, const std::string& name, std::uint16_t type = ftYearPlan) {
+    void Hold(std::size_t device, const std::string& name, std::uint16_t type = TypeCode(FileType::YearPlan)) {
         devices[device]->WithDevice([&](sim::SimDevice& d) {
             sim::SimFile file;
             file.type = type;

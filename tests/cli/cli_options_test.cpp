@@ -35,7 +35,7 @@ TEST(CliOptions, OptionsStandBeforeOrAfterTheCommand) {
     ASSERT_EQ(named.error, "");
     EXPECT_TRUE(named.options.byName);
     EXPECT_EQ(named.options.operands, std::vector<std::string>{"42"});
-    EXPECT_EQ(named.options.device, Device::Timer19200);
+    EXPECT_EQ(named.options.device, DeviceProfile::Timer19200);
     EXPECT_TRUE(named.options.quiet);
     EXPECT_TRUE(named.options.events);
 }
@@ -79,13 +79,13 @@ TEST(CliOptions, HelpAndVersionNeedNoCommand) {
         EXPECT_NE(help.find(code), std::string::npos) << code;
 }
 
-TEST(CliOptions, TheReadmeShowsTheHelpAsItIs) {
-    std::ifstream in(BRIMSEL_SOURCE_DIR "/README.md");
+TEST(CliOptions, TheDocsShowTheHelpAsItIs) {
+    std::ifstream in(BRIMSEL_SOURCE_DIR "/docs/CLI.md");
     const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string indented = "    $ brimsel-cli --help\n";
     std::istringstream lines(HelpText());
     for (std::string line; std::getline(lines, line);) indented += (line.empty() ? "" : "    " + line) + "\n";
-    EXPECT_NE(readme.find(indented), std::string::npos) << "README.md must show:\n" << indented;
+    EXPECT_NE(readme.find(indented), std::string::npos) << "docs/CLI.md must show:\n" << indented;
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "fake_dialogs.h"
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "platform/device_wiring.h"
-#include "shell/technician_actions.h"
+#include "platform/wiring/device_wiring.h"
+#include "actions/technician_actions.h"
 
 #include <algorithm>
 
@@ -27,10 +27,9 @@ protected:
         DeviceWiring wiring(display, table, dialogs, [&] { return port; });
         wiring.SerialPort().SetBaudRate(1000000);
         DeviceSession& session = wiring.Session();
-        const auto settled = [&] { return session.link.Queue().empty() && !wiring.SerialPort().PortOpen(); };
+        const auto settled = [&] { return session.link.Queue().empty() && !wiring.SerialPort().IsOpen(); };
         if (listFirst) {
-            session.link.ActivateComm();
-            session.store.RequestDirectory();
+            session.store.QueueListing();
             ASSERT_TRUE(RunEventsUntil(settled, 60000));
         }
         handler(dialogs, session);

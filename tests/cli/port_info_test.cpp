@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/port_info.h"
+#include "platform/ports/port_info.h"
 
 namespace brimsel {
 namespace {

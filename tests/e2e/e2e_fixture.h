@@ -15,18 +15,18 @@
 #include "fake_dialogs.h"
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "platform/device_wiring.h"
-#include "shell/technician_actions.h"
+#include "platform/wiring/device_wiring.h"
+#include "actions/technician_actions.h"
 #include "store/cp1251.h"
-#include "tools/sim/pty_simulator.h"
+#include "sim/pty_simulator.h"
 
 namespace brimsel::testing {
 
 class EndToEnd : public ::testing::Test {
 protected:
-    EndToEnd() { comm.SetBaudRate(1000000); }
+    EndToEnd() { serial.SetBaudRate(1000000); }
     ~EndToEnd() override {
-        comm.ClosePort();
+        serial.ClosePort();
         if (sim) sim->Stop();
         std::error_code ec;
         if (!scratch.empty()) std::filesystem::remove_all(scratch, ec);
@@ -50,12 +50,12 @@ protected:
     }
     // Until the operation ended: nothing queued and the port closed.
     bool Settled(int ms = 60000) {
-        return Until([this] { return session.link.Queue().empty() && !comm.PortOpen(); }, ms);
+        return Until([this] { return session.link.Queue().empty() && !serial.IsOpen(); }, ms);
     }
 
     // Start-up and the refresh button do exactly this.
     void Refresh() {
-        if (session.link.ActivateComm()) session.store.RequestDirectory();
+        session.store.QueueListing();
     }
 
     std::vector<std::vector<std::string>> Rows() const {
@@ -95,7 +95,7 @@ protected:
     FakeDialogs dialogs;
     DeviceWiring wiring{display, table, dialogs, [this] { return portName; }};
     DeviceSession& session = wiring.Session();
-    QtSerialPort& comm = wiring.SerialPort();
+    QtSerialPort& serial = wiring.SerialPort();
     QtWatchdogTimer& timer = wiring.Watchdog();
     std::filesystem::path scratch;
 };

@@ -116,17 +116,26 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
     const auto [operation, hangup] = GetParam();
     auto o = Options();
     o.samples = true;
-    // The listing first, as at start-up (the count, five entries, the free memory); the
-    // device stops six commands into the operation.
-    if (hangup) o.hangupAfter = 7 + 6; else o.silenceAfter = 7 + 6;
+    if (operation == Operation::Listing) {
+        // The listing itself is cut: after the count and an entry or two.
+        if (hangup) o.hangupAfter = 3; else o.silenceAfter = 2;
+    } else {
+        // The listing first, as at start-up (the count, five entries, the free memory);
+        // the device stops six commands into the operation.
+        if (hangup) o.hangupAfter = 7 + 6; else o.silenceAfter = 7 + 6;
+    }
     StartDevice(o);
     ASSERT_EQ(sim->Files().size(), 5u);
-    Refresh();
-    ASSERT_TRUE(Settled());
+    if (operation != Operation::Listing) {
+        Refresh();
+        ASSERT_TRUE(Settled());
+    }
     // A hang-up is seen on the line itself; only silence needs the watchdog, which
     // otherwise stays out of the way for the whole wait.
     timer.SetInterval(hangup ? 3600 * 1000 : 400);
-    if (operation == Operation::Upload) {
+    if (operation == Operation::Listing) {
+        Refresh();
+    } else if (operation == Operation::Upload) {
         dialogs.chosenFile = WriteFile("cut.vmd", Pattern(2000));
         AddFile(dialogs, session.store);
     } else {
@@ -136,12 +145,17 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
     ASSERT_TRUE(Until([this] { return display.status.rfind("Нет связи с устройством!", 0) == 0; }));
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.counter, "0");
-    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_FALSE(serial.IsOpen());
     // The outcome says what was cut and what the device now holds.
     ASSERT_FALSE(display.outcomes.empty());
     const Outcome& outcome = display.outcomes.back();
     EXPECT_EQ(outcome.kind, hangup ? Outcome::Kind::LineLost : Outcome::Kind::NoConnection);
-    if (operation == Operation::Upload) {
+    EXPECT_FALSE(timer.Enabled());
+    if (operation == Operation::Listing) {
+        EXPECT_EQ(display.status, "Нет связи с устройством!");
+        // The table keeps the rows that arrived before the line went dead.
+        if (hangup) EXPECT_EQ(table.Cell(0, 1), "1");
+    } else if (operation == Operation::Upload) {
         ASSERT_EQ(outcome.cut.what, CutWrite::What::Upload);
         EXPECT_TRUE(outcome.cut.created);
         EXPECT_LT(outcome.cut.bytesDone, 2000u);
@@ -168,7 +182,8 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Line, DeadLine,
-                         ::testing::Combine(::testing::Values(Operation::Upload, Operation::Firmware),
+                         ::testing::Combine(::testing::Values(Operation::Listing, Operation::Upload,
+                                                                              Operation::Firmware),
                                             ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<Operation, bool>>& info) {
                              return std::string(OperationName(std::get<0>(info.param))) +
@@ -184,26 +199,26 @@ struct Anomaly {
     std::function<void(sim::SimOptions&)> apply;
     // The outcome of a listing, an upload and an image write; for NoAnswer, the command.
     Outcome::Kind listing, upload, firmware;
-    std::uint8_t listingCommand, uploadCommand, firmwareCommand;
+    CommandCode listingCommand, uploadCommand, firmwareCommand;
 };
 
 const std::vector<Anomaly>& Anomalies() {
     using K = Outcome::Kind;
     static const std::vector<Anomaly> anomalies = {
         {"entries in reverse order", [](sim::SimOptions& o) { o.reverseEntries = true; }, K::Done, K::Done,
-         K::Programmed, 0, 0, 0},
+         K::Programmed, {}, {}, {}},
         {"each entry first answered with the one before", [](sim::SimOptions& o) { o.repeatEntries = true; },
-         K::Done, K::Done, K::Programmed, 0, 0, 0},
+         K::Done, K::Done, K::Programmed, {}, {}, {}},
         {"entries with a wrong index", [](sim::SimOptions& o) { o.wrongIndexEntries = true; }, K::NoAnswer,
-         K::NoAnswer, K::NoAnswer, cmdDirectoryEntry, cmdDirectoryEntry, cmdDirectoryEntry},
+         K::NoAnswer, K::NoAnswer, CommandCode::DirectoryEntry, CommandCode::DirectoryEntry, CommandCode::DirectoryEntry},
         {"answers a byte short", [](sim::SimOptions& o) { o.shortAnswers = true; }, K::NoAnswer, K::NoAnswer,
-         K::NoAnswer, cmdDirectory, cmdDirectory, cmdVerify},
+         K::NoAnswer, CommandCode::Directory, CommandCode::Directory, CommandCode::Verify},
         {"answers to another command", [](sim::SimOptions& o) { o.unrelatedAnswers = true; }, K::NoAnswer,
-         K::NoAnswer, K::NoAnswer, cmdDirectory, cmdCreateFile, cmdProgram},
+         K::NoAnswer, K::NoAnswer, CommandCode::Directory, CommandCode::CreateFile, CommandCode::Program},
         {"a create acknowledged but not carried out", [](sim::SimOptions& o) { o.createStoresNothing = true; },
-         K::Done, K::NotStored, K::Programmed, 0, 0, 0},
+         K::Done, K::NotStored, K::Programmed, {}, {}, {}},
         {"a full directory of 255 files", [](sim::SimOptions& o) { o.fullDirectory = true; }, K::Done,
-         K::NotStored, K::Programmed, 0, 0, 0},
+         K::NotStored, K::Programmed, {}, {}, {}},
     };
     return anomalies;
 }
@@ -222,7 +237,7 @@ TEST_P(AnomalyDrill, EndsWithAnOutcomeThatTellsTheTruth) {
     // moves on every few milliseconds.
     timer.SetInterval(1500);
     Outcome::Kind expected = anomaly.listing;
-    std::uint8_t command = anomaly.listingCommand;
+    CommandCode command = anomaly.listingCommand;
     switch (operation) {
         case Operation::Listing:
             Refresh();
@@ -257,7 +272,7 @@ TEST_P(AnomalyDrill, EndsWithAnOutcomeThatTellsTheTruth) {
         EXPECT_EQ(display.status, "Файл \"" + name + "\" не сохранен в устройстве!") << anomaly.name;
     }
     if (expected == Outcome::Kind::Done) EXPECT_EQ(Rows(), ExpectedRows(sim->Files(), sim->FreeSpace())) << anomaly.name;
-    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_FALSE(serial.IsOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -284,7 +299,7 @@ TEST_F(EndToEnd, BadPortNamesAreRefusedWithTheOpeningText) {
         portName = name;
         session.link.ActivateComm();
         EXPECT_EQ(display.status, "Невозможно открыть порт!") << "'" << name << "'";
-        EXPECT_FALSE(comm.PortOpen()) << name;
+        EXPECT_FALSE(serial.IsOpen()) << name;
         EXPECT_FALSE(timer.Enabled()) << name;
     }
     holder.kill();

@@ -23,12 +23,12 @@ std::vector<std::uint8_t> RingFile(std::size_t size, std::uint16_t count) {
 TEST_F(Files, EachTypeIsStoredAndListedWithItsSizeAndType) {
     struct Case { std::string name; std::vector<std::uint8_t> content; std::uint16_t type; std::size_t size; };
     const std::vector<Case> cases = {
-        {"module.vmd", Pattern(100), ftProgram, 100},
-        {"cross.x0", RingFile(1200, 300), ftIntersection, 300},  // wraps past the end
-        {"slave.X1", RingFile(1031, 40), ftIntersection, 40},
-        {"plan.ypl", Pattern(65), ftYearPlan, 65},
+        {"module.vmd", Pattern(100), TypeCode(FileType::Program), 100},
+        {"cross.x0", RingFile(1200, 300), TypeCode(FileType::Intersection), 300},  // wraps past the end
+        {"slave.X1", RingFile(1031, 40), TypeCode(FileType::Intersection), 40},
+        {"plan.ypl", Pattern(65), TypeCode(FileType::YearPlan), 65},
         {"notes.txt", Pattern(1), 0, 1},
-        {"План.ypl", Pattern(32), ftYearPlan, 32},
+        {"План.ypl", Pattern(32), TypeCode(FileType::YearPlan), 32},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
@@ -42,7 +42,7 @@ TEST_F(Files, EachTypeIsStoredAndListedWithItsSizeAndType) {
         std::string name = Utf8ToCp1251(path);
         if (name.size() % 2 == 0) name += ' ';
         EXPECT_EQ(std::string(files[i].name.begin(), files[i].name.end()), name);
-        if (c.type != ftIntersection) {
+        if (c.type != TypeCode(FileType::Intersection)) {
             EXPECT_EQ(files[i].data, c.content) << c.name;
         }
         EXPECT_EQ(table.Cell(2, static_cast<int>(i) + 1), FileTypeName(c.type));
@@ -94,7 +94,7 @@ TEST_F(Files, EraseAllAfterYesLeavesAnEmptyListWithAllMemoryFree) {
     ASSERT_TRUE(Settled());
     dialogs.answerYes = false;
     EraseAll(dialogs, session.store);
-    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_FALSE(serial.IsOpen());
     EXPECT_FALSE(sim->Files().empty());
     dialogs.answerYes = true;
     EraseAll(dialogs, session.store);

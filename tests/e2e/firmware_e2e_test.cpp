@@ -34,7 +34,7 @@ TEST_F(Firmware, VerificationErrorStopsThereAndTheTextStays) {
     ASSERT_TRUE(Settled());
     EXPECT_EQ(display.status, "Ошибка верификации по адресу 140h!");
     EXPECT_EQ(display.counter, "0");
-    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_FALSE(serial.IsOpen());
     EXPECT_FALSE(timer.Enabled());
     // The directory was not read again: no listing answer arrived after the error.
     EXPECT_EQ(table.changes, 0);

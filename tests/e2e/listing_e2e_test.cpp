@@ -38,33 +38,8 @@ TEST_F(Listing, RefreshListsAgainAfterTheDeviceChanged) {
     EXPECT_EQ(Rows(), ExpectedRows({}, 65535));
 }
 
-TEST_F(Listing, SilenceEndsWithNoConnectionAndAnEmptyQueue) {
-    auto o = Options();
-    o.samples = true;
-    o.silenceAfter = 2;
-    StartDevice(o);
-    timer.SetInterval(300);
-    Refresh();
-    ASSERT_TRUE(Until([this] { return display.status == "Нет связи с устройством!"; }));
-    EXPECT_TRUE(session.link.Queue().empty());
-    EXPECT_EQ(display.counter, "0");
-    EXPECT_FALSE(comm.PortOpen());
-    EXPECT_FALSE(timer.Enabled());
-}
-
-TEST_F(Listing, HangUpInTheMiddleEndsByTheWatchdogWithoutACrash) {
-    auto o = Options();
-    o.samples = true;
-    o.hangupAfter = 3;
-    StartDevice(o);
-    timer.SetInterval(300);
-    Refresh();
-    ASSERT_TRUE(Until([this] { return display.status == "Нет связи с устройством!"; }));
-    EXPECT_TRUE(session.link.Queue().empty());
-    EXPECT_FALSE(comm.PortOpen());
-    // The table keeps the rows that arrived before the line went dead.
-    EXPECT_EQ(table.Cell(0, 1), "1");
-}
+// Silence and a hang-up in the middle of a listing are fault drills
+// (DeadLine, fault_drills_e2e_test.cpp).
 
 TEST_F(Listing, UnopenablePortQueuesNothingAndTheNextOpeningListsOnce) {
     portName = "/nonexistent/tty";

@@ -74,7 +74,7 @@ TEST_F(Outcomes, ARefusedOperationEndsWithItsRefusalAndLeavesNoPortOpen) {
         const std::uint64_t before = sim->CommandsReceived();
         c.run();
         EXPECT_EQ(display.status, c.status) << c.name;
-        EXPECT_FALSE(comm.PortOpen()) << c.name;
+        EXPECT_FALSE(serial.IsOpen()) << c.name;
         EXPECT_TRUE(session.link.Queue().empty()) << c.name;
         EXPECT_EQ(sim->CommandsReceived(), before) << c.name;
     }
@@ -88,7 +88,7 @@ TEST_F(Outcomes, ALineThatCarriesOnlyGarbageEndsByTheWatchdog) {
     Refresh();
     ASSERT_TRUE(Until([this] { return display.status == "Нет связи с устройством!"; }));
     EXPECT_TRUE(session.link.Queue().empty());
-    EXPECT_FALSE(comm.PortOpen());
+    EXPECT_FALSE(serial.IsOpen());
     EXPECT_GT(sim->Stats().bytesSent, 0u);
 }
 
@@ -104,7 +104,7 @@ TEST_F(Outcomes, TheProgressBarFollowsTheCounterThroughAWrite) {
     ASSERT_TRUE(Until([&] {
         ++samples;
         if (std::to_string(display.progressPosition) != display.counter) ++mismatches;
-        return session.link.Queue().empty() && !comm.PortOpen();
+        return session.link.Queue().empty() && !serial.IsOpen();
     }));
     EXPECT_EQ(mismatches, 0u) << "of " << samples;
     EXPECT_EQ(display.progressPosition, 0u);

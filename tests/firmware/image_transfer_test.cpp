@@ -14,12 +14,12 @@ TEST_F(ImageTransfer, BothPassesCarryTheSameChunksPaddedWithErasedFlash) {
         const auto q = Queued();
         const std::size_t chunks = (size + 31) / 32;
         ASSERT_EQ(q.size(), 2 * chunks + 1) << size;
-        EXPECT_EQ(q.back().first, cmdDirectory);
+        EXPECT_EQ(q.back().first, CommandCode::Directory);
         for (std::size_t pass = 0; pass < 2; ++pass) {
             for (std::size_t i = 0; i < chunks; ++i) {
                 const auto& [code, payload] = q[pass * chunks + i];
                 const std::size_t address = i * 32;
-                ASSERT_EQ(code, pass == 0 ? cmdProgram : cmdVerify);
+                ASSERT_EQ(code, pass == 0 ? CommandCode::Program : CommandCode::Verify);
                 ASSERT_EQ(session.link.Queue()[pass * chunks + i].length, 36);
                 ASSERT_EQ(payload.size(), 35u);
                 ASSERT_EQ(payload[0] | payload[1] << 8, address);
@@ -57,11 +57,11 @@ TEST_F(ImageTransfer, FullImageQueues4097CommandsBehindWhatWasQueued) {
     session.firmware.QueueImage(Image(65535));
     const auto q = Queued();
     ASSERT_EQ(q.size(), 1u + 4097u);
-    EXPECT_EQ(q.front().first, cmdDirectory);
-    EXPECT_EQ(q[2048].first, cmdProgram);
+    EXPECT_EQ(q.front().first, CommandCode::Directory);
+    EXPECT_EQ(q[2048].first, CommandCode::Program);
     EXPECT_EQ(q[2048].second[0] | q[2048].second[1] << 8, 0xFFE0);
-    EXPECT_EQ(q[2049].first, cmdVerify);
-    EXPECT_EQ(q.back().first, cmdDirectory);
+    EXPECT_EQ(q[2049].first, CommandCode::Verify);
+    EXPECT_EQ(q.back().first, CommandCode::Directory);
     EXPECT_EQ(display.counter, "4098");
     EXPECT_EQ(display.progressMax, 4098u);
 }

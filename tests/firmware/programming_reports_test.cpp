@@ -5,39 +5,39 @@ namespace {
 
 class ProgrammingReports : public SessionFixture {
 protected:
-    void QueueChunk(std::uint8_t code, std::uint16_t address) {
+    void QueueChunk(CommandCode code, std::uint16_t address) {
         ProgramChunk chunk;
         chunk.address[0] = static_cast<std::uint8_t>(address);
         chunk.address[1] = static_cast<std::uint8_t>(address >> 8);
         ASSERT_TRUE(session.link.QueueCommand(code, reinterpret_cast<const std::uint8_t*>(&chunk), 36));
     }
-    static Frame Answer(std::uint8_t code, std::uint16_t address, std::uint8_t error = 0) {
+    static Frame Answer(CommandCode code, std::uint16_t address, std::uint8_t error = 0) {
         return MakeFrame(code, {static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8), error});
     }
     // The device answers a listing with no files and 16 bytes free.
     void ReadEmptyListing() {
-        Feed(MakeFrame(cmdDirectory, {0}));
-        Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+        Feed(MakeFrame(CommandCode::Directory, {0}));
+        Feed(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
     }
 };
 
 TEST_F(ProgrammingReports, TextsForEachCodeWithAndWithoutCommandsLeft) {
-    struct Case { std::uint8_t code; std::uint16_t address; bool more; const char* text; };
+    struct Case { CommandCode code; std::uint16_t address; bool more; const char* text; };
     const std::vector<Case> cases = {
-        {cmdProgram, 0x01A0, true, "Идет программирование по адресу 1A0h"},
-        {cmdProgram, 0xFFE0, false, "Идет программирование по адресу FFE0h"},
-        {cmdVerify, 0x0000, true, "Идет верификация по адресу 0h"},
+        {CommandCode::Program, 0x01A0, true, "Идет программирование по адресу 1A0h"},
+        {CommandCode::Program, 0xFFE0, false, "Идет программирование по адресу FFE0h"},
+        {CommandCode::Verify, 0x0000, true, "Идет верификация по адресу 0h"},
         // A verify chunk no write of the image queued earns no success text of its own.
-        {cmdVerify, 0x0020, false, "Операция успешно завершена."},
-        {cmdEepromProgram, 0x0040, true, "Идет программирование EEPROM по адресу 40h"},
-        {cmdEepromProgram, 0x0040, false, "Идет программирование EEPROM по адресу 40h"},
-        {cmdEepromVerify, 0x1234, true, "Идет верификация EEPROM по адресу 1234h"},
-        {cmdEepromVerify, 0x1234, false, "Программирование EEPROM успешно завершено"},
+        {CommandCode::Verify, 0x0020, false, "Операция успешно завершена."},
+        {CommandCode::EepromProgram, 0x0040, true, "Идет программирование EEPROM по адресу 40h"},
+        {CommandCode::EepromProgram, 0x0040, false, "Идет программирование EEPROM по адресу 40h"},
+        {CommandCode::EepromVerify, 0x1234, true, "Идет верификация EEPROM по адресу 1234h"},
+        {CommandCode::EepromVerify, 0x1234, false, "Программирование EEPROM успешно завершено"},
     };
     for (const auto& c : cases) {
         session.link.AbortQueue();
         Open();
-        if (c.code == cmdProgram || c.code == cmdVerify) QueueChunk(c.code, c.address);
+        if (c.code == CommandCode::Program || c.code == CommandCode::Verify) QueueChunk(c.code, c.address);
         if (c.more) session.store.RequestDirectory();
         Feed(Answer(c.code, c.address));
         EXPECT_EQ(display.status, c.text) << int(c.code) << " more=" << c.more;
@@ -47,10 +47,10 @@ TEST_F(ProgrammingReports, TextsForEachCodeWithAndWithoutCommandsLeft) {
 
 TEST_F(ProgrammingReports, AWriteEndsWithItsOwnTextOnceItsListingIsRead) {
     ASSERT_TRUE(session.firmware.QueueImage(Frame(64, 0x42)).Queued());
-    Feed(Answer(cmdProgram, 0));
-    Feed(Answer(cmdProgram, 32));
-    Feed(Answer(cmdVerify, 0));
-    Feed(Answer(cmdVerify, 32));
+    Feed(Answer(CommandCode::Program, 0));
+    Feed(Answer(CommandCode::Program, 32));
+    Feed(Answer(CommandCode::Verify, 0));
+    Feed(Answer(CommandCode::Verify, 32));
     EXPECT_EQ(display.status, "Идет верификация по адресу 20h");
     ReadEmptyListing();
     EXPECT_TRUE(session.link.Queue().empty());
@@ -70,13 +70,13 @@ TEST_F(ProgrammingReports, AWriteEndsWithItsOwnTextOnceItsListingIsRead) {
 TEST_F(ProgrammingReports, AStrayVerifyAnswerEarnsNoSuccessText) {
     SetFreeSpace(1000);
     ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(40, 1)).Queued());
-    Feed(MakeFrame(cmdCreateFile));
-    Feed(Answer(cmdVerify, 0x20));
-    Feed(MakeFrame(cmdWriteFileData));
-    Feed(MakeFrame(cmdWriteFileData));
-    Feed(MakeFrame(cmdDirectory, {1}));
-    Feed(MakeFrame(cmdDirectoryEntry, {0, 0, 1, 0, 40, 0, 5, 'a', '.', 'y', 'p', 'l'}));
-    Feed(MakeFrame(cmdFreeSpace, {0x10, 0x00}));
+    Feed(MakeFrame(CommandCode::CreateFile));
+    Feed(Answer(CommandCode::Verify, 0x20));
+    Feed(MakeFrame(CommandCode::WriteFileData));
+    Feed(MakeFrame(CommandCode::WriteFileData));
+    Feed(MakeFrame(CommandCode::Directory, {1}));
+    Feed(MakeFrame(CommandCode::DirectoryEntry, {0, 0, 1, 0, 40, 0, 5, 'a', '.', 'y', 'p', 'l'}));
+    Feed(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.status, "Операция успешно завершена.");
     ASSERT_FALSE(display.outcomes.empty());
@@ -85,9 +85,9 @@ TEST_F(ProgrammingReports, AStrayVerifyAnswerEarnsNoSuccessText) {
 
 TEST_F(ProgrammingReports, AWriteCutOffBeforeItsListingEndsEndsWithTheCause) {
     Open();
-    QueueChunk(cmdVerify, 0x20);
+    QueueChunk(CommandCode::Verify, 0x20);
     session.store.RequestDirectory();
-    Feed(Answer(cmdVerify, 0x20));
+    Feed(Answer(CommandCode::Verify, 0x20));
     session.link.OnWatchdogExpired();
     EXPECT_EQ(display.status, "Нет связи с устройством!");
     Open();
@@ -98,8 +98,8 @@ TEST_F(ProgrammingReports, AWriteCutOffBeforeItsListingEndsEndsWithTheCause) {
 
 TEST_F(ProgrammingReports, AnswerForAnotherLowByteIsReportedAndLeavesTheHead) {
     Open();
-    QueueChunk(cmdProgram, 0x0020);
-    Feed(Answer(cmdProgram, 0x0040));
+    QueueChunk(CommandCode::Program, 0x0020);
+    Feed(Answer(CommandCode::Program, 0x0040));
     EXPECT_EQ(display.status, "Идет программирование по адресу 40h");
     EXPECT_EQ(session.link.Queue().size(), 1u);
     Feed(ReadyFrame());
@@ -109,17 +109,17 @@ TEST_F(ProgrammingReports, AnswerForAnotherLowByteIsReportedAndLeavesTheHead) {
 
 TEST_F(ProgrammingReports, AnswerForAnAddress256ApartCompletesTheHead) {
     Open();
-    QueueChunk(cmdProgram, 0x0120);
+    QueueChunk(CommandCode::Program, 0x0120);
     session.store.RequestDirectory();
-    Feed(Answer(cmdProgram, 0x0220));
+    Feed(Answer(CommandCode::Program, 0x0220));
     EXPECT_EQ(session.link.Queue().size(), 1u);
     EXPECT_EQ(display.status, "Идет программирование по адресу 220h");
 }
 
 TEST_F(ProgrammingReports, VerificationErrorOnTheFirstChunkDropsEverything) {
     session.firmware.QueueImage(Frame(100, 0x42));
-    for (int i = 0; i < 4; ++i) Feed(Answer(cmdProgram, static_cast<std::uint16_t>(i * 32)));
-    Feed(Answer(cmdVerify, 0, 0x01));
+    for (int i = 0; i < 4; ++i) Feed(Answer(CommandCode::Program, static_cast<std::uint16_t>(i * 32)));
+    Feed(Answer(CommandCode::Verify, 0, 0x01));
     EXPECT_EQ(display.status, "Ошибка верификации по адресу 0h!");
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.counter, "0");
@@ -133,20 +133,20 @@ TEST_F(ProgrammingReports, VerificationErrorOnTheFirstChunkDropsEverything) {
 
 TEST_F(ProgrammingReports, ProgramAnswerNeverAbortsWhateverItsThirdByte) {
     Open();
-    QueueChunk(cmdProgram, 0);
+    QueueChunk(CommandCode::Program, 0);
     session.store.RequestDirectory();
-    Feed(Answer(cmdProgram, 0, 0xFF));
+    Feed(Answer(CommandCode::Program, 0, 0xFF));
     EXPECT_EQ(session.link.Queue().size(), 1u);
     EXPECT_TRUE(port.open);
 }
 
 TEST_F(ProgrammingReports, EepromAnswersNeverDropTheHeadButTheirErrorAborts) {
     Open();
-    QueueChunk(cmdProgram, 0);
-    Feed(Answer(cmdEepromVerify, 0, 0));
+    QueueChunk(CommandCode::Program, 0);
+    Feed(Answer(CommandCode::EepromVerify, 0, 0));
     EXPECT_EQ(session.link.Queue().size(), 1u);
     EXPECT_EQ(display.status, "Идет верификация EEPROM по адресу 0h");
-    Feed(Answer(cmdEepromVerify, 0x80, 2));
+    Feed(Answer(CommandCode::EepromVerify, 0x80, 2));
     EXPECT_EQ(display.status, "Ошибка верификации EEPROM по адресу 80h!");
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_FALSE(port.open);
@@ -155,7 +155,7 @@ TEST_F(ProgrammingReports, EepromAnswersNeverDropTheHeadButTheirErrorAborts) {
 TEST_F(ProgrammingReports, ErrorInAnAnswerMatchingNothingStillAborts) {
     Open();
     session.store.RequestDirectory();
-    Feed(Answer(cmdVerify, 0x60, 9));
+    Feed(Answer(CommandCode::Verify, 0x60, 9));
     EXPECT_EQ(display.status, "Ошибка верификации по адресу 60h!");
     EXPECT_TRUE(session.link.Queue().empty());
 }
@@ -186,8 +186,8 @@ TEST_F(ProgrammingReports, ACutWriteNamesItsStageAndAddress) {
         display.outcomes.clear();
         session.link.AbortQueue();
         ASSERT_TRUE(session.firmware.QueueImage(Frame(100, 0x42)).Queued());
-        for (int i = 0; i < c.programmed; ++i) Feed(Answer(cmdProgram, static_cast<std::uint16_t>(i * 32)));
-        for (int i = 0; i < c.verified; ++i) Feed(Answer(cmdVerify, static_cast<std::uint16_t>(i * 32)));
+        for (int i = 0; i < c.programmed; ++i) Feed(Answer(CommandCode::Program, static_cast<std::uint16_t>(i * 32)));
+        for (int i = 0; i < c.verified; ++i) Feed(Answer(CommandCode::Verify, static_cast<std::uint16_t>(i * 32)));
         session.link.OnLineLost();
         ASSERT_EQ(display.outcomes.size(), 1u) << c.name;
         const Outcome& o = display.outcomes[0];
@@ -201,8 +201,8 @@ TEST_F(ProgrammingReports, ACutWriteNamesItsStageAndAddress) {
     // Through both passes, with only the listing left, the write cuts nothing.
     session.link.AbortQueue();
     ASSERT_TRUE(session.firmware.QueueImage(Frame(32, 0x42)).Queued());
-    Feed(Answer(cmdProgram, 0));
-    Feed(Answer(cmdVerify, 0));
+    Feed(Answer(CommandCode::Program, 0));
+    Feed(Answer(CommandCode::Verify, 0));
     EXPECT_FALSE(session.link.DescribeRunning().Cut());
 }
 

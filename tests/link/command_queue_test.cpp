@@ -44,12 +44,12 @@ TEST(CommandQueue, BehavesLikeAFifoThroughGrowthAndWrap) {
 
 TEST(CommandQueue, ReserveKeepsOrder) {
     CommandQueue queue;
-    for (int i = 0; i < 10; ++i) queue.push_back().code = static_cast<std::uint8_t>(i);
+    for (int i = 0; i < 10; ++i) queue.push_back().code = static_cast<CommandCode>(i);
     for (int i = 0; i < 5; ++i) queue.pop_front();
-    for (int i = 10; i < 20; ++i) queue.push_back().code = static_cast<std::uint8_t>(i);
+    for (int i = 10; i < 20; ++i) queue.push_back().code = static_cast<CommandCode>(i);
     queue.reserve(5000);
     ASSERT_EQ(queue.size(), 15u);
-    for (std::size_t i = 0; i < queue.size(); ++i) EXPECT_EQ(queue[i].code, i + 5);
+    for (std::size_t i = 0; i < queue.size(); ++i) EXPECT_EQ(queue[i].code, static_cast<CommandCode>(i + 5));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct LinkHarness {
 
 // EEPROM reports reach their handler whatever the queue holds, so they show every frame
 // the assembler hands over.
-Frame Report(std::vector<std::uint8_t> payload) { return MakeFrame(cmdEepromProgram, payload); }
+Frame Report(std::vector<std::uint8_t> payload) { return MakeFrame(CommandCode::EepromProgram, payload); }
 Frame BodyOf(const Frame& frame) { return Frame(frame.begin() + 4, frame.end() - 1); }
 Frame Join(std::initializer_list<Frame> parts) {
     Frame all;

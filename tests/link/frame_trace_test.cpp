@@ -11,33 +11,33 @@ namespace {
 struct TraceCase {
     const char* what;
     bool answer;  // device -> program
-    std::uint8_t code;
+    CommandCode code;
     std::vector<std::uint8_t> payload;
     std::string text;
 };
 
 const TraceCase kCases[] = {
-    {"ready", true, cmdReady, {}, "ready"},
-    {"file count", true, cmdDirectory, {3}, "file count 3"},
-    {"file count without its byte", true, cmdDirectory, {}, "file count ?"},
-    {"entry with a Cyrillic name and an unmapped byte", true, cmdDirectoryEntry,
+    {"ready", true, CommandCode::Ready, {}, "ready"},
+    {"file count", true, CommandCode::Directory, {3}, "file count 3"},
+    {"file count without its byte", true, CommandCode::Directory, {}, "file count ?"},
+    {"entry with a Cyrillic name and an unmapped byte", true, CommandCode::DirectoryEntry,
      {2, 0, 0x34, 0x12, 0x60, 0x00, 4, 'A', 0xCF, 0xB8, 0x81},
      "entry 2: type 0x1234, 96 bytes, name \"AПё\\x81\""},
-    {"entry whose name runs past the frame", true, cmdDirectoryEntry, {2, 0, 0x34, 0x12, 0x60, 0x00, 9, 'A'},
+    {"entry whose name runs past the frame", true, CommandCode::DirectoryEntry, {2, 0, 0x34, 0x12, 0x60, 0x00, 9, 'A'},
      "directory entry (short)"},
-    {"free memory", true, cmdFreeSpace, {0x10, 0xFB}, "free memory 64272 bytes"},
-    {"free memory cut short", true, cmdFreeSpace, {0x10}, "free memory ?"},
-    {"programmed", true, cmdProgram, {0x00, 0x12}, "programmed 0x1200"},
-    {"verified", true, cmdVerify, {0x00, 0x12, 0}, "verified 0x1200: match"},
-    {"verify mismatch", true, cmdVerify, {0x00, 0x12, 1}, "verified 0x1200: MISMATCH"},
-    {"verify without its error byte", true, cmdVerify, {0x00, 0x12}, "verified ?"},
-    {"EEPROM verified", true, cmdEepromVerify, {0x00, 0x02, 5}, "EEPROM verified 0x0200, error 5"},
-    {"unknown answer", true, 99, {}, "code 99"},
-    {"entry request", false, cmdDirectoryEntry, {4}, "directory entry request, index 4"},
-    {"program chunk", false, cmdProgram, {0x00, 0x01, 200}, "program chunk at 0x0100, 200 bytes"},
-    {"create file", false, cmdCreateFile, {0x01, 0x00, 0x60, 0x00, 1, 'P', 0x60, 0x00},
+    {"free memory", true, CommandCode::FreeSpace, {0x10, 0xFB}, "free memory 64272 bytes"},
+    {"free memory cut short", true, CommandCode::FreeSpace, {0x10}, "free memory ?"},
+    {"programmed", true, CommandCode::Program, {0x00, 0x12}, "programmed 0x1200"},
+    {"verified", true, CommandCode::Verify, {0x00, 0x12, 0}, "verified 0x1200: match"},
+    {"verify mismatch", true, CommandCode::Verify, {0x00, 0x12, 1}, "verified 0x1200: MISMATCH"},
+    {"verify without its error byte", true, CommandCode::Verify, {0x00, 0x12}, "verified ?"},
+    {"EEPROM verified", true, CommandCode::EepromVerify, {0x00, 0x02, 5}, "EEPROM verified 0x0200, error 5"},
+    {"unknown answer", true, CommandCode{99}, {}, "code 99"},
+    {"entry request", false, CommandCode::DirectoryEntry, {4}, "directory entry request, index 4"},
+    {"program chunk", false, CommandCode::Program, {0x00, 0x01, 200}, "program chunk at 0x0100, 200 bytes"},
+    {"create file", false, CommandCode::CreateFile, {0x01, 0x00, 0x60, 0x00, 1, 'P', 0x60, 0x00},
      "create file type 0x0001, total 96, data 96, name \"P\""},
-    {"write data cut short", false, cmdWriteFileData, {0x00}, "write file data (payload too short)"},
+    {"write data cut short", false, CommandCode::WriteFileData, {0x00}, "write file data (payload too short)"},
 };
 
 TEST(FrameTrace, DescribesEachFrameByItsKind) {
@@ -48,7 +48,7 @@ TEST(FrameTrace, DescribesEachFrameByItsKind) {
 }
 
 TEST(FrameTrace, HexShowsEveryByte) {
-    const Frame frame = MakeFrame(cmdReady, {});
+    const Frame frame = MakeFrame(CommandCode::Ready, {});
     EXPECT_EQ(HexBytes(frame.data(), frame.size()), "5C 59 53 57 01 00 9F");
 }
 

@@ -89,16 +89,16 @@ TEST_F(PortConnection, OnlyProgressRestartsTheWatchdog) {
              f.insert(f.end(), noise.begin(), noise.end());
              return f;
          }(), true},
-        {"an answer that matches nothing", true, MakeFrame(cmdClearAll), false},
-        {"an answer too short for its fields", true, MakeFrame(cmdDirectory), false},
-        {"the answer to the head", true, MakeFrame(cmdDirectory, {0}), true},
+        {"an answer that matches nothing", true, MakeFrame(CommandCode::ClearAll), false},
+        {"an answer too short for its fields", true, MakeFrame(CommandCode::Directory), false},
+        {"the answer to the head", true, MakeFrame(CommandCode::Directory, {0}), true},
     };
     for (const Case& c : cases) {
         link.AbortQueue();
         Open();
         if (c.queued) {
-            Queue(cmdDirectory);
-            Queue(cmdFreeSpace);
+            Queue(CommandCode::Directory);
+            Queue(CommandCode::FreeSpace);
         }
         const int starts = watchdog.starts;
         watchdog.enabled = false;
@@ -119,15 +119,15 @@ TEST_F(PortConnection, ExpiryNamesTheCommandADeviceThatAnswersOtherThingsLeftUna
         {"silence", {}, Outcome::Kind::NoConnection},
         {"garbage", {Frame(40, 0xA5)}, Outcome::Kind::NoConnection},
         {"ready frames only", {ReadyFrame(), ReadyFrame()}, Outcome::Kind::NoAnswer},
-        {"entry answers for an index never announced", {MakeFrame(cmdDirectoryEntry, {9, 0, 1, 0, 5, 0, 1, 'A'})},
+        {"entry answers for an index never announced", {MakeFrame(CommandCode::DirectoryEntry, {9, 0, 1, 0, 5, 0, 1, 'A'})},
          Outcome::Kind::NoAnswer},
-        {"an answer to another command", {MakeFrame(cmdFreeSpace, {1, 0})}, Outcome::Kind::NoAnswer},
+        {"an answer to another command", {MakeFrame(CommandCode::FreeSpace, {1, 0})}, Outcome::Kind::NoAnswer},
     };
     for (const Case& c : cases) {
         display.outcomes.clear();
         Open();
         handlers.acceptEntries = false;
-        Queue(cmdDirectoryEntry, {2});
+        Queue(CommandCode::DirectoryEntry, {2});
         for (const Frame& chunk : c.chunks) Feed(chunk);
         link.OnWatchdogExpired();
         ASSERT_EQ(display.outcomes.size(), 1u) << c.name;
@@ -136,7 +136,7 @@ TEST_F(PortConnection, ExpiryNamesTheCommandADeviceThatAnswersOtherThingsLeftUna
         EXPECT_TRUE(link.Queue().empty()) << c.name;
         EXPECT_FALSE(port.open) << c.name;
         if (c.kind == Outcome::Kind::NoAnswer) {
-            EXPECT_EQ(o.command, cmdDirectoryEntry) << c.name;
+            EXPECT_EQ(o.command, CommandCode::DirectoryEntry) << c.name;
             EXPECT_EQ(o.commandArg, 2) << c.name;
             EXPECT_EQ(display.status, "Устройство не отвечает на команду!") << c.name;
         } else {
@@ -161,7 +161,7 @@ TEST_F(PortConnection, AFailedOpeningReportsItsCause) {
 
 TEST_F(PortConnection, ALostLineEndsTheOperationAtOnce) {
     Open();
-    for (int i = 0; i < 3; ++i) Queue(cmdDirectory);
+    for (int i = 0; i < 3; ++i) Queue(CommandCode::Directory);
     link.OnLineLost();
     EXPECT_TRUE(link.Queue().empty());
     EXPECT_EQ(display.counter, "0");
@@ -181,7 +181,7 @@ TEST_F(PortConnection, ALostLineWithNothingRunningLeavesTheStatusAlone) {
 
 TEST_F(PortConnection, ExpiryAbortsEverythingAndReportsTheLostConnection) {
     Open();
-    for (int i = 0; i < 5; ++i) Queue(cmdDirectory);
+    for (int i = 0; i < 5; ++i) Queue(CommandCode::Directory);
     link.ResetProgress();
     link.OnWatchdogExpired();
     EXPECT_TRUE(link.Queue().empty());
@@ -194,8 +194,8 @@ TEST_F(PortConnection, ExpiryAbortsEverythingAndReportsTheLostConnection) {
 
 TEST_F(PortConnection, NoRestartAfterTheQueueRanEmptyOrAfterClosing) {
     Open();
-    Queue(cmdFreeSpace);
-    Feed(MakeFrame(cmdFreeSpace, {5, 0}));
+    Queue(CommandCode::FreeSpace);
+    Feed(MakeFrame(CommandCode::FreeSpace, {5, 0}));
     EXPECT_FALSE(watchdog.enabled);
     EXPECT_EQ(display.status, "Операция успешно завершена.");
     // A chunk the port delivered before it closed changes nothing.

@@ -11,7 +11,7 @@ TEST_F(QueueOperations, LengthOutsideOneTo250IsRefusedAndNothingIsQueued) {
     for (const Case c : {Case{0, false}, Case{1, true}, Case{250, true}, Case{251, false},
                          Case{255, false}}) {
         const std::size_t before = link.Queue().size();
-        EXPECT_EQ(link.QueueCommand(cmdCreateFile, payload.data(), c.length), c.accepted)
+        EXPECT_EQ(link.QueueCommand(CommandCode::CreateFile, payload.data(), c.length), c.accepted)
             << int(c.length);
         EXPECT_EQ(link.Queue().size(), before + (c.accepted ? 1 : 0));
         EXPECT_EQ(display.counter, std::to_string(link.Queue().size()));
@@ -19,11 +19,11 @@ TEST_F(QueueOperations, LengthOutsideOneTo250IsRefusedAndNothingIsQueued) {
 }
 
 TEST_F(QueueOperations, RecordHoldsTheBodyAndZerosBeyondThePayload) {
-    Queue(cmdDirectory);
-    Queue(cmdDeleteFile, {7});
+    Queue(CommandCode::Directory);
+    Queue(CommandCode::DeleteFile, {7});
     const QueuedCommand& first = link.Queue()[0];
     EXPECT_EQ(first.length, 1);
-    EXPECT_EQ(first.code, cmdDirectory);
+    EXPECT_EQ(first.code, CommandCode::Directory);
     for (auto b : first.payload) ASSERT_EQ(b, 0);
     const QueuedCommand& second = link.Queue()[1];
     EXPECT_EQ(second.payload[0], 7);
@@ -37,8 +37,8 @@ TEST_F(QueueOperations, SendHeadSendsTheHeadFrameAndKeepsIt) {
     Open();
     link.SendHead();  // empty queue: nothing
     EXPECT_TRUE(port.sent.empty());
-    Queue(cmdDeleteFile, {2});
-    Queue(cmdDirectory);
+    Queue(CommandCode::DeleteFile, {2});
+    Queue(CommandCode::Directory);
     link.SendHead();
     link.SendHead();
     ASSERT_EQ(port.sent.size(), 2u);
@@ -50,7 +50,7 @@ TEST_F(QueueOperations, SendHeadSendsTheHeadFrameAndKeepsIt) {
 
 TEST_F(QueueOperations, LongestCommandGoesOutAs256Bytes) {
     Open();
-    Queue(cmdCreateFile, std::vector<std::uint8_t>(249, 0x5C));
+    Queue(CommandCode::CreateFile, std::vector<std::uint8_t>(249, 0x5C));
     link.SendHead();
     ASSERT_EQ(port.sent.size(), 1u);
     EXPECT_EQ(port.sent[0].size(), 256u);
@@ -59,7 +59,7 @@ TEST_F(QueueOperations, LongestCommandGoesOutAs256Bytes) {
 
 TEST_F(QueueOperations, ThreeCommandsCountDownAfterReset) {
     Open();
-    for (int i = 0; i < 3; ++i) Queue(cmdDeleteFile, {static_cast<std::uint8_t>(i)});
+    for (int i = 0; i < 3; ++i) Queue(CommandCode::DeleteFile, {static_cast<std::uint8_t>(i)});
     link.ResetProgress();
     EXPECT_EQ(display.progressMax, 3u);
     EXPECT_EQ(display.progressPosition, 3u);
@@ -78,7 +78,7 @@ TEST_F(QueueOperations, ThreeCommandsCountDownAfterReset) {
 
 TEST_F(QueueOperations, CompleteHeadKeepsTheOrderOfTheRest) {
     for (int i = 0; i < 5000; ++i)
-        Queue(cmdDirectoryEntry, {static_cast<std::uint8_t>(i & 0xFF)});
+        Queue(CommandCode::DirectoryEntry, {static_cast<std::uint8_t>(i & 0xFF)});
     for (int i = 0; i < 4999; ++i) {
         link.CompleteHead();
         ASSERT_EQ(link.Queue().head().payload[0], (i + 1) & 0xFF);
@@ -95,10 +95,31 @@ TEST_F(QueueOperations, CompleteHeadOnAnEmptyQueueStillEndsTheOperation) {
     EXPECT_EQ(display.counter, "0");
 }
 
+// A stop waits only for a command truly on the line: sent (the port took it) and not yet
+// answered. The same command queued next is not on the line until it goes out.
+TEST_F(QueueOperations, TheHeadIsOnTheLineFromItsSendingUntilItsAnswer) {
+    Open();
+    Queue(CommandCode::Directory);
+    Queue(CommandCode::Directory);
+    EXPECT_FALSE(link.HeadOnLine()) << "queued only";
+    Feed(ReadyFrame());
+    EXPECT_TRUE(link.HeadOnLine());
+    Feed(MakeFrame(CommandCode::Directory, {0}));
+    EXPECT_FALSE(link.HeadOnLine()) << "answered; the same command behind it not sent";
+    port.open = false;
+    link.SendHead();
+    EXPECT_FALSE(link.HeadOnLine()) << "a frame the port refused";
+    port.open = true;
+    link.SendHead();
+    EXPECT_TRUE(link.HeadOnLine());
+    link.AbortQueue();
+    EXPECT_FALSE(link.HeadOnLine()) << "dropped";
+}
+
 TEST_F(QueueOperations, AbortDropsEverythingAndClosesWithoutAText) {
     Open();
     display.status = "before";
-    for (int i = 0; i < 100; ++i) Queue(cmdDirectory);
+    for (int i = 0; i < 100; ++i) Queue(CommandCode::Directory);
     link.ResetProgress();
     link.AbortQueue();
     EXPECT_TRUE(link.Queue().empty());

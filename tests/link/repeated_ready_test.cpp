@@ -38,7 +38,7 @@ TEST_F(RepeatedReady, IsAnsweredOnlyAfterTheHeadsLineTime) {
         Open();
         port.sent.clear();
         port.baud = c.rate;
-        Queue(cmdProgram, std::vector<std::uint8_t>(c.payload, 0x11));
+        Queue(CommandCode::Program, std::vector<std::uint8_t>(c.payload, 0x11));
         FeedAt(ReadyFrame(), start);
         FeedAt(ReadyFrame(), start + c.secondReadyAt);
         EXPECT_EQ(port.sent.size(), c.resent ? 2u : 1u) << c.name;
@@ -48,7 +48,7 @@ TEST_F(RepeatedReady, IsAnsweredOnlyAfterTheHeadsLineTime) {
 
 TEST_F(RepeatedReady, ReadiesWaitingInTheSameChunkSendNothingMore) {
     port.baud = 1000000;
-    Queue(cmdDirectory);
+    Queue(CommandCode::Directory);
     Frame chunk = ReadyFrame();
     chunk.insert(chunk.end(), ReadyFrame().begin(), ReadyFrame().end());
     chunk.insert(chunk.end(), ReadyFrame().begin(), ReadyFrame().end());
@@ -58,15 +58,15 @@ TEST_F(RepeatedReady, ReadiesWaitingInTheSameChunkSendNothingMore) {
 
 TEST_F(RepeatedReady, TheNextHeadGoesOutAtOnceAndARepeatRestartsTheWindow) {
     port.baud = 9600;
-    Queue(cmdDeleteFile, {0});
-    Queue(cmdDirectory);
+    Queue(CommandCode::DeleteFile, {0});
+    Queue(CommandCode::Directory);
     FeedAt(ReadyFrame(), start);
     // Answer and a fresh ready together: the new head is not held back by the old one's time.
-    Frame chunk = MakeFrame(cmdDeleteFile);
+    Frame chunk = MakeFrame(CommandCode::DeleteFile);
     chunk.insert(chunk.end(), ReadyFrame().begin(), ReadyFrame().end());
     FeedAt(chunk, start + microseconds(100));
     ASSERT_EQ(port.sent.size(), 2u);
-    EXPECT_EQ(port.sent[1], MakeFrame(cmdDirectory));
+    EXPECT_EQ(port.sent[1], MakeFrame(CommandCode::Directory));
     // The device asks again much later: the head is repeated, then held for its own time.
     FeedAt(ReadyFrame(), start + microseconds(100000));
     FeedAt(ReadyFrame(), start + microseconds(101000));
@@ -79,7 +79,7 @@ TEST_F(RepeatedReady, AnExtraReadyNoLongerDoublesEveryLaterCommand) {
     // The device answers each command and asks for the next; once, its ready timed out
     // while the command was on its way, so two readies come together.
     port.baud = 1000000;
-    for (std::uint8_t i = 0; i < 5; ++i) Queue(cmdDeleteFile, {i});
+    for (std::uint8_t i = 0; i < 5; ++i) Queue(CommandCode::DeleteFile, {i});
     auto t = start;
     FeedAt(ReadyFrame(), t);
     Frame twoReadies = ReadyFrame();
@@ -87,7 +87,7 @@ TEST_F(RepeatedReady, AnExtraReadyNoLongerDoublesEveryLaterCommand) {
     t += microseconds(50);
     FeedAt(twoReadies, t);
     for (int i = 0; i < 5 && !link.Queue().empty(); ++i) {
-        Frame answer = MakeFrame(cmdDeleteFile);
+        Frame answer = MakeFrame(CommandCode::DeleteFile);
         answer.insert(answer.end(), ReadyFrame().begin(), ReadyFrame().end());
         t += microseconds(600);
         FeedAt(answer, t);

@@ -7,18 +7,18 @@ namespace {
 
 struct Sample {
     const char* what;
-    std::uint8_t code;
+    CommandCode code;
     std::vector<std::uint8_t> payload;
     Frame bytes;
 };
 
 const std::vector<Sample>& Samples() {
     static const std::vector<Sample> samples = {
-        {"ready", cmdReady, {}, {0x5C, 0x59, 0x53, 0x57, 0x01, 0x00, 0x9F}},
-        {"directory", cmdDirectory, {}, {0x5C, 0x59, 0x53, 0x57, 0x01, 0x10, 0x8F}},
-        {"entry 0", cmdDirectoryEntry, {0x00}, {0x5C, 0x59, 0x53, 0x57, 0x02, 0x11, 0x00, 0x8D}},
-        {"free space", cmdFreeSpace, {}, {0x5C, 0x59, 0x53, 0x57, 0x01, 0x12, 0x8D}},
-        {"delete 2", cmdDeleteFile, {0x02}, {0x5C, 0x59, 0x53, 0x57, 0x02, 0x14, 0x02, 0x88}},
+        {"ready", CommandCode::Ready, {}, {0x5C, 0x59, 0x53, 0x57, 0x01, 0x00, 0x9F}},
+        {"directory", CommandCode::Directory, {}, {0x5C, 0x59, 0x53, 0x57, 0x01, 0x10, 0x8F}},
+        {"entry 0", CommandCode::DirectoryEntry, {0x00}, {0x5C, 0x59, 0x53, 0x57, 0x02, 0x11, 0x00, 0x8D}},
+        {"free space", CommandCode::FreeSpace, {}, {0x5C, 0x59, 0x53, 0x57, 0x01, 0x12, 0x8D}},
+        {"delete 2", CommandCode::DeleteFile, {0x02}, {0x5C, 0x59, 0x53, 0x57, 0x02, 0x14, 0x02, 0x88}},
     };
     return samples;
 }
@@ -52,7 +52,7 @@ TEST(WireFrame, AnySingleChangedByteButTheLengthFailsTheCheck) {
 }
 
 TEST(WireFrame, ValidFramesSumToFF) {
-    Frame longest = MakeFrame(cmdCreateFile, std::vector<std::uint8_t>(249, 0xA5));
+    Frame longest = MakeFrame(CommandCode::CreateFile, std::vector<std::uint8_t>(249, 0xA5));
     ASSERT_EQ(longest.size(), 256u);  // L = 250, the longest the program sends
     for (const Frame& f : {longest, Samples()[0].bytes}) {
         std::uint8_t sum = 0;

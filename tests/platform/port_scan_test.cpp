@@ -1,6 +1,6 @@
 // The port scan on its own thread: what it reports, and that a scan stopped or replaced
 // while a port hangs reports nothing afterwards.
-#include "platform/port_scan.h"
+#include "platform/ports/port_scan.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,6 +1,6 @@
 // QtSerialPort against real pseudo-terminals: the test plays the device on the master side,
 // the component opens the slave by its path like any serial port.
-#include "platform/qt_serial_port.h"
+#include "platform/serial/qt_serial_port.h"
 
 #include "pseudo_terminal.h"
 #include "unprivileged_user.h"
@@ -53,9 +53,9 @@ void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
 using testing::PseudoTerminal;
 
 // What OpenPort threw, or "(opened)".
-std::string OpenError(QtSerialPort& comm) {
+std::string OpenError(QtSerialPort& serial) {
     try {
-        comm.OpenPort();
+        serial.OpenPort();
     } catch (const PortError& error) {
         return error.what();
     }
@@ -69,9 +69,9 @@ struct Refusal {
     std::string group;
 };
 
-Refusal OpenRefusal(QtSerialPort& comm) {
+Refusal OpenRefusal(QtSerialPort& serial) {
     try {
-        comm.OpenPort();
+        serial.OpenPort();
     } catch (const PortError& error) {
         return {error.what(), error.Failure(), error.Group()};
     }
@@ -83,8 +83,8 @@ struct Reception {
     Bytes bytes;
     std::vector<std::size_t> chunks;
 
-    void Attach(QtSerialPort& comm) {
-        comm.onReceiveData = [this](const std::uint8_t* buffer, std::uint16_t length) {
+    void Attach(QtSerialPort& serial) {
+        serial.onBytesReceived = [this](const std::uint8_t* buffer, std::uint16_t length) {
             bytes.insert(bytes.end(), buffer, buffer + length);
             chunks.push_back(length);
         };
@@ -94,11 +94,11 @@ struct Reception {
 class SerialPortPtyTest : public ::testing::Test {
 protected:
     SerialPortPtyTest() {
-        comm_.SetCommPort(pty_.Path());
-        reception_.Attach(comm_);
+        serial_.SetPortName(pty_.Path());
+        reception_.Attach(serial_);
     }
 
-    void Open() { ASSERT_EQ(OpenError(comm_), "(opened)"); }
+    void Open() { ASSERT_EQ(OpenError(serial_), "(opened)"); }
 
     bool WaitReceived(std::size_t count) {
         return QTest::qWaitFor(
@@ -113,7 +113,7 @@ protected:
     void ExpectLinkWorks() {
         const Bytes out = {0x00, 0x5A, 0xFF};
         const std::size_t alreadySent = pty_.Received(0).size();
-        ASSERT_TRUE(comm_.SendBytes(out.data(), std::uint16_t(out.size())));
+        ASSERT_TRUE(serial_.SendBytes(out.data(), std::uint16_t(out.size())));
         const Bytes& atMaster = pty_.Received(alreadySent + out.size());
         EXPECT_EQ(Bytes(atMaster.end() - std::ptrdiff_t(out.size()), atMaster.end()), out);
 
@@ -129,14 +129,14 @@ protected:
     // Declared so that the component goes first, as a program ends before its device.
     PseudoTerminal pty_;
     Reception reception_;
-    QtSerialPort comm_;
+    QtSerialPort serial_;
 };
 
 TEST(SerialPort, StartsClosedOnCom2At9600) {
-    QtSerialPort comm;
-    EXPECT_FALSE(comm.PortOpen());
-    EXPECT_EQ(comm.CommPort(), "COM2");
-    EXPECT_EQ(comm.BaudRate(), 9600);
+    QtSerialPort serial;
+    EXPECT_FALSE(serial.IsOpen());
+    EXPECT_EQ(serial.PortName(), "COM2");
+    EXPECT_EQ(serial.BaudRate(), 9600);
 }
 
 // What a pty keeps of the termios QSerialPort writes: the speed, CSTOPB, CRTSCTS, the
@@ -163,22 +163,22 @@ TEST(SerialPortLine, SettingsReachTheDriver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         PseudoTerminal pty;
-        QtSerialPort comm;
-        comm.SetCommPort(pty.Path());
+        QtSerialPort serial;
+        serial.SetPortName(pty.Path());
         const auto configure = [&] {
-            if (c.rate != kDefault) comm.SetBaudRate(c.rate);
-            if (c.rate != kDefault || c.parity != Parity::Odd) comm.SetParity(c.parity);
+            if (c.rate != kDefault) serial.SetBaudRate(c.rate);
+            if (c.rate != kDefault || c.parity != Parity::Odd) serial.SetParity(c.parity);
         };
         if (c.changeWhileOpen) {
             // Start from something else so that a change that never reaches the driver
             // shows.
-            comm.SetBaudRate(c.rate == 9600 ? 19200 : 9600);
-            comm.SetParity(c.parity == Parity::Odd ? Parity::None : Parity::Odd);
-            ASSERT_EQ(OpenError(comm), "(opened)");
+            serial.SetBaudRate(c.rate == 9600 ? 19200 : 9600);
+            serial.SetParity(c.parity == Parity::Odd ? Parity::None : Parity::Odd);
+            ASSERT_EQ(OpenError(serial), "(opened)");
             configure();
         } else {
             configure();
-            ASSERT_EQ(OpenError(comm), "(opened)");
+            ASSERT_EQ(OpenError(serial), "(opened)");
         }
 
         const termios line = pty.Settings();
@@ -191,7 +191,7 @@ TEST(SerialPortLine, SettingsReachTheDriver) {
         if (c.parity != Parity::None) {
             EXPECT_EQ((line.c_cflag & PARODD) != 0, c.parity == Parity::Odd);
         }
-        const auto* port = comm.findChild<QSerialPort*>();
+        const auto* port = serial.findChild<QSerialPort*>();
         ASSERT_NE(port, nullptr);
         const QSerialPort::Parity expectedParity =
             c.parity == Parity::Odd    ? QSerialPort::OddParity
@@ -199,7 +199,7 @@ TEST(SerialPortLine, SettingsReachTheDriver) {
                                          : QSerialPort::NoParity;
         EXPECT_EQ(port->parity(), expectedParity);
         EXPECT_EQ(port->dataBits(), QSerialPort::Data8);
-        EXPECT_EQ(comm.BaudRate(), c.rate == kDefault ? 9600 : c.rate);
+        EXPECT_EQ(serial.BaudRate(), c.rate == kDefault ? 9600 : c.rate);
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(SerialPortPtyTest, CarriesEveryByteValueUnchangedBothWays) {
     Bytes every(256);
     std::iota(every.begin(), every.end(), std::uint8_t(0));
 
-    ASSERT_TRUE(comm_.SendBytes(every.data(), std::uint16_t(every.size())));
+    ASSERT_TRUE(serial_.SendBytes(every.data(), std::uint16_t(every.size())));
     EXPECT_EQ(pty_.Received(every.size()), every);
 
     const Bytes reversed(every.rbegin(), every.rend());
@@ -223,7 +223,7 @@ TEST_F(SerialPortPtyTest, ACommandLeavesWithinSendBytes) {
     Open();
     for (std::uint8_t round = 0; round < 3; ++round) {
         const Bytes frame = Pattern(42, round);
-        ASSERT_TRUE(comm_.SendBytes(frame.data(), std::uint16_t(frame.size())));
+        ASSERT_TRUE(serial_.SendBytes(frame.data(), std::uint16_t(frame.size())));
         Bytes got;
         std::uint8_t buffer[256];
         for (int waits = 0; got.size() < frame.size() && waits < 100; ++waits) {
@@ -257,12 +257,12 @@ TEST_F(SerialPortPtyTest, SendsMoreThanTheDriverQueueHoldsInOrder) {
     const Bytes big = Pattern(60000, 1);
     const Bytes small = Pattern(10, 2);
     const Bytes medium = Pattern(3000, 5);
-    ASSERT_TRUE(comm_.SendBytes(big.data(), std::uint16_t(big.size())));
-    ASSERT_TRUE(comm_.SendBytes(small.data(), std::uint16_t(small.size())));
-    ASSERT_TRUE(comm_.SendBytes(medium.data(), std::uint16_t(medium.size())));
+    ASSERT_TRUE(serial_.SendBytes(big.data(), std::uint16_t(big.size())));
+    ASSERT_TRUE(serial_.SendBytes(small.data(), std::uint16_t(small.size())));
+    ASSERT_TRUE(serial_.SendBytes(medium.data(), std::uint16_t(medium.size())));
     const Bytes expected = Concat({&big, &small, &medium});
     EXPECT_EQ(pty_.Received(expected.size()), expected);
-    EXPECT_TRUE(comm_.PortOpen());
+    EXPECT_TRUE(serial_.IsOpen());
     ExpectLinkWorks();
 }
 
@@ -281,9 +281,9 @@ TEST_F(SerialPortPtyTest, FullDriverQueueIsNotAVanishedDevice) {
     ASSERT_EQ(errno, EAGAIN);
 
     const Bytes frame = Pattern(100, 9);
-    ASSERT_TRUE(comm_.SendBytes(frame.data(), std::uint16_t(frame.size())));
+    ASSERT_TRUE(serial_.SendBytes(frame.data(), std::uint16_t(frame.size())));
     EXPECT_EQ(pty_.Received(filler.size() + frame.size()), Concat({&filler, &frame}));
-    EXPECT_TRUE(comm_.PortOpen());
+    EXPECT_TRUE(serial_.IsOpen());
     ExpectLinkWorks();
 }
 
@@ -317,7 +317,7 @@ TEST(SerialPortOpen, FailuresNameTheirCause) {
     }
     PseudoTerminal pty;
     QtSerialPort holder;
-    holder.SetCommPort(pty.Path());
+    holder.SetPortName(pty.Path());
     ASSERT_EQ(OpenError(holder), "(opened)");
     PseudoTerminal idle;
 
@@ -328,33 +328,33 @@ TEST(SerialPortOpen, FailuresNameTheirCause) {
         const char* expected;
     } cases[] = {
         {"missing device", QDir(dir.path()).filePath("ttyNone").toStdString(), 9600,
-         comms_text::kCannotOpen},
-        {"empty name", "", 9600, comms_text::kCannotOpen},
-        {"regular file", regularFile, 9600, comms_text::kNotSerial},
-        {"directory", dir.path().toStdString(), 9600, comms_text::kNotSerial},
-        {"not a terminal", "/dev/null", 9600, comms_text::kNotSerial},
-        {"held by another component", pty.Path(), 9600, comms_text::kCannotOpen},
-        {"line settings refused", idle.Path(), 0, comms_text::kBadSettings},
+         port_text::kCannotOpen},
+        {"empty name", "", 9600, port_text::kCannotOpen},
+        {"regular file", regularFile, 9600, port_text::kNotSerial},
+        {"directory", dir.path().toStdString(), 9600, port_text::kNotSerial},
+        {"not a terminal", "/dev/null", 9600, port_text::kNotSerial},
+        {"held by another component", pty.Path(), 9600, port_text::kCannotOpen},
+        {"line settings refused", idle.Path(), 0, port_text::kBadSettings},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        QtSerialPort comm;
-        comm.SetCommPort(c.name);
-        comm.SetBaudRate(c.rate);
-        EXPECT_EQ(OpenError(comm), c.expected);
-        EXPECT_FALSE(comm.PortOpen());
+        QtSerialPort serial;
+        serial.SetPortName(c.name);
+        serial.SetBaudRate(c.rate);
+        EXPECT_EQ(OpenError(serial), c.expected);
+        EXPECT_FALSE(serial.IsOpen());
         const std::uint8_t byte = 0;
-        EXPECT_FALSE(comm.SendBytes(&byte, 1));
+        EXPECT_FALSE(serial.SendBytes(&byte, 1));
     }
-    EXPECT_TRUE(holder.PortOpen());
+    EXPECT_TRUE(holder.IsOpen());
 }
 
 // After refusing the settings the port is released again, exclusive lock and all: the
 // same component opens it once the rate is sensible, and so would anyone else.
 TEST_F(SerialPortPtyTest, RefusedSettingsReleaseThePort) {
-    comm_.SetBaudRate(0);
-    ASSERT_EQ(OpenError(comm_), comms_text::kBadSettings);
-    comm_.SetBaudRate(19200);
+    serial_.SetBaudRate(0);
+    ASSERT_EQ(OpenError(serial_), port_text::kBadSettings);
+    serial_.SetBaudRate(19200);
     Open();
     ExpectLinkWorks();
 }
@@ -376,13 +376,13 @@ TEST_F(SerialPortPtyTest, PortInUseOrForbiddenCannotBeOpened) {
         SCOPED_TRACE(c.label);
         PseudoTerminal pty;
         c.lock(pty);
-        QtSerialPort comm;
-        comm.SetCommPort(pty.Path());
-        const Refusal refusal = OpenRefusal(comm);
-        EXPECT_EQ(refusal.text, comms_text::kCannotOpen);
+        QtSerialPort serial;
+        serial.SetPortName(pty.Path());
+        const Refusal refusal = OpenRefusal(serial);
+        EXPECT_EQ(refusal.text, port_text::kCannotOpen);
         EXPECT_EQ(refusal.failure, c.failure);
         EXPECT_EQ(refusal.group, "") << "the mode lets no group in";
-        EXPECT_FALSE(comm.PortOpen());
+        EXPECT_FALSE(serial.IsOpen());
     }
 }
 
@@ -410,12 +410,12 @@ TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
         Refusal refusal;
         {
             testing::AsUnprivilegedUser nobody;
-            QtSerialPort comm;
-            comm.SetCommPort(pty.Path());
-            refusal = OpenRefusal(comm);
-            EXPECT_FALSE(comm.PortOpen());
+            QtSerialPort serial;
+            serial.SetPortName(pty.Path());
+            refusal = OpenRefusal(serial);
+            EXPECT_FALSE(serial.IsOpen());
         }
-        EXPECT_EQ(refusal.text, comms_text::kCannotOpen);
+        EXPECT_EQ(refusal.text, port_text::kCannotOpen);
         EXPECT_EQ(refusal.failure, c.failure);
         EXPECT_EQ(refusal.group, c.group);
     }
@@ -423,8 +423,8 @@ TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
 
 TEST_F(SerialPortPtyTest, OpeningTwiceKeepsTheFirstOpening) {
     Open();
-    EXPECT_EQ(OpenError(comm_), comms_text::kAlreadyOpen);
-    EXPECT_TRUE(comm_.PortOpen());
+    EXPECT_EQ(OpenError(serial_), port_text::kAlreadyOpen);
+    EXPECT_TRUE(serial_.IsOpen());
     ExpectLinkWorks();
 }
 
@@ -434,23 +434,23 @@ TEST_F(SerialPortPtyTest, OpensThroughASymlink) {
     ASSERT_TRUE(dir.isValid());
     const std::string link = QDir(dir.path()).filePath("usb-adapter").toStdString();
     ASSERT_EQ(::symlink(pty_.Path().c_str(), link.c_str()), 0) << std::strerror(errno);
-    comm_.SetCommPort(link);
+    serial_.SetPortName(link);
     Open();
     ExpectLinkWorks();
 }
 
 TEST_F(SerialPortPtyTest, ClosedComponentSendsNothingAndClosesQuietly) {
     const std::uint8_t byte = 0x42;
-    EXPECT_NO_THROW(comm_.ClosePort());
-    EXPECT_FALSE(comm_.PortOpen());
-    EXPECT_FALSE(comm_.SendBytes(&byte, 1));
-    EXPECT_NO_THROW(comm_.SetDtr(true));
+    EXPECT_NO_THROW(serial_.ClosePort());
+    EXPECT_FALSE(serial_.IsOpen());
+    EXPECT_FALSE(serial_.SendBytes(&byte, 1));
+    EXPECT_NO_THROW(serial_.SetDtr(true));
 
     Open();
-    comm_.ClosePort();
-    EXPECT_FALSE(comm_.PortOpen());
-    EXPECT_FALSE(comm_.SendBytes(&byte, 1));
-    EXPECT_NO_THROW(comm_.ClosePort());
+    serial_.ClosePort();
+    EXPECT_FALSE(serial_.IsOpen());
+    EXPECT_FALSE(serial_.SendBytes(&byte, 1));
+    EXPECT_NO_THROW(serial_.ClosePort());
 
     // Released: it opens again.
     Open();
@@ -463,11 +463,11 @@ TEST_F(SerialPortPtyTest, ClosedComponentSendsNothingAndClosesQuietly) {
 TEST_F(SerialPortPtyTest, ClosingDropsQueuedOutput) {
     Open();
     const Bytes big = Pattern(60000, 4);
-    ASSERT_TRUE(comm_.SendBytes(big.data(), std::uint16_t(big.size())));
-    comm_.ClosePort();
+    ASSERT_TRUE(serial_.SendBytes(big.data(), std::uint16_t(big.size())));
+    serial_.ClosePort();
     Open();
     const Bytes marker = {0xFE, 0xED, 0xFA, 0xCE};
-    ASSERT_TRUE(comm_.SendBytes(marker.data(), std::uint16_t(marker.size())));
+    ASSERT_TRUE(serial_.SendBytes(marker.data(), std::uint16_t(marker.size())));
     Bytes atMaster;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -482,27 +482,27 @@ TEST_F(SerialPortPtyTest, ClosingDropsQueuedOutput) {
 // The link closes the port from inside the receive handler when the last answer
 // arrives; nothing of that opening may be delivered afterwards.
 TEST_F(SerialPortPtyTest, ReceiveHandlerMayCloseThePort) {
-    comm_.onReceiveData = [&](const std::uint8_t*, std::uint16_t length) {
+    serial_.onBytesReceived = [&](const std::uint8_t*, std::uint16_t length) {
         reception_.chunks.push_back(length);
-        comm_.ClosePort();
+        serial_.ClosePort();
     };
     Open();
     pty_.Send(Pattern(10000, 6));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !reception_.chunks.empty(); }, kWaitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(reception_.chunks.size(), 1u);
-    EXPECT_FALSE(comm_.PortOpen());
+    EXPECT_FALSE(serial_.IsOpen());
 
     QtSerialPort next;
-    next.SetCommPort(pty_.Path());
+    next.SetPortName(pty_.Path());
     EXPECT_EQ(OpenError(next), "(opened)");
 }
 
 // A pty has no modem lines; raising DTR fails in the driver and must change nothing.
 TEST_F(SerialPortPtyTest, RaisingDtrWithoutModemLinesIsHarmless) {
     Open();
-    EXPECT_NO_THROW(comm_.SetDtr(true));
-    EXPECT_TRUE(comm_.PortOpen());
+    EXPECT_NO_THROW(serial_.SetDtr(true));
+    EXPECT_TRUE(serial_.IsOpen());
     ExpectLinkWorks();
 }
 
@@ -510,7 +510,7 @@ TEST_F(SerialPortPtyTest, RaisingDtrWithoutModemLinesIsHarmless) {
 // fails at once, and Qt 6.4 would report that on every event-loop turn.
 TEST_F(SerialPortPtyTest, VanishedDeviceGoesSilentWithoutSpinningAndReopensAfresh) {
     Open();
-    auto* port = comm_.findChild<QSerialPort*>();
+    auto* port = serial_.findChild<QSerialPort*>();
     ASSERT_NE(port, nullptr);
     int lineErrors = 0;
     QObject::connect(port, &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError error) {
@@ -528,21 +528,21 @@ TEST_F(SerialPortPtyTest, VanishedDeviceGoesSilentWithoutSpinningAndReopensAfres
     EXPECT_LE(lineErrors, 3);
 
     // To the link it is a device that stopped talking.
-    EXPECT_TRUE(comm_.PortOpen());
+    EXPECT_TRUE(serial_.IsOpen());
     const std::uint8_t byte = 0x01;
-    EXPECT_FALSE(comm_.SendBytes(&byte, 1));
-    EXPECT_NO_THROW(comm_.SetDtr(true));
+    EXPECT_FALSE(serial_.SendBytes(&byte, 1));
+    EXPECT_NO_THROW(serial_.SetDtr(true));
     EXPECT_TRUE(reception_.bytes.empty());
 
-    comm_.ClosePort();
-    EXPECT_FALSE(comm_.PortOpen());
-    EXPECT_EQ(OpenError(comm_), comms_text::kCannotOpen) << "the pty is gone";
+    serial_.ClosePort();
+    EXPECT_FALSE(serial_.IsOpen());
+    EXPECT_EQ(OpenError(serial_), port_text::kCannotOpen) << "the pty is gone";
 
     PseudoTerminal replugged;
-    comm_.SetCommPort(replugged.Path());
-    ASSERT_EQ(OpenError(comm_), "(opened)");
+    serial_.SetPortName(replugged.Path());
+    ASSERT_EQ(OpenError(serial_), "(opened)");
     const Bytes frame = {0x00, 0x7E, 0xFF};
-    ASSERT_TRUE(comm_.SendBytes(frame.data(), std::uint16_t(frame.size())));
+    ASSERT_TRUE(serial_.SendBytes(frame.data(), std::uint16_t(frame.size())));
     EXPECT_EQ(replugged.Received(frame.size()), frame);
     replugged.Send(frame);
     ASSERT_TRUE(QTest::qWaitFor([&] { return reception_.bytes.size() >= frame.size(); }, kWaitMs));

@@ -1,7 +1,7 @@
 // The wiring every program drives a device through, over fakes: what the adapter's events
 // do to the link, what the owner hears of them, what goes on the wire, and that serving a
 // chunk allocates nothing.
-#include "platform/session_wiring.h"
+#include "platform/wiring/session_wiring.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,7 @@ protected:
     DeviceSession& Session() { return wiring.Session(); }
     // The window's start-up: the port opened, the directory request queued.
     void StartListing() {
-        ASSERT_TRUE(Session().link.ActivateComm());
-        Session().store.RequestDirectory();
+        ASSERT_TRUE(Session().store.QueueListing());
     }
     static Frame Joined(const Frame& a, const Frame& b) {
         Frame bytes = a;
@@ -49,14 +48,14 @@ TEST_F(SessionWiringTest, TheOwnerHearsOfEveryEventAndWhetherACommandWentOut) {
     StartListing();
     const Frame& ready = ReadyFrame();
     Feed(ready);
-    Feed(MakeFrame(cmdDirectory, {0}));  // no files: the free memory is asked for next
+    Feed(MakeFrame(CommandCode::Directory, {0}));  // no files: the free memory is asked for next
     Feed(Frame(ready.begin(), ready.begin() + 3));
     Feed(Frame(ready.begin() + 3, ready.end()));
     wiring.OnLineLost();
     wiring.OnWatchdogExpired();
 
     EXPECT_EQ(heard, (std::vector<bool>{true, false, false, true, false, false}));
-    EXPECT_EQ(port.sent, (std::vector<Frame>{MakeFrame(cmdDirectory), MakeFrame(cmdFreeSpace)}));
+    EXPECT_EQ(port.sent, (std::vector<Frame>{MakeFrame(CommandCode::Directory), MakeFrame(CommandCode::FreeSpace)}));
     EXPECT_EQ(display.status, link_text::kNoConnection);
     EXPECT_TRUE(Session().link.Queue().empty());
     EXPECT_FALSE(port.open);
@@ -83,7 +82,7 @@ TEST(SessionWiringErrors, WhatAHandlerLetsThroughGoesToTheErrorBox) {
     } cases[] = {
         {"the answer that ends the operation",
          [](SessionWiring& w) {
-             const Frame answer = MakeFrame(cmdDeleteFile);
+             const Frame answer = MakeFrame(CommandCode::DeleteFile);
              w.OnBytesReceived(answer.data(), static_cast<std::uint16_t>(answer.size()));
          }},
         {"a lost line", [](SessionWiring& w) { w.OnLineLost(); }},
@@ -102,7 +101,7 @@ TEST(SessionWiringErrors, WhatAHandlerLetsThroughGoesToTheErrorBox) {
         DeviceLink& link = wiring.Session().link;
         const std::uint8_t index = 0;
         ASSERT_TRUE(link.ActivateComm());
-        link.QueueCommand(cmdDeleteFile, &index, 2);
+        link.QueueCommand(CommandCode::DeleteFile, &index, 2);
         wiring.OnBytesReceived(ReadyFrame().data(), static_cast<std::uint16_t>(ReadyFrame().size()));
         ASSERT_EQ(port.sent.size(), 1u);
 
@@ -113,7 +112,7 @@ TEST(SessionWiringErrors, WhatAHandlerLetsThroughGoesToTheErrorBox) {
 
         display.failing = false;
         ASSERT_TRUE(link.ActivateComm());
-        link.QueueCommand(cmdDeleteFile, &index, 2);
+        link.QueueCommand(CommandCode::DeleteFile, &index, 2);
         wiring.OnBytesReceived(ReadyFrame().data(), static_cast<std::uint16_t>(ReadyFrame().size()));
         EXPECT_EQ(port.sent.size(), 2u) << "the next ready is answered";
     }
@@ -131,11 +130,29 @@ TEST_F(SessionWiringTest, StoppingLetsTheCommandOnTheLineBeAnsweredAndSendsNothi
     EXPECT_TRUE(port.open);
 
     // Two files: their entries would be asked for by the ready right behind the answer.
-    Feed(Joined(MakeFrame(cmdDirectory, {2}), ReadyFrame()));
-    EXPECT_EQ(port.sent, (std::vector<Frame>{MakeFrame(cmdDirectory)}));
+    Feed(Joined(MakeFrame(CommandCode::Directory, {2}), ReadyFrame()));
+    EXPECT_EQ(port.sent, (std::vector<Frame>{MakeFrame(CommandCode::Directory)}));
     EXPECT_TRUE(Session().link.Queue().empty());
     EXPECT_FALSE(port.open);
     EXPECT_FALSE(wiring.CommandOnLine());
+}
+
+// The refresh pressed twice: the command behind the answered one has the same bytes but
+// never went out, so once the answer is in nothing is on the line and the stop ends it.
+TEST_F(SessionWiringTest, StoppingEndsOnTheAnswerWhenTheSameCommandWaitsUnsent) {
+    StartListing();
+    Session().store.RequestDirectory();
+    Feed(ReadyFrame());
+    wiring.StopAfterCommandOnLine();
+    ASSERT_EQ(Session().link.Queue().size(), 2u);
+
+    Feed(Joined(MakeFrame(CommandCode::Directory, {0}), ReadyFrame()));
+    EXPECT_EQ(port.sent, (std::vector<Frame>{MakeFrame(CommandCode::Directory)}));
+    EXPECT_FALSE(wiring.CommandOnLine());
+    EXPECT_TRUE(Session().link.Queue().empty());
+    EXPECT_FALSE(port.open);
+    ASSERT_FALSE(display.outcomes.empty());
+    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::Interrupted);
 }
 
 TEST_F(SessionWiringTest, StoppingWithNoCommandOnTheLineDropsTheQueueAtOnce) {
@@ -154,18 +171,18 @@ TEST_F(SessionWiringTest, TheLineTapSeesEveryByteBothWaysInOrder) {
         passed.emplace_back(direction, Frame(data, data + n));
     });
     StartListing();
-    const Frame answer = MakeFrame(cmdDirectory, {0});
+    const Frame answer = MakeFrame(CommandCode::Directory, {0});
     Feed(ReadyFrame());
     Feed(answer);
     using D = SessionWiring::Direction;
     EXPECT_EQ(passed, (std::vector<std::pair<D, Frame>>{
-                          {D::Received, ReadyFrame()}, {D::Sent, MakeFrame(cmdDirectory)}, {D::Received, answer}}));
+                          {D::Received, ReadyFrame()}, {D::Sent, MakeFrame(CommandCode::Directory)}, {D::Received, answer}}));
 }
 
 TEST_F(SessionWiringTest, KeepsTheReasonOfTheLastFailedOpeningUntilOneSucceeds) {
     port.failOpen = true;
     EXPECT_FALSE(Session().link.ActivateComm());
-    EXPECT_EQ(wiring.LastOpenError(), comms_text::kCannotOpen);
+    EXPECT_EQ(wiring.LastOpenError(), port_text::kCannotOpen);
     port.failOpen = false;
     EXPECT_TRUE(Session().link.ActivateComm());
     EXPECT_EQ(wiring.LastOpenError(), "");
@@ -213,7 +230,7 @@ TEST(SessionWiringAllocations, AnImageWriteAllocatesNothingPerExchange) {
     for (int i = 0; i < 1000; ++i) exchange();
     EXPECT_EQ(AllocationCount() - before, 0u);
     EXPECT_EQ(commandsSent, 1010u);
-    EXPECT_EQ(queue.head().code, cmdProgram);
+    EXPECT_EQ(queue.head().code, CommandCode::Program);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "platform/qt_watchdog_timer.h"
+#include "platform/timer/qt_watchdog_timer.h"
 
 #include <QElapsedTimer>
 #include <QTest>

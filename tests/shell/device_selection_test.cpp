@@ -35,7 +35,7 @@ TEST_P(EachChoice, SetsButtonsRateAndTitle) {
     }
     EXPECT_EQ(window->SerialPort().BaudRate(), c.rate);
     EXPECT_EQ(window->windowTitle(), Text(c.title));
-    EXPECT_FALSE(window->SerialPort().PortOpen()) << "a choice opens no port";
+    EXPECT_FALSE(window->SerialPort().IsOpen()) << "a choice opens no port";
     EXPECT_EQ(window->StatusText(), QString());
 }
 

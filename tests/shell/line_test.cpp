@@ -23,6 +23,7 @@
 #include "pseudo_terminal.h"
 #include "event_wait.h"
 #include "shell_fixture.h"
+#include "file_table_grid.h"
 
 namespace brimsel::testing {
 namespace {
@@ -64,7 +65,7 @@ protected:
     }
     // The device asks for a command, sees the expected one and answers it; returns once
     // the program has taken the answer.
-    void Serve(std::uint8_t expectedCode, const Frame& answer) {
+    void Serve(CommandCode expectedCode, const Frame& answer) {
         const auto& queue = window->Session().link.Queue();
         ASSERT_FALSE(queue.empty());
         ASSERT_EQ(queue.head().code, expectedCode);
@@ -93,21 +94,21 @@ TEST_F(LineTest, FirstShowingReadsTheDirectoryFromTheDevice) {
     EXPECT_TRUE(window->Watchdog().Enabled());
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1"));
 
-    Serve(cmdDirectory, MakeFrame(cmdDirectory, {1}));
+    Serve(CommandCode::Directory, MakeFrame(CommandCode::Directory, {1}));
     ShownUp();
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->RowCount(), 3);
+    EXPECT_EQ(GridRowCount(*Child<FileTable>(*window, "fileTable")), 3);
     // "Годовой план" in code page 1251.
-    Serve(cmdDirectoryEntry, MakeFrame(cmdDirectoryEntry, {0, 0, 0x01, 0x00, 0x10, 0x00, 12, 0xC3, 0xEE, 0xE4, 0xEE,
+    Serve(CommandCode::DirectoryEntry, MakeFrame(CommandCode::DirectoryEntry, {0, 0, 0x01, 0x00, 0x10, 0x00, 12, 0xC3, 0xEE, 0xE4, 0xEE,
                                                            0xE2, 0xEE, 0xE9, ' ', 0xEF, 0xEB, 0xE0, 0xED}));
-    Serve(cmdFreeSpace, MakeFrame(cmdFreeSpace, {0x10, 0x27}));
+    Serve(CommandCode::FreeSpace, MakeFrame(CommandCode::FreeSpace, {0x10, 0x27}));
     ShownUp();
 
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(1, 1), Text("Годовой план"));
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(3, 1), Text("16 б."));
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(1, 2), Text("Свободно - 10000 байт"));
+    EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 1, 1), Text("Годовой план"));
+    EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 3, 1), Text("16 б."));
+    EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 1, 2), Text("Свободно - 10000 байт"));
     EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
-    EXPECT_FALSE(window->SerialPort().PortOpen());
+    EXPECT_FALSE(window->SerialPort().IsOpen());
     EXPECT_FALSE(window->Watchdog().Enabled());
 }
 
@@ -115,7 +116,7 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
     Store("ComPort", line.Path());
     Start();
     Child<QToolButton>(*window, "refreshButton")->click();
-    ASSERT_TRUE(window->SerialPort().PortOpen());
+    ASSERT_TRUE(window->SerialPort().IsOpen());
     EXPECT_EQ(line.LineSpeed(), speed_t(B9600));
     // Half a ready frame waits in the receive buffer while the port is cycled.
     const Frame& ready = ReadyFrame();
@@ -127,7 +128,7 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
     QSignalSpy closings(serial, &QSerialPort::aboutToClose);
     Child<QToolButton>(*window, "consoleButton")->click();
     EXPECT_EQ(closings.count(), 1) << "closed and opened again, not just retuned";
-    EXPECT_TRUE(window->SerialPort().PortOpen());
+    EXPECT_TRUE(window->SerialPort().IsOpen());
     EXPECT_EQ(line.LineSpeed(), speed_t(B1000000));
     EXPECT_EQ(window->StatusText(), Text("Порт открыт")) << "the reopening writes nothing";
     EXPECT_TRUE(window->Watchdog().Enabled());
@@ -136,19 +137,19 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
 
     // The frame begun before the change completes after it and is answered.
     line.Send(Frame(ready.begin() + 3, ready.end()));
-    EXPECT_TRUE(ProgramSent(MakeFrame(cmdDirectory)));
+    EXPECT_TRUE(ProgramSent(MakeFrame(CommandCode::Directory)));
 }
 
 TEST_F(LineTest, AFailedReopeningReachesTheErrorBoxAndLeavesThePortClosed) {
     Store("ComPort", line.Path());
     Start();
     Child<QToolButton>(*window, "refreshButton")->click();
-    ASSERT_TRUE(window->SerialPort().PortOpen());
+    ASSERT_TRUE(window->SerialPort().IsOpen());
 
     line.Vanish();
     Child<QToolButton>(*window, "timer19200Button")->click();
     EXPECT_EQ(modal.messages, std::vector<QString>{Text("Невозможно открыть порт!")});
-    EXPECT_FALSE(window->SerialPort().PortOpen());
+    EXPECT_FALSE(window->SerialPort().IsOpen());
     EXPECT_TRUE(Child<QToolButton>(*window, "timer19200Button")->isChecked());
     EXPECT_EQ(window->SerialPort().BaudRate(), 19200);
     EXPECT_EQ(window->windowTitle(), Text("Орбис-5 (19200). Менеджер файлов."));
@@ -161,7 +162,7 @@ TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     Store("ComPort", line.Path());
     Start();
     Child<QToolButton>(*window, "refreshButton")->click();  // an operation is running on the first line
-    ASSERT_TRUE(window->SerialPort().PortOpen());
+    ASSERT_TRUE(window->SerialPort().IsOpen());
 
     std::vector<QStringList> lists;
     modal.dialogAnswer = [&](QDialog& dialog) {
@@ -176,7 +177,7 @@ TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     };
     Child<QToolButton>(*window, "settingsButton")->click();
     // The running operation lost its port only; its queue and watchdog are left to it.
-    EXPECT_FALSE(window->SerialPort().PortOpen());
+    EXPECT_FALSE(window->SerialPort().IsOpen());
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1"));
     EXPECT_TRUE(window->Watchdog().Enabled());
 
@@ -212,7 +213,7 @@ TEST_F(LineTest, TheProbeOpensPortsOfItsOwnAtTheChosenDevicesRate) {
             return PortScan::SerialOpener(rate);
         });
         Child<QToolButton>(*window, "refreshButton")->click();  // an operation is running on the line
-        ASSERT_TRUE(window->SerialPort().PortOpen());
+        ASSERT_TRUE(window->SerialPort().IsOpen());
         auto* live = window->SerialPort().findChild<QSerialPort*>();
         ASSERT_NE(live, nullptr);
         QSignalSpy closings(live, &QSerialPort::aboutToClose);
@@ -231,7 +232,7 @@ TEST_F(LineTest, TheProbeOpensPortsOfItsOwnAtTheChosenDevicesRate) {
         EXPECT_EQ(rates, std::vector<std::int32_t>{c.rate});
         EXPECT_EQ(found, QStringList{line.Path()}) << "the line opened for the probe's own port";
         EXPECT_EQ(closings.count(), 1) << "the probe never opened or closed the window's port";
-        EXPECT_FALSE(window->SerialPort().PortOpen());
+        EXPECT_FALSE(window->SerialPort().IsOpen());
         EXPECT_EQ(window->SerialPort().BaudRate(), c.rate);
         Stop();
     }

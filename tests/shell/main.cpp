@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/settings_store.h"
+#include "platform/settings/per_user_store.h"
 
 int main(int argc, char** argv) {
     // The windows need a platform plugin; offscreen needs no display.

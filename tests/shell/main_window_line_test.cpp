@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "fakes.h"
+#include "file_table_grid.h"
 #include "pseudo_terminal.h"
 #include "shell_fixture.h"
 #include "unprivileged_user.h"
@@ -27,7 +28,7 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     window->Session().link.AbortQueue();
     window->Presenter().Flush();
     FileTable& table = *Child<FileTable>(*window, "fileTable");
-    ASSERT_EQ(table.RowCount(), 6);
+    ASSERT_EQ(GridRowCount(table), 6);
 
     const struct {
         const char* where;
@@ -45,16 +46,16 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.where);
         QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.visualRect(table.model()->index(c.selectRow - 1, 1)).center());
-        ASSERT_EQ(table.CurrentRow(), c.selectRow);
+        ASSERT_EQ(GridCurrentRow(table), c.selectRow);
         QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, c.pointer);
         const auto& queue = window->Session().link.Queue();
         if (c.index < 0) {
             EXPECT_TRUE(queue.empty());
         } else {
             ASSERT_EQ(queue.size(), 2u);
-            EXPECT_EQ(queue[0].code, cmdDeleteFile);
+            EXPECT_EQ(queue[0].code, CommandCode::DeleteFile);
             EXPECT_EQ(int(queue[0].payload[0]), c.index);
-            EXPECT_EQ(queue[1].code, cmdDirectory);
+            EXPECT_EQ(queue[1].code, CommandCode::Directory);
         }
         window->Session().link.AbortQueue();
     }
@@ -85,7 +86,7 @@ TEST_F(MainWindowTest, DestructiveQuestionsDefaultToNo) {
         c.button->click();
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(window->Session().link.Queue().empty());
-        EXPECT_FALSE(window->SerialPort().PortOpen());
+        EXPECT_FALSE(window->SerialPort().IsOpen());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "event_wait.h"
 #include "fakes.h"
 #include "shell_fixture.h"
+#include "file_table_grid.h"
 
 namespace brimsel::testing {
 namespace {
@@ -73,7 +74,7 @@ TEST_F(MainWindowTest, LayoutRuleSizesTheColumnsUnderTheirHeadings) {
     } columns[] = {{29, "№№"}, {367, "Название файла"}, {279, "Тип файла"}, {51, "Размер"}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(table.columnWidth(i), columns[i].width) << "column " << i;
-        EXPECT_EQ(table.CellText(i, 0), Text(columns[i].heading)) << "column " << i;
+        EXPECT_EQ(GridCellText(table, i, 0), Text(columns[i].heading)) << "column " << i;
     }
 }
 
@@ -131,8 +132,8 @@ TEST_F(MainWindowTest, StartsWithNoDeviceAnEmptyGridAndNothingQueued) {
         EXPECT_TRUE(device->isEnabled());
     }
     EXPECT_EQ(window->SerialPort().BaudRate(), 9600);
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->RowCount(), 2);
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CurrentRow(), 1);
+    EXPECT_EQ(GridRowCount(*Child<FileTable>(*window, "fileTable")), 2);
+    EXPECT_EQ(GridCurrentRow(*Child<FileTable>(*window, "fileTable")), 1);
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
     EXPECT_EQ(window->StatusText(), QString());
     EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 0);
@@ -200,7 +201,7 @@ TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
     ASSERT_TRUE(RunEventsUntil([&] { return !window->Presenter().Pending(); }, 5000));
 
     const FileTable& table = *Child<FileTable>(*window, "fileTable");
-    ASSERT_EQ(table.RowCount(), 4);
+    ASSERT_EQ(GridRowCount(table), 4);
     const QStringList rows[] = {
         {QStringLiteral("1"), Text("Перекрёсток.x0"), Text("Организация перекрестка ВИРТ-6"), Text("1234 б.")},
         {QStringLiteral("2"), Text("План"), Text("Программа"), Text("0 б.")},
@@ -208,10 +209,10 @@ TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
     };
     for (int row = 1; row <= 3; ++row) {
         for (int column = 0; column < 4; ++column) {
-            EXPECT_EQ(table.CellText(column, row), rows[row - 1][column]) << row << ", " << column;
+            EXPECT_EQ(GridCellText(table, column, row), rows[row - 1][column]) << row << ", " << column;
         }
     }
-    EXPECT_EQ(table.CellText(1, 0), Text("Название файла")) << "the heading row stays";
+    EXPECT_EQ(GridCellText(table, 1, 0), Text("Название файла")) << "the heading row stays";
     EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
     EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 0);

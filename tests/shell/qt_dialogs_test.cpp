@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/modal_seam.h"
-#include "platform/qt_dialogs.h"
+#include "platform/dialogs/modal_seam.h"
+#include "platform/dialogs/qt_dialogs.h"
 
 namespace brimsel {
 namespace {

@@ -18,8 +18,8 @@
 #include <optional>
 
 #include "gate.h"
-#include "platform/port_finder.h"
-#include "platform/port_info.h"
+#include "platform/ports/port_finder.h"
+#include "platform/ports/port_info.h"
 #include "shell_fixture.h"
 
 namespace brimsel::testing {

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "fakes.h"
-#include "platform/modal_seam.h"
-#include "tests/support/child_widget.h"
-#include "platform/settings_store.h"
-#include "platform/stored_settings.h"
+#include "platform/dialogs/modal_seam.h"
+#include "child_widget.h"
+#include "platform/settings/per_user_store.h"
+#include "platform/settings/load_save.h"
 #include "shell/main_window.h"
 #include "shell/settings_dialog.h"
 #include "shell/start_up.h"
@@ -113,14 +113,14 @@ inline SettingsDialog& AsSettingsDialog(QDialog& dialog) {
 }
 
 // The answers a console gives to a listing, as frames.
-inline Frame DirectoryCount(std::uint8_t n) { return MakeFrame(cmdDirectory, {n}); }
+inline Frame DirectoryCount(std::uint8_t n) { return MakeFrame(CommandCode::Directory, {n}); }
 inline Frame DirectoryEntry(std::uint8_t index, std::uint16_t type, std::uint16_t size, std::vector<std::uint8_t> name) {
     std::vector<std::uint8_t> payload = {index, 0, std::uint8_t(type), std::uint8_t(type >> 8), std::uint8_t(size),
                                          std::uint8_t(size >> 8), std::uint8_t(name.size())};
     payload.insert(payload.end(), name.begin(), name.end());
-    return MakeFrame(cmdDirectoryEntry, payload);
+    return MakeFrame(CommandCode::DirectoryEntry, payload);
 }
-inline Frame FreeMemory(std::uint16_t bytes) { return MakeFrame(cmdFreeSpace, {std::uint8_t(bytes), std::uint8_t(bytes >> 8)}); }
+inline Frame FreeMemory(std::uint16_t bytes) { return MakeFrame(CommandCode::FreeSpace, {std::uint8_t(bytes), std::uint8_t(bytes >> 8)}); }
 
 }  // namespace brimsel::testing
 

@@ -18,12 +18,13 @@
 #include "event_wait.h"
 #include "fakes.h"
 #include "shell/quit_signals.h"
-#include "shell/technician_actions.h"
+#include "actions/technician_actions.h"
 #include "shell_fixture.h"
 #include "store/cp1251.h"
 #include "store/file_store.h"
 #include "link/frame_trace.h"
-#include "tools/sim/pty_simulator.h"
+#include "sim/pty_simulator.h"
+#include "file_table_grid.h"
 
 namespace brimsel::testing {
 namespace {
@@ -68,27 +69,27 @@ protected:
     static std::string Wire(const Frame& frame) { return HexBytes(frame.data(), frame.size()); }
     // What a listing of `files` files sends.
     static std::vector<std::string> ListingRequests(std::size_t files) {
-        std::vector<std::string> frames = {Wire(MakeFrame(cmdDirectory))};
+        std::vector<std::string> frames = {Wire(MakeFrame(CommandCode::Directory))};
         for (std::size_t i = 0; i < files; ++i)
-            frames.push_back(Wire(MakeFrame(cmdDirectoryEntry, {static_cast<std::uint8_t>(i)})));
-        frames.push_back(Wire(MakeFrame(cmdFreeSpace)));
+            frames.push_back(Wire(MakeFrame(CommandCode::DirectoryEntry, {static_cast<std::uint8_t>(i)})));
+        frames.push_back(Wire(MakeFrame(CommandCode::FreeSpace)));
         return frames;
     }
 
     bool Settled() {
-        return RunEventsUntil([this] { return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().PortOpen(); }, kWaitMs);
+        return RunEventsUntil([this] { return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().IsOpen(); }, kWaitMs);
     }
     void ExpectListing() {
         const auto files = device->Files();
-        ASSERT_EQ(Child<FileTable>(*window, "fileTable")->RowCount(), static_cast<int>(files.size()) + 2);
+        ASSERT_EQ(GridRowCount(*Child<FileTable>(*window, "fileTable")), static_cast<int>(files.size()) + 2);
         for (std::size_t i = 0; i < files.size(); ++i) {
             const int row = static_cast<int>(i) + 1;
-            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(0, row), std::to_string(row));
-            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(1, row), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()));
-            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(2, row), FileTypeName(files[i].type));
-            EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(3, row), std::to_string(files[i].data.size()) + " б.");
+            EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 0, row), std::to_string(row));
+            EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 1, row), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()));
+            EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 2, row), FileTypeName(files[i].type));
+            EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 3, row), std::to_string(files[i].data.size()) + " б.");
         }
-        EXPECT_EQ(Child<FileTable>(*window, "fileTable")->Cell(1, static_cast<int>(files.size()) + 1),
+        EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 1, static_cast<int>(files.size()) + 1),
                   "Свободно - " + std::to_string(device->FreeSpace()) + " байт");
     }
     std::unique_ptr<sim::PtySimulator> device;
@@ -106,8 +107,8 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
     ExpectListing();
     bool cyrillic = false;
-    for (int row = 1; row < Child<FileTable>(*window, "fileTable")->RowCount(); ++row)
-        cyrillic |= Child<FileTable>(*window, "fileTable")->CellText(1, row) == Text("Перекресток.x1");
+    for (int row = 1; row < GridRowCount(*Child<FileTable>(*window, "fileTable")); ++row)
+        cyrillic |= GridCellText(*Child<FileTable>(*window, "fileTable"), 1, row) == Text("Перекресток.x1");
     EXPECT_TRUE(cyrillic);
     const std::size_t files = device->Files().size();
     EXPECT_EQ(Requests(), ListingRequests(files));
@@ -115,7 +116,7 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     // The device changes behind the program's back; refresh shows the change.
     device->WithDevice([](sim::SimDevice& d) {
         sim::SimFile file;
-        file.type = ftYearPlan;
+        file.type = TypeCode(FileType::YearPlan);
         const std::string name = Utf8ToCp1251("Новый план.ypl");
         file.name.assign(name.begin(), name.end());
         file.data.assign(40, 0x11);
@@ -124,7 +125,7 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     Child<QToolButton>(*window, "refreshButton")->click();
     ASSERT_TRUE(Settled());
     ExpectListing();
-    EXPECT_EQ(Child<FileTable>(*window, "fileTable")->CellText(1, Child<FileTable>(*window, "fileTable")->RowCount() - 2), Text("Новый план.ypl"));
+    EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 1, GridRowCount(*Child<FileTable>(*window, "fileTable")) - 2), Text("Новый план.ypl"));
     auto twice = ListingRequests(files);
     const auto again = ListingRequests(files + 1);
     twice.insert(twice.end(), again.begin(), again.end());
@@ -210,7 +211,7 @@ TEST_P(WindowWhenTheLineEnds, TheOperationEndsWithNoConnection) {
     ASSERT_TRUE(RunEventsUntil([this] { return window->StatusText() == Text("Нет связи с устройством!"); }, kWaitMs / 3));
     ASSERT_TRUE(Settled());
     EXPECT_FALSE(window->Watchdog().Enabled());
-    EXPECT_EQ(Requests(), (std::vector<std::string>{Wire(MakeFrame(cmdDirectory))}));
+    EXPECT_EQ(Requests(), (std::vector<std::string>{Wire(MakeFrame(CommandCode::Directory))}));
     EXPECT_TRUE(modal.messages.empty());
 }
 
@@ -260,7 +261,7 @@ protected:
         return RunEventsUntil([this] { return !window->isVisible(); }, kWaitMs);
     }
     void ExpectEndedAndSaved() {
-        EXPECT_FALSE(window->SerialPort().PortOpen());
+        EXPECT_FALSE(window->SerialPort().IsOpen());
         EXPECT_TRUE(window->Session().link.Queue().empty());
         EXPECT_EQ(Stored("Device").toInt(), 0);
         EXPECT_TRUE(window->StatusText().startsWith(Text("Операция прервана! Файл")))

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "sim_test_support.h"
-#include "tools/sim/line_pacing.h"
-#include "tools/sim/pty_simulator.h"
+#include "sim/line_pacing.h"
+#include "sim/pty_simulator.h"
 
 namespace {
 

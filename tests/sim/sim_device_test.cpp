@@ -7,7 +7,7 @@
 #include <string>
 
 #include "sim_test_support.h"
-#include "tools/sim/sim_device.h"
+#include "sim/sim_device.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "sim_test_support.h"
-#include "tools/sim/sim_cli.h"
+#include "sim/sim_cli.h"
 
 extern char** environ;
 

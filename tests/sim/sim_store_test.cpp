@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "sim_test_support.h"
-#include "tools/sim/sim_device.h"
+#include "sim/sim_device.h"
 
 namespace {
 

@@ -10,9 +10,9 @@ protected:
     void ListFiles(std::uint8_t n, std::uint8_t missing = 0) {
         Open();
         session.store.RequestDirectory();
-        Feed(MakeFrame(cmdDirectory, {n}));
+        Feed(MakeFrame(CommandCode::Directory, {n}));
         for (std::uint8_t i = 0; i + missing < n; ++i)
-            Feed(MakeFrame(cmdDirectoryEntry, {i, 0, 0, 0x80, 5, 0, 1, 'F'}));
+            Feed(MakeFrame(CommandCode::DirectoryEntry, {i, 0, 0, 0x80, 5, 0, 1, 'F'}));
         session.link.AbortQueue();
         port.open = false;
     }
@@ -40,8 +40,8 @@ TEST_P(DoubleClick, DeletesTheFileOfThatRowOnly) {
         return;
     }
     ASSERT_EQ(q.size(), 2u);
-    EXPECT_EQ(q[0], (std::pair<std::uint8_t, Frame>{cmdDeleteFile, {*c.deleted}}));
-    EXPECT_EQ(q[1].first, cmdDirectory);
+    EXPECT_EQ(q[0], (std::pair<CommandCode, Frame>{CommandCode::DeleteFile, {*c.deleted}}));
+    EXPECT_EQ(q[1].first, CommandCode::Directory);
     EXPECT_TRUE(port.open);
     EXPECT_EQ(display.progressMax, 2u);
 }
@@ -67,9 +67,9 @@ TEST_F(DeleteClear, TwoDoubleClicksBeforeTheNewListingUseTheOldRows) {
     const auto q = Queued();
     ASSERT_EQ(q.size(), 4u);
     EXPECT_EQ(q[0].second, Frame{1});
-    EXPECT_EQ(q[1].first, cmdDirectory);
+    EXPECT_EQ(q[1].first, CommandCode::Directory);
     EXPECT_EQ(q[2].second, Frame{1});
-    EXPECT_EQ(q[3].first, cmdDirectory);
+    EXPECT_EQ(q[3].first, CommandCode::Directory);
 }
 
 TEST_F(DeleteClear, NothingIsQueuedWhenThePortWillNotOpen) {

@@ -21,12 +21,12 @@ TEST_F(FileUpload, TypeFollowsTheExtensionInAnyLetterCase) {
     const Frame ring = RingFile(1100, 4);
     struct Case { std::string path; std::uint16_t type; bool ring; };
     const std::vector<Case> cases = {
-        {"a.vmd", ftProgram, false}, {"A.VMD", ftProgram, false},
-        {"a.x0", ftIntersection, true}, {"A.X0", ftIntersection, true}, {"a.X0", ftIntersection, true},
-        {"b.x1", ftIntersection, true}, {"p.YpL", ftYearPlan, false},
+        {"a.vmd", TypeCode(FileType::Program), false}, {"A.VMD", TypeCode(FileType::Program), false},
+        {"a.x0", TypeCode(FileType::Intersection), true}, {"A.X0", TypeCode(FileType::Intersection), true}, {"a.X0", TypeCode(FileType::Intersection), true},
+        {"b.x1", TypeCode(FileType::Intersection), true}, {"p.YpL", TypeCode(FileType::YearPlan), false},
         {"plan.ypl.bak", 0, false}, {"noextension", 0, false}, {"a.x", 0, false},
         {"C:\\dir.vmd\\file", 0, false}, {"/home/dir.x0/file", 0, false}, {"C:file", 0, false},
-        {"/home/t/mod.vmd", ftProgram, false},
+        {"/home/t/mod.vmd", TypeCode(FileType::Program), false},
     };
     for (const auto& c : cases) {
         const UploadPlan plan = Plan(c.path, ring);
@@ -142,12 +142,12 @@ TEST_F(FileUpload, ShortIntersectionFileIsRefused) {
 TEST_F(FileUpload, CreateAnswerQueuesAListingBehindTheData) {
     Open();
     session.store.QueueUpload("d.bin", Bytes(40));
-    Feed(MakeFrame(cmdCreateFile));
+    Feed(MakeFrame(CommandCode::CreateFile));
     const auto q = Queued();
     ASSERT_EQ(q.size(), 3u);
-    EXPECT_EQ(q[0].first, cmdWriteFileData);
-    EXPECT_EQ(q[1].first, cmdWriteFileData);
-    EXPECT_EQ(q[2].first, cmdDirectory);
+    EXPECT_EQ(q[0].first, CommandCode::WriteFileData);
+    EXPECT_EQ(q[1].first, CommandCode::WriteFileData);
+    EXPECT_EQ(q[2].first, CommandCode::Directory);
     EXPECT_EQ(display.progressMax, 4u);
 }
 
@@ -159,18 +159,18 @@ protected:
         std::uint16_t size;
     };
     void AnswerUpload(std::size_t chunks) {
-        Feed(MakeFrame(cmdCreateFile));
-        for (std::size_t i = 0; i < chunks; ++i) Feed(MakeFrame(cmdWriteFileData));
+        Feed(MakeFrame(CommandCode::CreateFile));
+        for (std::size_t i = 0; i < chunks; ++i) Feed(MakeFrame(CommandCode::WriteFileData));
     }
     void List(const std::vector<Listed>& files, std::uint16_t free = 100) {
-        Feed(MakeFrame(cmdDirectory, {static_cast<std::uint8_t>(files.size())}));
+        Feed(MakeFrame(CommandCode::Directory, {static_cast<std::uint8_t>(files.size())}));
         for (std::size_t i = 0; i < files.size(); ++i) {
             Frame p = {static_cast<std::uint8_t>(i), 0, 1, 0, static_cast<std::uint8_t>(files[i].size),
                        static_cast<std::uint8_t>(files[i].size >> 8), static_cast<std::uint8_t>(files[i].name.size())};
             p.insert(p.end(), files[i].name.begin(), files[i].name.end());
-            Feed(MakeFrame(cmdDirectoryEntry, p));
+            Feed(MakeFrame(CommandCode::DirectoryEntry, p));
         }
-        Feed(MakeFrame(cmdFreeSpace, {static_cast<std::uint8_t>(free), static_cast<std::uint8_t>(free >> 8)}));
+        Feed(MakeFrame(CommandCode::FreeSpace, {static_cast<std::uint8_t>(free), static_cast<std::uint8_t>(free >> 8)}));
     }
 };
 
@@ -239,9 +239,9 @@ TEST_F(UploadChecked, ACutUploadSaysWhatTheDeviceHolds) {
     EXPECT_EQ(cut.what, CutWrite::What::Upload);
     EXPECT_FALSE(cut.created);
     EXPECT_EQ(cut.number, 3);
-    Feed(MakeFrame(cmdCreateFile));
-    Feed(MakeFrame(cmdWriteFileData));
-    Feed(MakeFrame(cmdWriteFileData));
+    Feed(MakeFrame(CommandCode::CreateFile));
+    Feed(MakeFrame(CommandCode::WriteFileData));
+    Feed(MakeFrame(CommandCode::WriteFileData));
     session.link.OnWatchdogExpired();
     ASSERT_FALSE(display.outcomes.empty());
     cut = display.outcomes.back().cut;

@@ -21,14 +21,18 @@ inline Frame MakeFrame(std::uint8_t code, std::vector<std::uint8_t> payload = {}
     return frame;
 }
 
+inline Frame MakeFrame(CommandCode code, std::vector<std::uint8_t> payload = {}) {
+    return MakeFrame(static_cast<std::uint8_t>(code), std::move(payload));
+}
+
 inline const Frame& ReadyFrame() {
-    static const Frame ready = MakeFrame(cmdReady);
+    static const Frame ready = MakeFrame(CommandCode::Ready);
     return ready;
 }
 
 class FakePort : public ISerialPort {
 public:
-    bool PortOpen() const override { return open; }
+    bool IsOpen() const override { return open; }
     void OpenPort() override {
         ++opens;
         openedNames.push_back(name);
@@ -53,8 +57,8 @@ public:
     void SetBaudRate(std::int32_t rate) override { baud = rate; }
     std::int32_t BaudRate() const override { return baud; }
     void SetParity(Parity p) override { parity = p; }
-    void SetCommPort(const std::string& n) override { name = n; }
-    std::string CommPort() const override { return name; }
+    void SetPortName(const std::string& n) override { name = n; }
+    std::string PortName() const override { return name; }
 
     bool open = false;
     bool failOpen = false;

@@ -46,7 +46,7 @@ protected:
         link.OnBytesReceived(bytes.data(), bytes.size(), at);
     }
     DeviceLink::Clock::time_point now{};
-    void Queue(std::uint8_t code, std::vector<std::uint8_t> payload = {}) {
+    void Queue(CommandCode code, std::vector<std::uint8_t> payload = {}) {
         ASSERT_TRUE(link.QueueCommand(code, payload.data(),
                                       static_cast<std::uint8_t>(payload.size() + 1)));
     }

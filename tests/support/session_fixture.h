@@ -8,7 +8,7 @@
 
 #include "fake_listing_view.h"
 #include "fakes.h"
-#include "firmware/device_session.h"
+#include "session/device_session.h"
 
 namespace brimsel::testing {
 
@@ -26,8 +26,8 @@ protected:
     // A listing of no files with this much free memory, which uploads are measured against.
     void SetFreeSpace(std::uint16_t value) {
         session.store.RequestDirectory();
-        Feed(MakeFrame(cmdDirectory, {0}));
-        Feed(MakeFrame(cmdFreeSpace, {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}));
+        Feed(MakeFrame(CommandCode::Directory, {0}));
+        Feed(MakeFrame(CommandCode::FreeSpace, {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}));
         ASSERT_EQ(session.store.FreeSpace(), value);
         ASSERT_TRUE(session.link.Queue().empty());
     }
@@ -36,8 +36,8 @@ protected:
         ASSERT_TRUE(port.open);
     }
     // The queue as (code, payload) pairs.
-    std::vector<std::pair<std::uint8_t, Frame>> Queued() const {
-        std::vector<std::pair<std::uint8_t, Frame>> out;
+    std::vector<std::pair<CommandCode, Frame>> Queued() const {
+        std::vector<std::pair<CommandCode, Frame>> out;
         const auto& q = session.link.Queue();
         for (std::size_t i = 0; i < q.size(); ++i)
             out.emplace_back(q[i].code, Frame(q[i].payload, q[i].payload + q[i].length - 1));

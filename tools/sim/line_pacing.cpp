@@ -1,6 +1,9 @@
-#include "tools/sim/line_pacing.h"
+#include "sim/line_pacing.h"
 
 #include <time.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cerrno>
 
@@ -8,21 +11,22 @@ namespace brimsel::sim {
 
 namespace {
 
-// Sleeps end this much before a deadline; the remainder is spun off.
-constexpr std::chrono::microseconds kSpinMargin{120};
+// Timer slack is per thread: each pacing thread lowers its own once.
+void LowerTimerSlack() {
+#ifdef __linux__
+    thread_local const bool lowered = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)lowered;
+#endif
+}
 
 }  // namespace
 
 void WaitUntil(LineClock::time_point deadline) {
+    LowerTimerSlack();
     // steady_clock is CLOCK_MONOTONIC on Linux, so its time points convert directly.
-    const auto wake = deadline - kSpinMargin;
-    if (LineClock::now() < wake) {
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wake.time_since_epoch()).count();
-        timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-        }
-    }
-    while (LineClock::now() < deadline) {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch()).count();
+    const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
 }
 

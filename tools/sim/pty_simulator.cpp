@@ -1,4 +1,4 @@
-#include "tools/sim/pty_simulator.h"
+#include "sim/pty_simulator.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "tools/sim/sim_cli.h"
+#include "sim/sim_cli.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "tools/sim/sim_device.h"
+#include "sim/sim_device.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,17 +15,17 @@ std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0
 std::uint8_t Lo(unsigned v) { return static_cast<std::uint8_t>(v & 0xFF); }
 std::uint8_t Hi(unsigned v) { return static_cast<std::uint8_t>((v >> 8) & 0xFF); }
 
-bool IsCommand(std::uint8_t code) {
+bool IsCommand(CommandCode code) {
     switch (code) {
-    case cmdProgram:
-    case cmdVerify:
-    case cmdDirectory:
-    case cmdDirectoryEntry:
-    case cmdFreeSpace:
-    case cmdClearAll:
-    case cmdDeleteFile:
-    case cmdCreateFile:
-    case cmdWriteFileData: return true;
+    case CommandCode::Program:
+    case CommandCode::Verify:
+    case CommandCode::Directory:
+    case CommandCode::DirectoryEntry:
+    case CommandCode::FreeSpace:
+    case CommandCode::ClearAll:
+    case CommandCode::DeleteFile:
+    case CommandCode::CreateFile:
+    case CommandCode::WriteFileData: return true;
     default: return false;
     }
 }
@@ -111,7 +111,7 @@ void SimDevice::Receive(const std::uint8_t* data, std::size_t n, std::vector<std
 
 void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>& out) {
     const std::size_t frameLength = frame[4] + kFrameOverhead;
-    const std::uint8_t code = frame[5];
+    const auto code = static_cast<CommandCode>(frame[5]);
     Trace("<- " + HexBytes(frame, frameLength));
     Trace("   " + DescribeRequest(frame));
     if (!IsCommand(code)) {
@@ -120,7 +120,7 @@ void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>
         return;
     }
     std::vector<std::uint8_t> answer;
-    const bool repeat = !options_.executeRepeats && (code == cmdDeleteFile || code == cmdCreateFile) &&
+    const bool repeat = !options_.executeRepeats && (code == CommandCode::DeleteFile || code == CommandCode::CreateFile) &&
                         lastCommand_.size() == frameLength &&
                         std::equal(lastCommand_.begin(), lastCommand_.end(), frame);
     if (repeat) {
@@ -138,16 +138,16 @@ void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>
         ++counters_.droppedAnswers;
         Trace("   answer lost on the line (drop fault)");
     } else {
-        std::uint8_t answerCode = code;
+        CommandCode answerCode = code;
         if (options_.shortAnswers && !answer.empty()) {
             answer.pop_back();
             Trace("   answer one byte short (short-answers anomaly)");
         }
         if (options_.unrelatedAnswers) {
             // A well-formed answer, to the command the program did not send.
-            answerCode = code == cmdFreeSpace ? cmdDirectory : cmdFreeSpace;
+            answerCode = code == CommandCode::FreeSpace ? CommandCode::Directory : CommandCode::FreeSpace;
             const std::uint16_t free = FreeSpace();
-            answer = answerCode == cmdFreeSpace ? std::vector<std::uint8_t>{Lo(free), Hi(free)}
+            answer = answerCode == CommandCode::FreeSpace ? std::vector<std::uint8_t>{Lo(free), Hi(free)}
                                                 : std::vector<std::uint8_t>{static_cast<std::uint8_t>(Files().size())};
             Trace("   answered as another command (unrelated-answers anomaly)");
         }
@@ -157,8 +157,8 @@ void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>
             Trace("   answer sent twice (repeat fault)");
             Emit(code, answer.data(), answer.size(), out);
         }
-        if (options_.eepromReports && code == cmdProgram) QueueEepromProgramReport(U16(frame + 6));
-        if (options_.eepromReports && code == cmdVerify)
+        if (options_.eepromReports && code == CommandCode::Program) QueueEepromProgramReport(U16(frame + 6));
+        if (options_.eepromReports && code == CommandCode::Verify)
             QueueEepromVerifyReport(U16(frame + 6), answer[2]);
     }
     if (options_.silenceAfter && counters_.commands >= *options_.silenceAfter) {
@@ -175,16 +175,16 @@ void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>
 }
 
 bool SimDevice::Execute(const std::uint8_t* frame, std::vector<std::uint8_t>& answer) {
-    const std::uint8_t code = frame[5];
+    const auto code = static_cast<CommandCode>(frame[5]);
     const std::uint8_t* payload = frame + 6;
     const std::size_t length = frame[4] - 1u;
     const std::size_t count = Files().size();
     switch (code) {
-    case cmdDirectory:
+    case CommandCode::Directory:
         entryAsked_.assign(kMaxFiles + 1, false);  // each listing's entries anew
         answer = {static_cast<std::uint8_t>(count)};
         return true;
-    case cmdDirectoryEntry: {
+    case CommandCode::DirectoryEntry: {
         if (length < 1) {
             Trace("   payload too short; skipped");
             return false;
@@ -215,13 +215,13 @@ bool SimDevice::Execute(const std::uint8_t* frame, std::vector<std::uint8_t>& an
         answer.insert(answer.end(), file.name.begin(), file.name.end());
         return true;
     }
-    case cmdFreeSpace: {
+    case CommandCode::FreeSpace: {
         const std::uint16_t free = FreeSpace();
         answer = {Lo(free), Hi(free)};
         return true;
     }
-    case cmdClearAll: EraseFiles(); return true;
-    case cmdDeleteFile: {
+    case CommandCode::ClearAll: EraseFiles(); return true;
+    case CommandCode::DeleteFile: {
         if (length < 1) {
             Trace("   payload too short; skipped");
             return false;
@@ -236,10 +236,10 @@ bool SimDevice::Execute(const std::uint8_t* frame, std::vector<std::uint8_t>& an
         else if (openFile_ > static_cast<long>(index)) --openFile_;
         return true;
     }
-    case cmdCreateFile: return CreateFile(payload, length);
-    case cmdWriteFileData: return WriteFileData(payload, length);
-    case cmdProgram:
-    case cmdVerify: return ProgramOrVerify(code, payload, length, answer);
+    case CommandCode::CreateFile: return CreateFile(payload, length);
+    case CommandCode::WriteFileData: return WriteFileData(payload, length);
+    case CommandCode::Program:
+    case CommandCode::Verify: return ProgramOrVerify(code, payload, length, answer);
     default: return false;
     }
 }
@@ -299,7 +299,7 @@ bool SimDevice::WriteFileData(const std::uint8_t* payload, std::size_t length) {
     return true;
 }
 
-bool SimDevice::ProgramOrVerify(std::uint8_t code, const std::uint8_t* payload, std::size_t length,
+bool SimDevice::ProgramOrVerify(CommandCode code, const std::uint8_t* payload, std::size_t length,
                                 std::vector<std::uint8_t>& answer) {
     if (length < 3 || payload[2] == 0 || payload[2] > kMaxChunk || length < 3u + payload[2]) {
         Trace("   chunk count not 1..32 or beyond the payload; skipped");
@@ -309,7 +309,7 @@ bool SimDevice::ProgramOrVerify(std::uint8_t code, const std::uint8_t* payload, 
     const std::size_t count = payload[2];
     const std::uint8_t* bytes = payload + 3;
     const std::size_t inImage = std::min(count, kImageSize - address);
-    if (code == cmdProgram) {
+    if (code == CommandCode::Program) {
         std::memcpy(image_.data() + address, bytes, inImage);
         if (inImage != count) Trace("   bytes past the end of the image dropped");
         answer = {Lo(static_cast<unsigned>(address)), Hi(static_cast<unsigned>(address)), 0};
@@ -333,26 +333,26 @@ bool SimDevice::ProgramOrVerify(std::uint8_t code, const std::uint8_t* payload, 
 void SimDevice::ReadyFrame(std::vector<std::uint8_t>& out) {
     if (silent_ || hangupDue_) return;
     SendPendingReports(out);
-    Emit(cmdReady, nullptr, 0, out);
+    Emit(CommandCode::Ready, nullptr, 0, out);
     ++counters_.readyFrames;
     if (options_.doubleReady) {
-        Emit(cmdReady, nullptr, 0, out);
+        Emit(CommandCode::Ready, nullptr, 0, out);
         ++counters_.readyFrames;
     }
 }
 
 void SimDevice::QueueEepromProgramReport(std::uint16_t address) {
-    pendingReports_.push_back({cmdEepromProgram, Lo(address), Hi(address)});
+    pendingReports_.push_back({static_cast<std::uint8_t>(CommandCode::EepromProgram), Lo(address), Hi(address)});
 }
 
 void SimDevice::QueueEepromVerifyReport(std::uint16_t address, std::uint8_t error) {
-    pendingReports_.push_back({cmdEepromVerify, Lo(address), Hi(address), error});
+    pendingReports_.push_back({static_cast<std::uint8_t>(CommandCode::EepromVerify), Lo(address), Hi(address), error});
 }
 
 void SimDevice::SendPendingReports(std::vector<std::uint8_t>& out) {
     if (silent_ || hangupDue_) return;
     for (const auto& report : pendingReports_) {
-        Emit(report[0], report.data() + 1, report.size() - 1, out);
+        Emit(static_cast<CommandCode>(report[0]), report.data() + 1, report.size() - 1, out);
         ++counters_.reports;
     }
     pendingReports_.clear();
@@ -379,7 +379,7 @@ std::uint16_t SimDevice::FreeSpace() const noexcept {
     return static_cast<std::uint16_t>(std::min<std::size_t>(free, 65535));
 }
 
-void SimDevice::Emit(std::uint8_t code, const std::uint8_t* payload, std::size_t n,
+void SimDevice::Emit(CommandCode code, const std::uint8_t* payload, std::size_t n,
                      std::vector<std::uint8_t>& out) {
     if (options_.noiseRate > 0 && Chance() < options_.noiseRate) {
         const std::size_t burst = 1 + random_() % 8;

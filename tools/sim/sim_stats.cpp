@@ -1,4 +1,4 @@
-#include "tools/sim/sim_stats.h"
+#include "sim/sim_stats.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tools/sim/sim_store.h"
+#include "sim/sim_store.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "link/device_link.h"
-#include "store/queue_outcome.h"
+#include "link/queue_outcome.h"
 
 namespace brimsel {
 
 #pragma pack(push, 1)
 struct ProgramChunk {
     std::uint8_t address[2] = {};  // little-endian byte offset in the image
-    std::uint8_t count = 32;
-    std::uint8_t data[32] = {};
+    std::uint8_t count = kChunkSize;
+    std::uint8_t data[kChunkSize] = {};
 };
 #pragma pack(pop)
 static_assert(sizeof(ProgramChunk) == 35);

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "link/wire_frame.h"
+
 namespace brimsel {
 
 #pragma pack(push, 1)
 struct QueuedCommand {
     std::uint8_t length = 0;  // L: 1 + payload bytes
-    std::uint8_t code = 0;
+    CommandCode code = CommandCode::Ready;
     std::uint8_t payload[251] = {};  // first L-1 bytes sent, the rest stay zero
 };
 #pragma pack(pop)

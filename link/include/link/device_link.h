@@ -3,9 +3,10 @@
 // -------------------
 // The device drives the line. It sends ready frames (code 0); each one is answered with
 // the command at the head of CommandQueue (SendHead). The device answers every command
-// with a frame of the same code; DispatchFrame decodes the answer (answers.h), hands it to
-// the feature that owns the code and removes the head (CompleteHead). When the queue runs empty the operation
-// is over: "Операция успешно завершена." and the port is closed (CloseLink).
+// with a frame of the same code; the dispatcher (dispatcher.h) decodes the answer
+// (answers.h), hands it to the feature that owns the code and removes the head
+// (CompleteHead). When the queue runs empty the operation is over: "Операция успешно
+// завершена." and the port is closed (CloseLink).
 //
 // Everything here is fed from outside: received chunks (OnBytesReceived), the
 // watchdog's expiry (OnWatchdogExpired) and the features' calls. Nothing blocks, sleeps or
@@ -65,8 +66,12 @@ public:
 
     // --- command queue ---
     // Appends a command; refuses (returns false, queues nothing) when L is 0 or above 250.
-    bool QueueCommand(std::uint8_t code, const std::uint8_t* payload, std::uint8_t length);
+    bool QueueCommand(CommandCode code, const std::uint8_t* payload, std::uint8_t length);
     void SendHead();
+    // The device sent a ready frame: the head goes out, unless the ready crossed it on the
+    // line and so asks for nothing new. With nothing queued the device waiting is all
+    // there is to wait for, and counts as the operation moving on.
+    void AnswerReady();
     void CompleteHead();
     void AbortQueue();
     void ResetProgress();
@@ -79,6 +84,8 @@ public:
     std::uint64_t LastQueuedSerial() const noexcept { return nextSerial_ - 1; }
     // The serial of the command the last CompleteHead removed; none before the first.
     std::optional<std::uint64_t> LastCompletedSerial() const noexcept { return lastCompleted_; }
+    // The head went out (the port took its frame) and its answer has not come yet.
+    bool HeadOnLine() const noexcept { return headOnLine_; }
     // Commands handed to the port so far, repeats included.
     std::uint64_t SendCount() const noexcept { return sendCount_; }
     void ReserveQueue(std::size_t n) { queue_.reserve(n); }
@@ -114,11 +121,6 @@ public:
     void ArmCompletion(Outcome outcome);
 
 private:
-    // Acts on one valid frame body (length byte, code, payload).
-    void DispatchFrame(Bytes body);
-    // The head is a command of `code` and, where the answer names its command (`tag`), the
-    // very one named.
-    bool HeadMatches(std::uint8_t code, std::optional<std::uint8_t> tag = std::nullopt) const noexcept;
     bool HeadInFlight() const noexcept;
 
     ISerialPort& port_;
@@ -134,6 +136,7 @@ private:
     // handled before that time has passed was sent by the device before it could have
     // read the head, so it must not send the head again.
     bool headSent_ = false;
+    bool headOnLine_ = false;
     std::uint64_t sendCount_ = 0;
     Clock::time_point headSentAt_{};
     Clock::duration headLineTime_{};

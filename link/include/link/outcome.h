@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "link/wire_frame.h"
+
 namespace brimsel {
 
 // Why a port would not open. The adapter raises PortError with one of these.
@@ -69,7 +71,7 @@ struct Outcome {
     Kind kind = Kind::Done;
     std::uint16_t address = 0;    // VerifyError
     bool eeprom = false;          // VerifyError of an EEPROM report
-    std::uint8_t command = 0;     // NoAnswer: the code of the command left unanswered
+    CommandCode command = CommandCode::Ready;  // NoAnswer: the command left unanswered
     std::uint8_t commandArg = 0;  // NoAnswer: its first payload byte (entry index, address)
     PortFailure port = PortFailure::CannotOpen;
     RefusalReason refusal = RefusalReason::NoRoom;
@@ -93,6 +95,6 @@ std::string OutcomeText(const Outcome& outcome);
 const char* PortFailureText(PortFailure failure) noexcept;
 
 // A command code by what it asks, for messages: "directory entry", "program chunk".
-const char* CommandName(std::uint8_t code) noexcept;
+const char* CommandName(CommandCode code) noexcept;
 
 }  // namespace brimsel

@@ -25,20 +25,21 @@ private:
     std::string group_;
 };
 
-namespace comms_text {
+namespace port_text {
 inline constexpr const char* kAlreadyOpen = "Заданный порт уже открыт!";
 inline constexpr const char* kCannotOpen = "Невозможно открыть порт!";
 inline constexpr const char* kNotSerial = "Задан не COM-порт";
 inline constexpr const char* kBadSettings = "Неверно заданы параметры порта!";
-}  // namespace comms_text
+}  // namespace port_text
 
 enum class Parity { None, Odd, Even };
 
 class ISerialPort {
 public:
     virtual ~ISerialPort() = default;
-    virtual bool PortOpen() const = 0;
-    // Opens CommPort with the current settings; throws PortError and stays closed on failure.
+    virtual bool IsOpen() const = 0;
+    // Opens the port PortName() names with the current settings; throws PortError and stays
+    // closed on failure.
     virtual void OpenPort() = 0;
     // Discards pending bytes and releases the port; does nothing when closed.
     virtual void ClosePort() = 0;
@@ -49,8 +50,8 @@ public:
     virtual void SetBaudRate(std::int32_t rate) = 0;
     virtual std::int32_t BaudRate() const = 0;
     virtual void SetParity(Parity parity) = 0;
-    virtual void SetCommPort(const std::string& name) = 0;
-    virtual std::string CommPort() const = 0;
+    virtual void SetPortName(const std::string& name) = 0;
+    virtual std::string PortName() const = 0;
 };
 
 }  // namespace brimsel

@@ -1,6 +1,6 @@
 #pragma once
-// The watchdog timer (watchdog_). Its owner fixes the interval (20000 ms) and routes
-// the expiry to DeviceLink::OnWatchdogExpired.
+// The watchdog timer. Its owner fixes the interval (20000 ms) and routes the expiry to
+// DeviceLink::OnWatchdogExpired.
 
 namespace brimsel {
 

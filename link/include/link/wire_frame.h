@@ -13,20 +13,25 @@ namespace brimsel {
 
 inline constexpr std::uint8_t SyncWord[4] = {0x5C, 0x59, 0x53, 0x57};
 
-enum : std::uint8_t {
-    cmdReady = 0,
-    cmdProgram = 1,
-    cmdVerify = 2,
-    cmdEepromProgram = 3,
-    cmdEepromVerify = 4,
-    cmdDirectory = 16,
-    cmdDirectoryEntry = 17,
-    cmdFreeSpace = 18,
-    cmdClearAll = 19,
-    cmdDeleteFile = 20,
-    cmdCreateFile = 21,
-    cmdWriteFileData = 22,
+// The code of each command; the device answers a command with a frame of the same code.
+enum class CommandCode : std::uint8_t {
+    Ready = 0,
+    Program = 1,
+    Verify = 2,
+    EepromProgram = 3,
+    EepromVerify = 4,
+    Directory = 16,
+    DirectoryEntry = 17,
+    FreeSpace = 18,
+    ClearAll = 19,
+    DeleteFile = 20,
+    CreateFile = 21,
+    WriteFileData = 22,
 };
+
+// Data bytes in one chunk: every program and verify chunk carries this many, a file's data
+// goes in chunks of at most this many.
+inline constexpr std::size_t kChunkSize = 32;
 
 inline constexpr std::size_t kFrameOverhead = 6;      // sync, length, checksum
 inline constexpr std::size_t kMinFrameScan = 7;       // bytes needed before a frame is examined
@@ -48,5 +53,9 @@ std::size_t BuildFrame(const std::uint8_t* body, std::uint8_t* out) noexcept;
 // and payloadLength must be at most 254.
 std::size_t BuildFrame(std::uint8_t code, const std::uint8_t* payload, std::size_t payloadLength,
                        std::uint8_t* out) noexcept;
+inline std::size_t BuildFrame(CommandCode code, const std::uint8_t* payload, std::size_t payloadLength,
+                              std::uint8_t* out) noexcept {
+    return BuildFrame(static_cast<std::uint8_t>(code), payload, payloadLength, out);
+}
 
 }  // namespace brimsel

@@ -10,9 +10,14 @@
 
 namespace brimsel {
 
-inline constexpr std::uint16_t ftYearPlan = 0x0001;
-inline constexpr std::uint16_t ftIntersection = 0x5A17;
-inline constexpr std::uint16_t ftProgram = 0x8000;
+// The file types the device knows. Directory entries and create headers carry a type as its
+// 16-bit code (TypeCode); a device may report a code that is none of these.
+enum class FileType : std::uint16_t {
+    YearPlan = 0x0001,
+    Intersection = 0x5A17,
+    Program = 0x8000,
+};
+constexpr std::uint16_t TypeCode(FileType type) noexcept { return static_cast<std::uint16_t>(type); }
 
 enum ListingColumn { kNumberColumn, kNameColumn, kTypeColumn, kSizeColumn, kListingColumns };
 

@@ -1,0 +1,48 @@
+#pragma once
+// The technician's actions that need a question answered or a file read before the core
+// can be handed data: adding a file, erasing the device, writing a main program image.
+// The questions go through IDialogs and the file is read here, so the file store and the
+// firmware writer only ever see bytes. Plain C++: the window calls these with its Qt
+// dialogs, the tests with scripted ones.
+#include <string>
+
+#include "firmware/firmware_writer.h"
+#include "platform/dialogs/dialogs.h"
+#include "store/file_store.h"
+
+namespace brimsel {
+
+namespace action_text {
+inline constexpr const char* kWarningCaption = "Warning";
+// Both questions join their two lines by LF then CR, as the device's own tools always did.
+inline constexpr const char* kEraseAllQuestion =
+    "Вы собираетесь удалить все файлы из памяти пульта!\n\rПодтвердите Ваше желание:";
+inline constexpr const char* kWriteImageQuestion = "Все данные в пульте будут утеряны!\n\rПодтвердите операцию";
+// A name the device cannot hold is refused; %1 the path, %2 the characters.
+inline constexpr const char* kNameOutsideCp1251 =
+    "Имя файла \"%1\" не может быть сохранено в пульте: в кодировке Windows-1251 нет символов %2. "
+    "Переименуйте файл.";
+// A name longer than the device holds is stored cut; %1 the name as it will be stored.
+inline constexpr const char* kNameCutQuestion =
+    "Имя файла слишком длинное и будет сохранено в пульте укороченным:\n\r%1\n\rПродолжить?";
+}  // namespace action_text
+
+// Asks for a file of the known kinds and uploads it; a cancelled choice, or a name that is
+// no existing file, does nothing.
+void AddFile(IDialogs& dialogs, FileStore& store);
+// Reads the file and hands it to the store; a file that cannot be read goes to the error
+// box, naming it, and nothing is queued. So does a name the device cannot hold (a
+// character outside code page 1251 would be stored as '?'); a name the device keeps only
+// cut is stored after the technician agrees to the cut name.
+void UploadFile(IDialogs& dialogs, FileStore& store, const std::string& path);
+
+// Erases every file after the technician confirms.
+void EraseAll(IDialogs& dialogs, FileStore& store);
+
+// Confirms, asks for the image file and queues it.
+void WriteImage(IDialogs& dialogs, FirmwareWriter& firmware);
+// Reads the image and hands it to the writer; a file that cannot be read goes to the
+// error box, naming it, and nothing is queued.
+void WriteImageFile(IDialogs& dialogs, FirmwareWriter& firmware, const std::string& path);
+
+}  // namespace brimsel

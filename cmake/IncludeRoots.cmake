@@ -1,0 +1,51 @@
+# brimsel_check_include_roots(): every library hands the files that use it one include
+# root of its own, a folder named `include` holding only its public headers (or a folder
+# the build writes, such as the version header's). A library that exported the repository
+# root, or the folder of its sources, would let any file reach any other library's files
+# and private headers; configuring stops instead. No target at all, programs and tests
+# included, may see the repository root.
+function(brimsel_check_include_roots)
+  set(folders ${PROJECT_SOURCE_DIR})
+  set(targets "")
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(below DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    get_property(here DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND folders ${below})
+    list(APPEND targets ${here})
+  endwhile()
+
+  set(faults "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    set(seen "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(seen ${target} INCLUDE_DIRECTORIES)
+    endif()
+    get_target_property(shared ${target} INTERFACE_INCLUDE_DIRECTORIES)
+    foreach(dir IN LISTS seen shared)
+      if(dir STREQUAL "${PROJECT_SOURCE_DIR}" OR dir STREQUAL "${PROJECT_SOURCE_DIR}/")
+        list(APPEND faults "${target} sees the repository root")
+      endif()
+    endforeach()
+    if(NOT type MATCHES "LIBRARY$")
+      continue()
+    endif()
+    foreach(dir IN LISTS shared)
+      if(NOT dir)
+        continue()
+      endif()
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR "${dir}" NORMALIZE written)
+      if(NOT written AND NOT dir MATCHES "/include/?$")
+        list(APPEND faults "${target} exports ${dir}, which is not an include root")
+      endif()
+    endforeach()
+  endforeach()
+  if(faults)
+    list(REMOVE_DUPLICATES faults)
+    list(JOIN faults "\n  " text)
+    message(FATAL_ERROR "Include roots:\n  ${text}\n"
+                        "A library exports a folder include/<name>/ holding its public headers; programs and "
+                        "tests reach a library through what they link.")
+  endif()
+endfunction()

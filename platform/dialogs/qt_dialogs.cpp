@@ -1,0 +1,81 @@
+#include "platform/dialogs/qt_dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <algorithm>
+
+#include "platform/dialogs/modal_seam.h"
+
+namespace brimsel {
+namespace {
+
+QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+}  // namespace
+
+bool QtDialogs::AskWarningYesNo(const std::string& caption, const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, FromUtf8(caption), FromUtf8(text),
+                    QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setTextFormat(Qt::PlainText);
+    // Both questions destroy what the device holds: Enter alone must not say yes.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return RunModal(box) == QMessageBox::Yes;
+}
+
+QString QtDialogs::NameFilter(const FileFilter& filter) {
+    QStringList patterns = FromUtf8(filter.patterns).split(u';', Qt::SkipEmptyParts);
+#ifndef Q_OS_WIN
+    for (QString& pattern : patterns) {
+        if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+    }
+#endif
+    return FromUtf8(filter.description) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+}
+
+std::optional<std::string> QtDialogs::OpenFile(const OpenFileRequest& request) {
+    QFileDialog dialog(parent_);
+    dialog.setObjectName(FromUtf8(request.dialogName));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // The caller decides what to do with a name that does not exist.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+
+    QStringList filters;
+    for (const FileFilter& filter : request.filters) filters << NameFilter(filter);
+    dialog.setNameFilters(filters);
+    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(FromUtf8(request.defaultExtension));
+
+    const auto known = remembered_.find(request.dialogName);
+    const int filter = known != remembered_.end() ? known->second.filter : request.initialFilter;
+    if (known != remembered_.end() && !known->second.directory.isEmpty()) dialog.setDirectory(known->second.directory);
+    if (filter >= 0 && filter < filters.size()) dialog.selectNameFilter(filters[filter]);
+
+    if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+
+    // With the patterns hidden the dialog names the chosen filter by its description.
+    const QString shown = dialog.selectedNameFilter();
+    const auto used = std::find_if(filters.cbegin(), filters.cend(), [&](const QString& candidate) {
+        return candidate == shown || candidate.startsWith(shown + QStringLiteral(" ("));
+    });
+    remembered_[request.dialogName] = {QFileInfo(chosen.front()).absolutePath(),
+                                       used != filters.cend() ? int(used - filters.cbegin()) : filter};
+    // The device keeps the path as the file's name, written the way the system writes it
+    // (backslashes on Windows).
+    return QDir::toNativeSeparators(chosen.front()).toStdString();
+}
+
+void QtDialogs::ShowError(const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), FromUtf8(text),
+                    QMessageBox::Ok, parent_);
+    // Texts name files and paths, which may hold anything; none is markup.
+    box.setTextFormat(Qt::PlainText);
+    RunModal(box);
+}
+
+}  // namespace brimsel

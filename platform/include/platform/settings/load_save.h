@@ -1,0 +1,52 @@
+#pragma once
+// Loading and saving the Settings value (platform/settings/settings.h) through the
+// per-user store (platform/settings/per_user_store.h): the one place that knows which
+// value is kept under which name and what a damaged or unreadable store means.
+//
+// - "ComPort": the port, a string. "Device": 0 the console, 1 the timer at 19200 baud. The
+//   9600 timer has no number: while it is chosen the stored number stays; any other stored
+//   number chooses nothing and is kept.
+// - A store that cannot be read counts as empty. A damaged INI file is reported once and
+//   its readable values are used. A value of the wrong kind is reported and treated as
+//   absent, so one damaged value never locks the technician out of the program.
+// - When no port name was loaded the placeholder (kPlaceholderPort) stands in, and it is not
+//   written back until the technician changed it: neither the placeholder nor a damaged
+//   entry's stand-in replaces what is stored.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/settings/settings.h"
+
+namespace brimsel {
+
+namespace settings_value {
+inline constexpr const char* kComPort = "ComPort";
+inline constexpr const char* kDevice = "Device";
+}  // namespace settings_value
+
+class StoredSettings {
+public:
+    // Hears what went wrong while loading, as the text of an error box.
+    using Report = std::function<void(const std::string& text)>;
+
+    // The stored settings; each problem goes to `report` (if any) as it is met: a damaged
+    // file first, then a value of the wrong kind (its SettingsError text).
+    Settings Load(const Report& report = {});
+    // Stores `settings`: the port, then the device. Raises SettingsError naming the first
+    // value that could not be written; what was written before it stays written.
+    void Save(const Settings& settings);
+    // Save for when no window is left to carry a box: a failure is written to standard
+    // error as "brimsel: <text>". False after a failure.
+    bool SaveQuietly(const Settings& settings) noexcept;
+    // False while the port of the settings Load handed out is the placeholder (no port name
+    // could be read) and no other port has been saved since.
+    bool PortLoaded() const noexcept { return !unloadedPort_; }
+
+private:
+    // Set by a Load that read no port name: the port text it handed out instead. Until a
+    // port other than this is saved, none is written.
+    std::optional<std::string> unloadedPort_;
+};
+
+}  // namespace brimsel

@@ -1,0 +1,79 @@
+#include "platform/settings/load_save.h"
+
+#include <QDir>
+#include <QString>
+
+#include <cstdio>
+#include <exception>
+
+#include "platform/settings/per_user_store.h"
+
+namespace brimsel {
+namespace {
+
+QString Name(const char* name) { return QString::fromLatin1(name); }
+
+}  // namespace
+
+Settings StoredSettings::Load(const Report& report) {
+    const auto tell = [&report](const std::string& text) {
+        if (report) report(text);
+    };
+    Settings settings{kPlaceholderPort, std::nullopt};
+    unloadedPort_ = settings.port;
+
+    const SettingsStore store;
+    // A store that cannot be read holds nothing, as far as this run is concerned.
+    if (!store.Readable()) return settings;
+    // A damaged line costs only itself: every value that can still be read is used.
+    if (store.Damaged())
+        tell(QStringLiteral("Файл настроек повреждён: %1\nПрочитаны уцелевшие значения.")
+                 .arg(QDir::toNativeSeparators(store.Location()))
+                 .toStdString());
+
+    // A value of the wrong kind is reported and then treated as absent: the program must
+    // still start, or one damaged value would lock the technician out of it.
+    const QString comPort = Name(settings_value::kComPort);
+    if (store.ValueExists(comPort)) {
+        try {
+            settings.port = store.ReadString(comPort).toStdString();
+            unloadedPort_.reset();
+        } catch (const SettingsError& error) {
+            tell(error.what());
+        }
+    }
+    const QString device = Name(settings_value::kDevice);
+    if (store.ValueExists(device)) {
+        try {
+            settings.device = ProfileFromStored(store.ReadInteger(device));
+        } catch (const SettingsError& error) {
+            tell(error.what());
+        }
+    }
+    return settings;
+}
+
+void StoredSettings::Save(const Settings& settings) {
+    SettingsStore store;
+    if (!(unloadedPort_ && *unloadedPort_ == settings.port)) {
+        store.WriteString(Name(settings_value::kComPort), QString::fromStdString(settings.port));
+        unloadedPort_.reset();
+    }
+    // The 9600 timer has no stored number: while it is chosen the stored one stays.
+    if (settings.device)
+        if (const auto number = StoredNumber(*settings.device)) store.WriteInteger(Name(settings_value::kDevice), *number);
+}
+
+bool StoredSettings::SaveQuietly(const Settings& settings) noexcept {
+    try {
+        Save(settings);
+        return true;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "brimsel: %s\n", error.what());
+    } catch (...) {
+        std::fprintf(stderr, "brimsel: the settings could not be saved\n");
+    }
+    return false;
+}
+
+}  // namespace brimsel

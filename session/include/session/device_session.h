@@ -1,0 +1,37 @@
+#pragma once
+// The core as one piece: the link, the file store and the firmware writer, one member per
+// subsystem, wired together so the link's dispatcher calls into the features. Plain C++;
+// every program builds it through SessionWiring (platform/), over the line it is given.
+#include <functional>
+#include <string>
+
+#include "firmware/firmware_writer.h"
+#include "link/device_link.h"
+#include "store/file_store.h"
+
+namespace brimsel {
+
+class DeviceSession : private ILinkHandlers {
+public:
+    DeviceSession(ISerialPort& port, IWatchdogTimer& watchdog, ILinkDisplay& display,
+                  IListingView& listingView, std::function<std::string()> portName);
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+
+    DeviceLink link;
+    FileStore store;
+    FirmwareWriter firmware;
+
+private:
+    void ShowDirectoryHeader(const DirectoryCount& count) override;
+    bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override;
+    void ShowFreeSpace(const FreeSpaceAnswer& free) override;
+    void RequestDirectory() override;
+    void ReportProgram(const ChunkReport& report) override;
+    void ReportVerify(const ChunkReport& report) override;
+    void ReportEepromProgram(const ChunkReport& report) override;
+    void ReportEepromVerify(const ChunkReport& report) override;
+    void DescribeCut(CutWrite& cut) const override;
+};
+
+}  // namespace brimsel

@@ -1,0 +1,177 @@
+#pragma once
+// The main window. It owns everything the device work needs for the whole run (the file
+// table, and the DeviceWiring that joins the serial port and the watchdog to the session)
+// and turns the technician's clicks into calls on the session. Its widgets are its own;
+// tests find them by their object names (toolBar, consoleButton, refreshButton, fileTable,
+// queueCounter…).
+//
+// It is built from the loaded Settings and holds them for the run: the port the link opens
+// and the device of the pressed button (one exclusive group of three). The settings button
+// opens the settings dialog over a copy; OK hands the dialog's settings to the save
+// function the window was given, and however the dialog closes the window takes its port.
+// Closing the window saves what it holds while it can still carry a failure's box; main()
+// saves once more, quietly, after the event loop.
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <QWidget>
+
+#include "link/device_profile.h"
+#include "link/link_display.h"
+#include "platform/wiring/device_wiring.h"
+#include "platform/ports/port_finder.h"
+#include "platform/dialogs/qt_dialogs.h"
+#include "platform/settings/settings.h"
+#include "shell/display_presenter.h"
+#include "shell/file_table.h"
+
+class QButtonGroup;
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+
+namespace brimsel {
+
+namespace main_window_text {
+inline constexpr const char* kTitle = "ЛУМ-9. Менеджер файлов";
+// Follows the chosen device's hint in the title.
+inline constexpr const char* kTitleAfterDevice = ". Менеджер файлов.";
+// The window's own hint, shown by every part of it that has none.
+inline constexpr const char* kWindowHint = "Записать основную программу";
+inline constexpr const char* kTableHint = "Удаление-двойной клик";
+inline constexpr const char* kSettingsSaved = "Измененные настройки сохранены";
+// A port the user may not open: "Нет доступа к порту <port>: " and why, then the fix.
+inline constexpr const char* kNoAccessToPort = "Нет доступа к порту ";
+inline constexpr const char* kNotInGroup = "пользователь не входит в группу ";
+inline constexpr const char* kJoinGroup = "Добавьте пользователя в группу и войдите в систему заново:";
+inline constexpr const char* kNoRights = "у пользователя нет прав на чтение и запись этого устройства.";
+// Closing while an operation runs: what it would leave incomplete, then the question.
+inline constexpr const char* kCloseQuestion = "Закрыть программу?";
+}  // namespace main_window_text
+
+// The box's text for a port the user may not open; `group` empty when joining none helps.
+std::string PortAccessDeniedText(const std::string& port, const std::string& group);
+
+// The question asked before closing the window while an operation runs, naming what the
+// device would be left holding (UTF-8; the two lines joined by LF then CR).
+std::string CloseQuestion(const CutWrite& cut);
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kClientWidth = 735;
+    static constexpr int kClientHeight = 496;
+
+    // Stores the settings it is handed; raises (SettingsError or another std::exception)
+    // when they could not be stored.
+    using SettingsSaver = std::function<void(const Settings&)>;
+
+    // Built from `settings`: its port is the one the link opens, its device is chosen. The
+    // window saves through `save` on the settings dialog's OK and as it closes; without one
+    // nothing is kept.
+    explicit MainWindow(Settings settings, SettingsSaver save = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // What the window holds: the port it opens and the chosen device.
+    Settings settings() const;
+    // The port the link opens, read anew at every opening.
+    std::string PortNameSetting() const { return port_; }
+
+    // A message of the window's own, shown at once.
+    void SetStatusText(std::string_view text);
+    QString StatusText() const;
+
+    // Chooses the device: its button stays pressed (and disabled), the port runs at its rate
+    // and the title names it. A port that is open is reopened at the new rate.
+    void ChooseDevice(DeviceProfile profile);
+    // The device whose button is pressed; none before the first choice.
+    std::optional<DeviceProfile> ChosenDevice() const;
+
+    DeviceSession& Session() noexcept { return session_; }
+    QtSerialPort& SerialPort() noexcept { return serialPort_; }
+    QtWatchdogTimer& Watchdog() noexcept { return wiring_.Watchdog(); }
+    DisplayPresenter& Presenter() noexcept { return presenter_; }
+    QtDialogs& Dialogs() noexcept { return dialogs_; }
+    // The settings dialog's port probe; tests choose what it tries.
+    PortFinder& Probe() noexcept { return probe_; }
+
+public slots:
+    void StartFirstListing();
+    void LayOutFileTable();
+    void Refresh();
+    void OpenSettings();
+    void AddFile();
+    void EraseAll();
+    void WriteImage();
+    // The file in the listing row under the pointer (0: the first file; -1: none).
+    void DeleteFile(int row);
+    // Ends the run as a confirmed close does, without asking: the command on the line is
+    // answered, the port closed, the settings saved. For SIGTERM, SIGINT and SIGHUP.
+    void CloseWithoutAsking();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Asks first while an operation runs (default No); a confirmed close lets the command
+    // on the line be answered and drops the rest, then saves the settings while the window
+    // is still there to carry a failure's box.
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void BuildToolBar();
+    void BuildBottomRow();
+    // Toolbar and status bar keep to their edges, as docked controls do.
+    void PlaceDockedControls();
+    void WireSignals();
+    // Hands `settings` to the save function; false, after the error box, when that failed.
+    bool SaveSettings(const Settings& settings);
+    // Runs a handler; a failure it lets through reaches the operator in the error box,
+    // which is where the application's default handler put it.
+    template <class Handler>
+    void Guarded(Handler&& handler);
+    // A handler of the technician's: guarded, and its outcome shown at once.
+    template <class Handler>
+    void UserAction(Handler&& handler);
+    // An opening the user had no right to makes a box saying why and how to mend it, once.
+    void ReportDeniedPort();
+
+    QWidget* toolBar_ = nullptr;
+    // The device buttons, one exclusive group; their ids are indices into kDeviceProfiles.
+    QButtonGroup* deviceGroup_ = nullptr;
+    QToolButton* settingsButton_ = nullptr;
+    QToolButton* refreshButton_ = nullptr;
+    QToolButton* writeImageButton_ = nullptr;
+    QToolButton* eraseAllButton_ = nullptr;
+    QToolButton* addFileButton_ = nullptr;
+    FileTable* fileTable_;
+    QLabel* queueCaption_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* queueCounter_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusLine_ = nullptr;  // the status bar's one panel
+
+    QtDialogs dialogs_;
+    // What the device work shows goes through here to the widgets.
+    DisplayPresenter presenter_;
+    // The serial port and the watchdog joined to the session; session_ and serialPort_ name
+    // its parts for the handlers.
+    DeviceWiring wiring_;
+    DeviceSession& session_ = wiring_.Session();
+    QtSerialPort& serialPort_ = wiring_.SerialPort();
+    bool shown_ = false;
+    // A close was confirmed; the window closes once the command on the line is answered,
+    // or when closeWait_ runs out.
+    bool closing_ = false;
+    QTimer* closeWait_ = nullptr;
+
+    // The settings the window holds besides the chosen device, and where they are saved.
+    std::string port_;
+    SettingsSaver saveSettings_;
+    PortFinder probe_;
+};
+
+}  // namespace brimsel

@@ -1,0 +1,17 @@
+#pragma once
+// The start of a run, as main() goes through it and the window tests with it: the stored
+// settings are loaded (their problems shown in error boxes, before any window), and the
+// main window is built from them, saving through the same store. After the event loop
+// main() saves what the window holds once more with StoredSettings::SaveQuietly, for a run
+// that ended without the window closing.
+#include <memory>
+
+#include "platform/settings/load_save.h"
+#include "shell/main_window.h"
+
+namespace brimsel {
+
+// `stored` must outlive the window.
+std::unique_ptr<MainWindow> BuildMainWindow(StoredSettings& stored);
+
+}  // namespace brimsel

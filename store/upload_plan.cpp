@@ -1,0 +1,103 @@
+// Planning an upload: the file type by extension, the stored name, the create-file header
+// (type, block length, name length, name, data length) and the data it announces.
+#include "store/upload_plan.h"
+
+#include <algorithm>
+
+#include "store/cp1251.h"
+#include "store/listing_text.h"
+
+namespace brimsel {
+
+namespace {
+
+constexpr std::size_t kRingStart = 1024;
+constexpr std::size_t kRingCountOffset = 1029;
+constexpr std::size_t kMinRingFile = 1031;
+constexpr std::size_t kWholePathLimit = 200;
+// A header of 7 + m bytes travels in one frame of L = h + 1 <= 250, and m is odd.
+static_assert(7 + kMaxStoredName + 1 <= 250 && kMaxStoredName % 2 == 1);
+
+bool IsSeparator(char32_t c) { return c == '\\' || c == ':' || c == '/'; }
+
+std::uint16_t TypeFor(const std::string& path, bool& ring) {
+    ring = false;
+    const auto dot = path.rfind('.');
+    if (dot == std::string::npos) return 0;
+    if (std::any_of(path.begin() + static_cast<std::ptrdiff_t>(dot), path.end(), IsSeparator))
+        return 0;
+    std::string extension = path.substr(dot);
+    for (char& c : extension)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (extension == ".VMD") return TypeCode(FileType::Program);
+    if (extension == ".X0" || extension == ".X1") {
+        ring = true;
+        return TypeCode(FileType::Intersection);
+    }
+    if (extension == ".YPL") return TypeCode(FileType::YearPlan);
+    return 0;
+}
+
+void PutWord(std::vector<std::uint8_t>& out, std::size_t value) {
+    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+}
+
+}  // namespace
+
+StoredName MakeStoredName(const std::string& utf8Path) {
+    StoredName stored;
+    // Code page 1251 has one byte a character, so the limits count characters.
+    std::u32string characters = Utf8ToUnicode(utf8Path);
+    if (characters.size() > kWholePathLimit) {
+        const auto cut = std::find_if(characters.rbegin(), characters.rend(), IsSeparator);
+        characters = std::u32string(cut.base(), characters.end());
+        if (characters.size() > kMaxStoredName) {
+            characters.resize(kMaxStoredName);
+            stored.cut = true;
+        }
+    }
+    for (const char32_t c : characters) {
+        const auto byte = UnicodeToCp1251(c);
+        if (!byte && std::find(stored.outsideCp1251.begin(), stored.outsideCp1251.end(), c) == stored.outsideCp1251.end())
+            stored.outsideCp1251.push_back(c);
+        stored.name.push_back(static_cast<char>(byte.value_or('?')));
+    }
+    if (stored.name.size() % 2 == 0) stored.name.push_back(' ');
+    return stored;
+}
+
+std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file) {
+    const std::size_t count = file[kRingCountOffset] | (file[kRingCountOffset + 1] << 8);
+    std::vector<std::uint8_t> block;
+    block.reserve(count);
+    std::size_t position = kRingStart;
+    for (std::size_t i = 0; i < count; ++i) {
+        block.push_back(file[position]);
+        position = position + 1 == file.size() ? 0 : position + 1;
+    }
+    return block;
+}
+
+bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, UploadPlan& plan) {
+    bool ring = false;
+    plan.type = TypeFor(path, ring);
+    if (ring) {
+        if (content.size() < kMinRingFile) return false;
+        plan.data = ExtractRingData(content);
+    } else {
+        plan.data = std::move(content);
+    }
+    const std::string name = MakeStoredName(path).name;
+    const std::size_t m = name.size();
+    const std::size_t d = plan.data.size();
+    plan.header.clear();
+    PutWord(plan.header, plan.type);
+    PutWord(plan.header, d + 7 + m);
+    plan.header.push_back(static_cast<std::uint8_t>(m));
+    plan.header.insert(plan.header.end(), name.begin(), name.end());
+    PutWord(plan.header, d);
+    return true;
+}
+
+}  // namespace brimsel
