@@ -76,8 +76,16 @@ protected:
         return frames;
     }
 
+    // The operation has ended and the window shows how: the port closed, the counter at
+    // zero and nothing left for the presenter to paint (the counter's zero may still be the
+    // one painted before the operation, the ending's texts not painted yet).
     bool Settled() {
-        return RunEventsUntil([this] { return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().IsOpen(); }, kWaitMs);
+        return RunEventsUntil(
+            [this] {
+                return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().IsOpen() &&
+                       !window->Presenter().Pending();
+            },
+            kWaitMs);
     }
     void ExpectListing() {
         const auto files = device->Files();
