@@ -82,6 +82,8 @@ sleep 1
 xdotool key alt+y
 type_path_and_enter "$work/window-main.fwb"
 wait_for 300 "the image to be written and verified" at_least "verify chunk at 0x1FE0" 1
+# The write ends with the listing it brings; the settings dialog waits for that end.
+wait_for 60 "the listing after the image write" at_least "free memory request" 4
 
 click "${settings[@]}"
 wait_for_window "Настройки" 30 || fail "the settings dialog did not show"
