@@ -380,6 +380,9 @@ void DeviceJob::StageEnded() {
         case Kind::Refused:
             Fail(kExitInput, "refused", OutcomeText(outcome));
             return;
+        case Kind::ListingMismatch:
+            Fail(kExitDevice, "listing differs", "the listing after the change is not what it must be: " + OutcomeText(outcome));
+            return;
         case Kind::Interrupted: break;
     }
     // The stage went through: every command answered.

@@ -39,6 +39,7 @@ std::string KindText(const Outcome& o) {
             return {};
         case Kind::NotStored: return "Файл " + Quoted(o.file) + " не сохранен в устройстве!";
         case Kind::Interrupted: return "Операция прервана!";
+        case Kind::ListingMismatch: return "Список файлов устройства не совпадает с ожидаемым!";
     }
     return {};
 }

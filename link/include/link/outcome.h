@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "link/wire_frame.h"
 
@@ -39,7 +40,9 @@ struct CutWrite {
 
     What what = What::None;
     // Upload: the name as the device stores it (in UTF-8), the number the file has
-    // (or will have) in the listing, counted from 1, whether the device acknowledged the
+    // (or will have) in the listing, counted from 1, or 0 when that number is not known
+    // (no listing read on this opening of the line tells it: the file is then named, and
+    // the technician finds it in the listing), whether the device acknowledged the
     // create (it then holds the file at its full size), and the data bytes acknowledged.
     std::string name;
     int number = 0;
@@ -66,6 +69,8 @@ struct Outcome {
         Refused,            // refused before sending (refusal)
         NotStored,          // the device did not store a file (file, size)
         Interrupted,        // stopped on request: Ctrl+C, a signal, closing the window
+        ListingMismatch,    // the listing read after a change is not what the change must
+                            // leave (listing): the device holds something else
     };
 
     Kind kind = Kind::Done;
@@ -78,6 +83,9 @@ struct Outcome {
     std::string file;             // NotStored: the device name (in UTF-8)
     std::size_t fileSize = 0;     // NotStored: its data bytes
     CutWrite cut;                 // what the end cut, if anything
+    // Uploads queued behind the end that never began (names in UTF-8): the device does not
+    // hold them.
+    std::vector<std::string> notStarted;
 
     bool Succeeded() const noexcept { return kind == Kind::Done || kind == Kind::Programmed; }
 
