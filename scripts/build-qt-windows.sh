@@ -9,6 +9,14 @@
 #                                          # also (and then only print) a second Qt Serial
 #                                          # Port prefix built with the Wine patch, for the
 #                                          # tests that run the programs under Wine
+#   scripts/build-qt-windows.sh --archive DIR
+#                                          # both prefixes (built if missing) into
+#                                          # DIR/qt-<version>-mingw-<key>.tar.xz
+#
+# Before building, a matching archive is unpacked instead: qt-<version>-mingw-<key>.tar.xz
+# in BRIMSEL_QT_ARCHIVES (by default ../shared/cache beside the checkout), taken only when
+# the key inside it (the hash of its .brimsel-key-inputs) is the key computed here and it
+# was made in this cache folder. Without one, Qt is built from source as before.
 #
 # The prefix is /var/cache/brimsel/qt-<version>-mingw-<key> (BRIMSEL_QT_CACHE overrides the
 # folder). The key is taken from what decides the build's result: the Qt version, the
@@ -22,7 +30,17 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 want_wine_serialport=0
-[ "${1:-}" = --wine-test-serialport ] && want_wine_serialport=1
+archive_out=""
+case "${1:-}" in
+  --wine-test-serialport) want_wine_serialport=1 ;;
+  --archive)
+    [ -n "${2:-}" ] || { echo "build-qt-windows: --archive needs a folder" >&2; exit 2; }
+    archive_out=$(mkdir -p "$2" && cd "$2" && pwd)
+    want_wine_serialport=1
+    ;;
+  "") ;;
+  *) echo "build-qt-windows: unknown option $1" >&2; exit 2 ;;
+esac
 
 . scripts/install-missing.sh
 install_missing g++-mingw-w64-x86-64-posix cmake ninja-build dpkg-dev xz-utils \
@@ -68,6 +86,7 @@ key_inputs() {
   printf '%s\n' "${qtbase_options[@]}" -- "${serialport_options[@]}"
 }
 key=$(key_inputs | sha256sum | cut -c1-12)
+patch_key=$(sha256sum <"$wine_patch" | cut -c1-12)
 
 cache=${BRIMSEL_QT_CACHE:-/var/cache/brimsel}
 mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] || cache=${XDG_CACHE_HOME:-$HOME/.cache}/brimsel
@@ -80,6 +99,48 @@ exec 9>"$cache/.lock"
 flock 9
 
 log() { echo "build-qt-windows: $*" >&2; }
+log "key $key (Qt $qt_deb_version, $compiler, MinGW runtime $mingw_runtime)"
+
+archives=${BRIMSEL_QT_ARCHIVES:-$root/../shared/cache}
+archive_name=qt-$qt_version-mingw-$key.tar.xz
+wine_prefix=$prefix-wine-serialport-$patch_key
+
+# Unpacks a matching archive into the cache; false (and the cache untouched) when there is
+# none or it does not match. Qt wrote the absolute path of the folder it was built in into
+# its prefixes, so an archive is only good in the folder it was made in.
+restore_archive() {
+  local archive=$archives/$archive_name
+  [ -f "$archive" ] || { log "no archive $archive_name in $archives: building from source"; return 1; }
+  log "archive $archive sha256 $(sha256sum <"$archive" | cut -c1-64)"
+  local unpack=$cache/unpack-$key
+  rm -rf "$unpack"
+  mkdir -p "$unpack"
+  if ! tar -xJf "$archive" -C "$unpack"; then
+    log "archive $archive_name does not unpack: building from source"
+    rm -rf "$unpack"
+    return 1
+  fi
+  local inputs=$unpack/qt-$qt_version-mingw-$key/.brimsel-key-inputs
+  local made_in=/var/cache/brimsel
+  [ -f "$unpack/qt-$qt_version-mingw-$key/.brimsel-cache-dir" ] &&
+    made_in=$(cat "$unpack/qt-$qt_version-mingw-$key/.brimsel-cache-dir")
+  if [ ! -f "$inputs" ] || [ "$(sha256sum <"$inputs" | cut -c1-12)" != "$key" ]; then
+    log "archive $archive_name holds another key: building from source"
+  elif [ "$(cd "$made_in" 2>/dev/null && pwd -P)" != "$(cd "$cache" && pwd -P)" ]; then
+    log "archive $archive_name was made in $made_in, the cache is $cache: building from source"
+  elif [ ! -f "$unpack/qt-$qt_version-mingw-$key/.brimsel-complete" ]; then
+    log "archive $archive_name holds an incomplete prefix: building from source"
+  else
+    rm -rf "$prefix" "$wine_prefix"
+    mv "$unpack/qt-$qt_version-mingw-$key" "$prefix"
+    [ -d "$unpack/${wine_prefix##*/}" ] && mv "$unpack/${wine_prefix##*/}" "$wine_prefix"
+    rm -rf "$unpack"
+    log "Qt for MinGW-w64 unpacked from $archive_name into $prefix"
+    return 0
+  fi
+  rm -rf "$unpack"
+  return 1
+}
 
 run_logged() {  # LOGFILE COMMAND...: the command's output into the log, shown on failure
   local logfile=$1; shift
@@ -99,6 +160,8 @@ build_serialport() {  # WORK DEST_PREFIX [PATCH]
   run_logged "$work/serialport.log" cmake --build "$work/serialport-build" -j"$jobs"
   run_logged "$work/serialport.log" cmake --install "$work/serialport-build"
 }
+
+[ -f "$marker" ] || restore_archive || true
 
 if [ ! -f "$marker" ]; then
   started=$SECONDS
@@ -136,6 +199,7 @@ if [ ! -f "$marker" ]; then
   build_serialport "$work" "$prefix"
 
   key_inputs >"$prefix/.brimsel-key-inputs"
+  echo "$cache" >"$prefix/.brimsel-cache-dir"
   rm -rf "$work"
   touch "$marker"
   log "Qt for MinGW-w64 built in $((SECONDS - started)) s"
@@ -145,8 +209,6 @@ fi
 # prefix of its own that only the Wine runs' build uses; shipped programs and the installer
 # link the unpatched one above.
 if [ "$want_wine_serialport" = 1 ]; then
-  patch_key=$(sha256sum <"$wine_patch" | cut -c1-12)
-  wine_prefix=$prefix-wine-serialport-$patch_key
   if [ ! -f "$wine_prefix/.brimsel-complete" ]; then
     work=$cache/work-$key-wine
     rm -rf "$wine_prefix" "$work"
@@ -154,6 +216,16 @@ if [ "$want_wine_serialport" = 1 ]; then
     build_serialport "$work" "$wine_prefix" "$wine_patch"
     rm -rf "$work"
     touch "$wine_prefix/.brimsel-complete"
+  fi
+  if [ -n "$archive_out" ]; then
+    # Both prefixes under the names this script looks for, so another machine's run of it
+    # unpacks the archive into the same cache folder.
+    out=$archive_out/$archive_name
+    tar -cf - -C "$cache" "${prefix##*/}" "${wine_prefix##*/}" | xz -T"$jobs" -9 >"$out.part"
+    mv "$out.part" "$out"
+    log "archive $out sha256 $(sha256sum <"$out" | cut -c1-64)"
+    echo "$out"
+    exit 0
   fi
   echo "$wine_prefix"
   exit 0

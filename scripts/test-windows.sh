@@ -26,7 +26,12 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 jobs=${JOBS:-2}
 started=$SECONDS
 timings=()
-mark() { timings+=("$1 $((SECONDS - ${2:-$started})) s"); }
+rm -f "$build/timings.txt"
+# Each stage's time, also into $build/timings.txt (name, tab, seconds) for scripts/test.sh's table.
+mark() {
+  timings+=("$1 $((SECONDS - ${2:-$started})) s")
+  printf '%s\t%d\n' "$1" "$((SECONDS - ${2:-$started}))" >>"$build/timings.txt"
+}
 
 # 1. Qt for Windows: found in its cache, or built (the long part of a first run).
 qt=$(scripts/build-qt-windows.sh | tail -1)

@@ -1,22 +1,48 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the whole suite; the Debian
 # package installed on a clean Debian 12; the whole program cross-built for Windows (Qt for
-# Windows built once and kept outside the checkout), its tests, its installer and its
-# programs against the simulated device run under Wine; a short fuzzing run of the receive
-# path; then the whole suite again built with the address and undefined-behaviour
-# sanitizers.
+# Windows built once and kept outside the checkout, or unpacked from a cache archive), its
+# tests, its installer and its programs against the simulated device run under Wine; a
+# short fuzzing run of the receive path; then the whole suite again built with the address
+# and undefined-behaviour sanitizers. Ends with a table of its stages and their times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 
-scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON
-ctest --test-dir build --output-on-failure -j2 --timeout 300
+started=$SECONDS
+stage_names=()
+stage_times=()
+# stage NAME COMMAND...: runs the command and records how long it took.
+stage() {
+  local name=$1 t=$SECONDS; shift
+  "$@"
+  stage_names+=("$name")
+  stage_times+=("$((SECONDS - t))")
+}
+print_stages() {
+  local i
+  echo
+  echo "test.sh: where the time went"
+  printf '  %-44s %6s\n' "stage" "s"
+  for i in "${!stage_names[@]}"; do printf '  %-44s %6d\n' "${stage_names[$i]}" "${stage_times[$i]}"; done
+  if [ -f build-windows/timings.txt ]; then
+    while IFS=$'\t' read -r name secs; do printf '    %-42s %6d\n' "Windows: $name" "$secs"; done \
+      <build-windows/timings.txt
+  fi
+  printf '  %-44s %6d\n' "total" "$((SECONDS - started))"
+}
+trap print_stages EXIT
+rm -f build-windows/timings.txt
+
+stage "native build (packages, configure, build)" \
+  scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON
+stage "native tests" ctest --test-dir build --output-on-failure -j2 --timeout 300
 
 # The Debian package, made, checked and installed on a clean Debian 12 (needs root: it
 # bootstraps a system and mounts into it).
 if [ "${BRIMSEL_SKIP_PACKAGE:-0}" != 1 ]; then
   if [ "$(id -u)" -eq 0 ]; then
-    scripts/test-package.sh
+    stage "package (made, installed on a clean Debian 12)" scripts/test-package.sh
   else
     echo "test.sh: the package test needs root; skipped" >&2
   fi
@@ -24,15 +50,16 @@ fi
 
 # The whole program cross-built for Windows and tested under Wine (docs/WINDOWS.md).
 if [ "${BRIMSEL_SKIP_WINDOWS:-0}" != 1 ]; then
-  scripts/test-windows.sh
+  stage "Windows (in all; its stages below)" scripts/test-windows.sh
 fi
 
 if [ "${BRIMSEL_SKIP_FUZZ:-0}" != 1 ]; then
-  bench/fuzz/run_fuzz.sh 60
+  stage "fuzzing the receive path" bench/fuzz/run_fuzz.sh 60
 fi
 
 if [ "${BRIMSEL_SKIP_SANITIZERS:-0}" != 1 ]; then
-  BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/setup.sh -DBRIMSEL_SANITIZE=address,undefined -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=OFF
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  stage "sanitizer build" env BUILD_DIR=build-asan BUILD_TYPE=Debug \
+    scripts/setup.sh -DBRIMSEL_SANITIZE=address,undefined -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=OFF
+  stage "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j2 --timeout 600
 fi
