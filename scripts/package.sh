@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Makes the Debian package dist/brimsel_<version>_amd64.deb from the CMake install rules:
-# a release build of the three programs (without tests or benchmarks) with Debian's
-# hardening flags, then CPack's DEB generator, whose dependencies come from the binaries
-# (dpkg-shlibdeps). Prints the package's path on its last line.
-# Usage: scripts/package.sh            (build folder: build-package, or $PACKAGE_BUILD_DIR)
+# a release build of the three programs with Debian's hardening flags, then CPack's DEB
+# generator, whose dependencies come from the binaries (dpkg-shlibdeps). Prints the
+# package's path on its last line.
+# Usage: scripts/package.sh
+#   It packages build/ when the test command configured it as the package is built
+#   (PACKAGE_FLAGS=1 scripts/setup.sh), else a build of its own in build-package/ (without
+#   tests or benchmarks); $PACKAGE_BUILD_DIR names the folder outright.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,22 +17,25 @@ packages=(
 . scripts/install-missing.sh
 install_missing "${packages[@]}"
 
-build=${PACKAGE_BUILD_DIR:-build-package}
-launcher=()
-if command -v ccache >/dev/null; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
-# The flags Debian builds its own packages with: fortified functions, stack protector,
-# read-only relocations, immediate binding.
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CPPFLAGS=$(dpkg-buildflags --get CPPFLAGS)
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $CPPFLAGS"
-LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+. scripts/package-flags.sh
+package_flags
 
-timeout 3600 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_INSTALL_PREFIX=/usr \
-  -DCMAKE_CXX_FLAGS="$CXXFLAGS" -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" \
-  -DBRIMSEL_BUILD_TESTS=OFF -DBRIMSEL_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+# The test command's build, when it was configured as the package is: the package then
+# holds the very programs the suite tested. Otherwise a release build of its own.
+build=${PACKAGE_BUILD_DIR:-}
+if [ -z "$build" ]; then
+  build=build-package
+  grep -qs '^BRIMSEL_PACKAGE_BUILD:BOOL=ON' build/CMakeCache.txt && build=build
+fi
+if ! grep -qs '^BRIMSEL_PACKAGE_BUILD:BOOL=ON' "$build/CMakeCache.txt"; then
+  launcher=()
+  if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  fi
+  timeout 3600 cmake -S . -B "$build" -G Ninja "${package_cmake_flags[@]}" \
+    -DBRIMSEL_BUILD_TESTS=OFF -DBRIMSEL_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+fi
+echo "package.sh: packaging the build in $build" >&2
 timeout 3600 cmake --build "$build" -j"$(nproc)" --target brimsel brimsel-cli brimsel-sim brimsel_packaged_docs
 
 rm -rf "$build/packages"

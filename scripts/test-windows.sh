@@ -15,7 +15,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 
 packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest cmake ninja-build nsis
-  xvfb xauth x11-apps netpbm xdotool)
+  xvfb xauth x11-apps netpbm xdotool
+  build-essential qt6-base-dev qt6-serialport-dev python3)
 . scripts/install-missing.sh
 install_missing "${packages[@]}"
 
@@ -95,6 +96,17 @@ configure "$build/wine-serial" -DCMAKE_PREFIX_PATH="$qt" -DBRIMSEL_BUILD_TESTS=O
   -DQt6SerialPort_DIR="$wine_serialport/lib/cmake/Qt6SerialPort"
 cmake --build "$build/wine-serial" -j"$jobs" --target brimsel brimsel-cli
 mark "programs for the Wine runs" "$step"
+step=$SECONDS
+
+# The device runs play the simulator and compare with brimsel-cli built for Linux: the
+# test command's build when there is one, else one configured here for those two programs.
+export LINUX_BUILD_DIR=${LINUX_BUILD_DIR:-$root/build}
+if [ ! -f "$LINUX_BUILD_DIR/CMakeCache.txt" ]; then
+  cmake -S . -B "$LINUX_BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
+    -DBRIMSEL_BUILD_TESTS=OFF -DBRIMSEL_BUILD_BENCH=OFF >/dev/null
+fi
+cmake --build "$LINUX_BUILD_DIR" -j"$jobs" --target brimsel-sim brimsel-cli >/dev/null
+mark "Linux simulator and brimsel-cli" "$step"
 step=$SECONDS
 
 # One Wine prefix and one Wine server for the whole run (see scripts/windows/wine.sh).

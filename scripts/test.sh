@@ -34,8 +34,10 @@ print_stages() {
 trap print_stages EXIT
 rm -f build-windows/timings.txt
 
+# Built as the package is (release, Debian's hardening flags), so the package test below
+# packages the very programs this suite tests.
 stage "native build (packages, configure, build)" \
-  scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON
+  env PACKAGE_FLAGS=1 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON
 stage "native tests" ctest --test-dir build --output-on-failure -j2 --timeout 300
 
 # The Debian package, made, checked and installed on a clean Debian 12 (needs root: it
