@@ -13,6 +13,17 @@ namespace brimsel {
 namespace {
 // Long enough for every status text without reallocating on the device's path.
 constexpr std::size_t kStatusCapacity = 256;
+
+// The ending leaves the device other than the technician asked, or says so of an operation
+// the status line no longer shows once the running one ends.
+bool MustBeSeen(const Outcome& outcome, bool othersRunning) {
+    switch (outcome.kind) {
+        case Outcome::Kind::NotStored:
+        case Outcome::Kind::ListingMismatch: return true;
+        case Outcome::Kind::Refused: return othersRunning;
+        default: return outcome.cut.Cut() || !outcome.notStarted.empty();
+    }
+}
 }  // namespace
 
 DisplayPresenter::DisplayPresenter() {
@@ -82,6 +93,13 @@ void DisplayPresenter::SetProgressPosition(std::size_t value) {
     Changed();
 }
 
+void DisplayPresenter::ShowOutcome(const Outcome& outcome) {
+    std::string text = OutcomeText(outcome);
+    SetStatusText(text);
+    // A refusal queues nothing: the counter still shows what the operation before it left.
+    if (MustBeSeen(outcome, counter_ > 0)) warnings_.push_back(std::move(text));
+}
+
 void DisplayPresenter::ListingChanged(const DirectoryListing& listing) {
     listing_ = &listing;
     listingDirty_ = true;
@@ -111,6 +129,7 @@ void DisplayPresenter::Flush() {
         if (listing_ != nullptr) widgets_.files->ShowListing(*listing_);
         listingDirty_ = false;
     }
+    if (!warnings_.empty() && onWarnings) QTimer::singleShot(0, this, [this] { onWarnings(); });
 }
 
 void DisplayPresenter::ApplyProgress() {

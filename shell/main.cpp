@@ -23,13 +23,9 @@
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QCoreApplication::setOrganizationName(QString::fromLatin1(brimsel::SettingsStore::kOrganisation));
-    QCoreApplication::setApplicationName(QString::fromLatin1(brimsel::SettingsStore::kApplication));
+    brimsel::NameApplication();
+    // The version is for --version, the package and the installer: no window shows it.
     QCoreApplication::setApplicationVersion(QStringLiteral(BRIMSEL_VERSION_TEXT));
-    // The system adds the display name to every window's title ("ЛУМ-9. Менеджер файлов —
-    // Brimsel 0.1"): the version is seen without taking a place in the fixed layout, and
-    // the window's own title stays what the device choice makes it.
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Brimsel " BRIMSEL_VERSION));
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -66,21 +66,34 @@ constexpr int kCloseWaitMs = 2000;
 
 }  // namespace
 
-std::string CloseQuestion(const CutWrite& cut) {
-    std::string what;
+std::string RunningWriteText(const RunningWrite& write) {
+    const CutWrite& cut = write.cut;
     switch (cut.what) {
-        case CutWrite::What::Upload:
-            what = "Идет запись файла \"" + cut.name + "\": файл № " + std::to_string(cut.number) +
-                   " останется в устройстве неполным!";
-            break;
+        case CutWrite::What::Upload: {
+            // The device pads a name to an even length; the padding is not the technician's.
+            std::string name = cut.name;
+            if (!name.empty() && name.back() == ' ') name.pop_back();
+            // Until the device acknowledges the create it may not hold the file at all.
+            const char* const left = cut.created ? " останется в устройстве неполным" : " может остаться в устройстве неполным";
+            std::string text = "Идет запись файла \"" + name + "\": файл";
+            if (cut.number > 0) return text + " № " + std::to_string(cut.number) + left + "!";
+            return text + left + ", найдите его в списке файлов!";
+        }
         case CutWrite::What::Image:
-            what = cut.stage == CutWrite::Stage::Programming
+            return cut.stage == CutWrite::Stage::Programming
                        ? "Идет запись основной программы: в пульте останется неполная программа!"
-                       : "Идет верификация основной программы: программа останется не проверенной!";
-            break;
-        case CutWrite::What::None: what = "Операция не завершена!"; break;
+                       : "Идет верификация основной программы: программа останется непроверенной!";
+        case CutWrite::What::None: break;
     }
-    return what + "\n\r" + main_window_text::kCloseQuestion;
+    return write.erasing ? main_window_text::kErasing : "Операция не завершена!";
+}
+
+std::string CloseQuestion(const RunningWrite& write) {
+    return RunningWriteText(write) + "\n\r" + main_window_text::kCloseQuestion;
+}
+
+std::string SettingsQuestion(const RunningWrite& write) {
+    return RunningWriteText(write) + "\n\r" + main_window_text::kSettingsQuestion;
 }
 
 MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
@@ -242,6 +255,7 @@ void MainWindow::WireSignals() {
         // A confirmed close waited for the command on the line; it has been answered.
         if (closing_ && session_.link.Queue().empty()) QTimer::singleShot(0, this, &MainWindow::close);
     };
+    presenter_.onWarnings = [this] { ShowWarnings(); };
     closeWait_ = new QTimer(this);
     closeWait_->setSingleShot(true);
     connect(closeWait_, &QTimer::timeout, this, [this] {
@@ -272,6 +286,20 @@ std::string PortAccessDeniedText(const std::string& port, const std::string& gro
     std::string text = std::string(kNoAccessToPort) + port + ": ";
     if (group.empty()) return text + kNoRights;
     return text + kNotInGroup + group + ".\n\n" + kJoinGroup + "\n\nsudo usermod -aG " + group + " $USER";
+}
+
+RunningWrite MainWindow::RunningWriteNow() const {
+    RunningWrite write;
+    write.cut = session_.link.DescribeRunning();
+    const CommandQueue& queue = session_.link.Queue();
+    for (std::size_t i = 0; i < queue.size() && !write.erasing; ++i)
+        write.erasing = queue[i].code == CommandCode::ClearAll;
+    return write;
+}
+
+void MainWindow::ShowWarnings() {
+    for (const std::string& text : presenter_.TakeWarnings())
+        if (!closing_) dialogs_.ShowWarning(main_window_text::kWarningCaption, text);
 }
 
 void MainWindow::ReportDeniedPort() {
@@ -312,17 +340,19 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     const auto running = [this] { return !session_.link.Queue().empty(); };
-    if (running() && !closing_) {
-        if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, CloseQuestion(session_.link.DescribeRunning()))) {
+    if (running() && !wiring_.Stopping()) {
+        const RunningWrite write = RunningWriteNow();
+        if (!write.UnderWay()) {
+            // A listing or a delete cut short leaves the device whole: nothing to wait for.
+            session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+        } else if (!closing_ &&
+                   !dialogs_.AskWarningYesNo(action_text::kWarningCaption, CloseQuestion(write))) {
             event->ignore();
             return;
         }
-        closing_ = true;
     }
-    if (running()) {
-        closing_ = true;
-        wiring_.StopAfterCommandOnLine();
-    }
+    closing_ = true;
+    if (running()) wiring_.StopAfterCommandOnLine();
     if (running()) {
         // The answer to the command on the line closes the window (afterEvent); a device
         // that gives none is not waited for long.
@@ -380,6 +410,20 @@ void MainWindow::Refresh() {
 }
 
 void MainWindow::OpenSettings() {
+    // The probe takes the port from under a running write, which would then end by the
+    // watchdog with the device holding an incomplete file or program: the technician
+    // decides first, and a write stopped is stopped as an interruption is, naming what it
+    // cut, before the dialog opens.
+    if (!session_.link.Queue().empty()) {
+        const RunningWrite write = RunningWriteNow();
+        if (write.UnderWay()) {
+            if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, SettingsQuestion(write))) return;
+            // The write may have ended on its own while the question was open.
+            if (!session_.link.Queue().empty()) session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+            presenter_.Flush();
+            ShowWarnings();
+        }
+    }
     // The probe opens ports of its own, the one this window was using among them. Only the
     // port is closed: a running operation keeps its queue and its watchdog, which ends it
     // if the device is not heard from again.

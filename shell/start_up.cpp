@@ -1,8 +1,16 @@
 #include "shell/start_up.h"
 
+#include <QCoreApplication>
+
 #include "platform/dialogs/qt_dialogs.h"
+#include "platform/settings/per_user_store.h"
 
 namespace brimsel {
+
+void NameApplication() {
+    QCoreApplication::setOrganizationName(QString::fromLatin1(SettingsStore::kOrganisation));
+    QCoreApplication::setApplicationName(QString::fromLatin1(SettingsStore::kApplication));
+}
 
 std::unique_ptr<MainWindow> BuildMainWindow(StoredSettings& stored) {
     // No window is up yet to carry the boxes.

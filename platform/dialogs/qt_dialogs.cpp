@@ -78,4 +78,10 @@ void QtDialogs::ShowError(const std::string& text) {
     RunModal(box);
 }
 
+void QtDialogs::ShowWarning(const std::string& caption, const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, FromUtf8(caption), FromUtf8(text), QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);
+    RunModal(box);
+}
+
 }  // namespace brimsel

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSerialPort>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -154,6 +156,81 @@ TEST_F(LineTest, AFailedReopeningReachesTheErrorBoxAndLeavesThePortClosed) {
     EXPECT_EQ(window->SerialPort().BaudRate(), 19200);
     EXPECT_EQ(window->windowTitle(), Text("Орбис-5 (19200). Менеджер файлов."));
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1")) << "the operation waits for the watchdog";
+}
+
+// Only a write is worth a question: a listing or a delete stopped with its command on the
+// line leaves the device whole, so the window closes at once and unasked; an erase asks,
+// and No leaves it running.
+TEST_F(LineTest, ClosingAsksOnlyWhileAWriteIsUnderWay) {
+    const struct {
+        const char* name;
+        std::function<bool(FileStore&)> start;
+        const char* question;  // null: closes unasked
+    } cases[] = {
+        {"listing", [](FileStore& store) { return store.QueueListing(); }, nullptr},
+        {"delete", [](FileStore& store) { return store.QueueDelete(0); }, nullptr},
+        {"erase", [](FileStore& store) { return store.QueueEraseAll(); },
+         "Идет удаление всех файлов устройства!\n\rЗакрыть программу?"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Store("ComPort", line.Path());
+        Start();
+        ASSERT_TRUE(c.start(window->Session().store));
+        line.Send(ReadyFrame());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().link.HeadOnLine(); }, kWaitMs));
+        modal.messages.clear();
+        modal.messageAnswer = QMessageBox::No;
+
+        const bool closed = window->close();
+        if (c.question == nullptr) {
+            EXPECT_TRUE(closed) << "closed at once, not after waiting for the answer";
+            EXPECT_TRUE(modal.messages.empty());
+            EXPECT_TRUE(window->Session().link.Queue().empty());
+            EXPECT_FALSE(window->SerialPort().IsOpen());
+        } else {
+            EXPECT_FALSE(closed);
+            EXPECT_EQ(modal.messages, std::vector<QString>{Text(c.question)});
+            EXPECT_FALSE(window->Session().link.Queue().empty());
+            EXPECT_TRUE(window->SerialPort().IsOpen());
+        }
+        Stop();
+    }
+}
+
+// Opening the settings takes the port from a running operation. A write is only stopped
+// once the technician agrees; then the window ends it as an interruption and the dialog
+// opens. No opens nothing and leaves it running. Any other operation is left as it was.
+TEST_F(LineTest, SettingsAskFirstWhileAnEraseRuns) {
+    for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+        SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+        Store("ComPort", line.Path());
+        Start();
+        ASSERT_TRUE(window->Session().store.QueueEraseAll());
+        modal.messages.clear();
+        modal.messageAnswer = answer;
+        int opened = 0;
+        modal.dialogAnswer = [&](QDialog& dialog) {
+            ++opened;
+            EXPECT_TRUE(window->Session().link.Queue().empty()) << "the erase was stopped before the dialog opened";
+            return dialog.result();
+        };
+        Child<QToolButton>(*window, "settingsButton")->click();
+        modal.dialogAnswer = nullptr;
+        EXPECT_EQ(modal.messages,
+                  std::vector<QString>{Text("Идет удаление всех файлов устройства!\n\rПрервать операцию и открыть настройки?")});
+        if (answer == QMessageBox::No) {
+            EXPECT_EQ(opened, 0);
+            EXPECT_EQ(window->Session().link.Queue().size(), 1u);
+            EXPECT_TRUE(window->SerialPort().IsOpen());
+        } else {
+            EXPECT_EQ(opened, 1);
+            EXPECT_FALSE(window->SerialPort().IsOpen());
+            ASSERT_TRUE(RunEventsUntil([this] { return !window->Presenter().Pending(); }, kWaitMs));
+            EXPECT_EQ(window->StatusText(), Text("Операция прервана!"));
+        }
+        Stop();
+    }
 }
 
 TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {

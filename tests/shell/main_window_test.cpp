@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include <map>
 
@@ -306,6 +307,164 @@ TEST_F(MainWindowTest, ProgressBarRepaintsForEveryStepOfALongQueue) {
     display.Flush();
     ASSERT_TRUE(RunEventsUntil([&] { return paints.counts[Child<QProgressBar>(*window, "progressBar")] > 0; }, 5000));
     EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 4096);
+}
+
+// Qt's windows on X11 and on Windows show a title with the application's display name
+// after it, once one has been set; with none set the display name follows the
+// application's name. What the title bar shows is thus known without a window system.
+QString ShownTitle(QWidget& widget) {
+    const QString own = widget.windowHandle()->title();
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("brimsel-title-probe"));
+    const bool displayNameSet = QGuiApplication::applicationDisplayName() != QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(name);
+    if (!displayNameSet || own.endsWith(QGuiApplication::applicationDisplayName())) return own;
+    return own + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
+}
+
+// The program named as main() names it: every window and box shows its own title only.
+TEST_F(MainWindowTest, TitleBarsShowTheProgramsOwnTitles) {
+    NameApplication();
+    Start();
+    window->show();
+    EXPECT_EQ(ShownTitle(*window), Text("ЛУМ-9. Менеджер файлов"));
+    Child<QToolButton>(*window, "consoleButton")->click();
+    EXPECT_EQ(ShownTitle(*window), Text("Пульт ЛУМ-9. Менеджер файлов."));
+
+    std::vector<QString> shown;
+    ScopedModalAnswer answer([&](QDialog& dialog) {
+        dialog.show();
+        shown.push_back(ShownTitle(dialog));
+        dialog.close();
+        return int(QMessageBox::No);
+    });
+    Child<QToolButton>(*window, "eraseAllButton")->click();
+    Child<QToolButton>(*window, "settingsButton")->click();
+    window->Dialogs().ShowWarning("Warning", "x");
+    EXPECT_EQ(shown, (std::vector<QString>{Text("Warning"), Text("Настройки"), Text("Warning")}));
+}
+
+TEST(CloseAndSettingsQuestions, NameWhatStoppingTheWriteLeavesOnTheDevice) {
+    const auto upload = [](const char* name, int number, bool created) {
+        RunningWrite write;
+        write.cut.what = CutWrite::What::Upload;
+        write.cut.name = name;
+        write.cut.number = number;
+        write.cut.created = created;
+        return write;
+    };
+    const auto image = [](CutWrite::Stage stage) {
+        RunningWrite write;
+        write.cut.what = CutWrite::What::Image;
+        write.cut.stage = stage;
+        return write;
+    };
+    RunningWrite erase;
+    erase.erasing = true;
+    const struct {
+        const char* name;
+        RunningWrite write;
+        const char* text;
+    } cases[] = {
+        {"created, number known", upload("plan.ypl", 6, true),
+         "Идет запись файла \"plan.ypl\": файл № 6 останется в устройстве неполным!"},
+        {"create not acknowledged", upload("plan.ypl", 6, false),
+         "Идет запись файла \"plan.ypl\": файл № 6 может остаться в устройстве неполным!"},
+        {"number not known", upload("plan.ypl", 0, true),
+         "Идет запись файла \"plan.ypl\": файл останется в устройстве неполным, найдите его в списке файлов!"},
+        {"neither known nor acknowledged", upload("plan.ypl", 0, false),
+         "Идет запись файла \"plan.ypl\": файл может остаться в устройстве неполным, найдите его в списке файлов!"},
+        {"device's padding space", upload("plan.x0 ", 2, true),
+         "Идет запись файла \"plan.x0\": файл № 2 останется в устройстве неполным!"},
+        {"programming", image(CutWrite::Stage::Programming),
+         "Идет запись основной программы: в пульте останется неполная программа!"},
+        {"verifying", image(CutWrite::Stage::Verifying),
+         "Идет верификация основной программы: программа останется непроверенной!"},
+        {"erase", erase, "Идет удаление всех файлов устройства!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.write.UnderWay());
+        EXPECT_EQ(CloseQuestion(c.write), std::string(c.text) + "\n\rЗакрыть программу?");
+        EXPECT_EQ(SettingsQuestion(c.write), std::string(c.text) + "\n\rПрервать операцию и открыть настройки?");
+    }
+    EXPECT_FALSE(RunningWrite{}.UnderWay());
+}
+
+// An ending the status line alone would lose (cut off at the window's width, overwritten
+// by the next operation) is also shown whole in a warning box: once, after the ending has
+// been painted, never from inside the call that reported it.
+TEST_F(MainWindowTest, EndingsThatMustBeSeenAreShownWholeInABoxOnce) {
+    Start();
+    window->show();
+    const auto with = [](Outcome::Kind kind, auto change) {
+        Outcome o = Outcome::Of(kind);
+        change(o);
+        return o;
+    };
+    const auto nothing = [](Outcome&) {};
+    const auto cutUpload = [](Outcome& o) {
+        o.cut.what = CutWrite::What::Upload;
+        o.cut.name = "plan.ypl";
+        o.cut.number = 3;
+        o.cut.created = true;
+        o.cut.bytesDone = 64;
+        o.cut.bytesTotal = 500;
+    };
+    const auto cutImage = [](Outcome& o) {
+        o.cut.what = CutWrite::What::Image;
+        o.cut.bytesDone = 32000;
+        o.cut.bytesTotal = 65535;
+    };
+    const auto neverBegun = [](Outcome& o) { o.notStarted = {"a.ypl", "b.ypl"}; };
+    const auto noRoom = [](Outcome& o) { o.refusal = RefusalReason::NoRoom; };
+    const struct {
+        const char* name;
+        Outcome outcome;
+        std::size_t queued;  // what the queue counter shows as it is reported
+        bool box;
+    } cases[] = {
+        {"success", Outcome::Of(Outcome::Kind::Done), 0, false},
+        {"programmed", Outcome::Of(Outcome::Kind::Programmed), 0, false},
+        {"no connection, nothing cut", Outcome::Of(Outcome::Kind::NoConnection), 0, false},
+        {"interrupted, nothing cut", Outcome::Of(Outcome::Kind::Interrupted), 0, false},
+        {"refusal with nothing running", with(Outcome::Kind::Refused, noRoom), 0, false},
+        {"upload cut by a lost line", with(Outcome::Kind::LineLost, cutUpload), 0, true},
+        {"image cut by silence", with(Outcome::Kind::NoConnection, cutImage), 0, true},
+        {"uploads never begun", with(Outcome::Kind::LineLost, neverBegun), 0, true},
+        {"file not stored", with(Outcome::Kind::NotStored, [](Outcome& o) { o.file = "plan.ypl"; }), 0, true},
+        {"listing not what the change leaves", with(Outcome::Kind::ListingMismatch, nothing), 0, true},
+        {"refusal while another operation runs", with(Outcome::Kind::Refused, noRoom), 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QString> boxes;
+        std::vector<QString> statusWhenShown;
+        ScopedModalAnswer answer([&](QDialog& dialog) {
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            EXPECT_NE(box, nullptr);
+            if (box == nullptr) return int(QDialog::Rejected);
+            EXPECT_EQ(box->windowTitle(), Text("Warning"));
+            EXPECT_EQ(box->icon(), QMessageBox::Warning);
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            boxes.push_back(box->text());
+            statusWhenShown.push_back(window->StatusText());
+            return int(QMessageBox::Ok);
+        });
+        DisplayPresenter& display = window->Presenter();
+        display.SetQueueCounter(c.queued);
+        display.Flush();
+        display.ShowOutcome(c.outcome);
+        display.Flush();
+        EXPECT_TRUE(boxes.empty()) << "shown from inside the call that reported the ending";
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        display.Flush();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        const QString text = QString::fromStdString(OutcomeText(c.outcome));
+        EXPECT_EQ(boxes, c.box ? std::vector<QString>{text} : std::vector<QString>{});
+        EXPECT_EQ(statusWhenShown, c.box ? std::vector<QString>{text} : std::vector<QString>{});
+        display.SetQueueCounter(0);
+    }
 }
 
 TEST_F(MainWindowTest, ErrorBoxesShowNamesAsPlainText) {

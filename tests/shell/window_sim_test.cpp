@@ -244,6 +244,36 @@ TEST_F(WindowWithDevice, AnUploadTheDeviceDidNotStoreIsNamedInTheStatusLine) {
     if (path.size() % 2 == 0) path += ' ';
     EXPECT_EQ(window->StatusText(), Text(("Файл \"" + path + "\" не сохранен в устройстве!").c_str()));
     EXPECT_EQ(device->Files().size(), 255u);
+    // The next operation's success will overwrite the status line: a box says it too.
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(modal.messages, std::vector<QString>{window->StatusText()});
+}
+
+// Two uploads in quick succession into a device with room for one: the second is refused
+// while the first runs, and the first one's success, which overwrites the status line,
+// must not leave the technician believing both are stored.
+TEST_F(WindowWithDevice, ARefusalWhileAnUploadRunsIsShownInABox) {
+    sim::SimOptions options = Options();
+    options.samples = false;
+    options.capacity = 2000;
+    StartDevice(options);
+    Start();
+    window->show();
+    ASSERT_TRUE(Settled());
+    QTemporaryDir folder;
+    const auto make = [&](const char* name) {
+        const std::string path = folder.filePath(QString::fromLatin1(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << std::string(1200, 'x');
+        return path;
+    };
+    const std::string first = make("first.dat");
+    const std::string second = make("second.dat");
+    UploadFile(window->Dialogs(), window->Session().store, first);
+    UploadFile(window->Dialogs(), window->Session().store, second);
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
+    EXPECT_EQ(modal.messages, std::vector<QString>{Text("Файл слишком большой")});
+    EXPECT_EQ(device->Files().size(), 1u);
 }
 
 // A window part-way through an upload to a device that has gone quiet: the command on the
@@ -281,10 +311,9 @@ protected:
 
 TEST_F(WindowPartWay, ClosingAsksFirstNamingTheFileAndAConfirmedCloseEndsTheOperation) {
     StartUploadThatStalls();
-    std::string name = path;
-    if (name.size() % 2 == 0) name += ' ';
+    // The name without the device's padding space.
     const QString question =
-        Text(("Идет запись файла \"" + name + "\": файл № 1 останется в устройстве неполным!\n\rЗакрыть программу?").c_str());
+        Text(("Идет запись файла \"" + path + "\": файл № 1 останется в устройстве неполным!\n\rЗакрыть программу?").c_str());
 
     modal.messageAnswer = QMessageBox::No;
     window->close();
@@ -299,6 +328,45 @@ TEST_F(WindowPartWay, ClosingAsksFirstNamingTheFileAndAConfirmedCloseEndsTheOper
     ASSERT_TRUE(Closed());
     EXPECT_EQ(modal.messages.size(), 2u);
     ExpectEndedAndSaved();
+}
+
+// The settings dialog would take the port from under the upload: the technician is asked
+// first. No opens nothing and leaves the upload running; Yes stops it as an interruption,
+// shows the whole ending in a box (the settings' own text will overwrite the status line),
+// then opens the dialog.
+TEST_F(WindowPartWay, SettingsDuringAnUploadAskFirstAndAYesShowsWhatWasCut) {
+    StartUploadThatStalls();
+    const QString question = Text(("Идет запись файла \"" + path +
+                                   "\": файл № 1 останется в устройстве неполным!\n\rПрервать операцию и открыть настройки?")
+                                      .c_str());
+    int opened = 0;
+    std::size_t boxesBeforeDialog = 0;
+    modal.dialogAnswer = [&](QDialog& dialog) {
+        ++opened;
+        boxesBeforeDialog = modal.messages.size();
+        EXPECT_TRUE(window->Session().link.Queue().empty());
+        return dialog.result();
+    };
+
+    modal.messageAnswer = QMessageBox::No;
+    Child<QToolButton>(*window, "settingsButton")->click();
+    EXPECT_EQ(modal.messages, std::vector<QString>{question});
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(window->Session().link.Queue().empty());
+    EXPECT_TRUE(window->SerialPort().IsOpen());
+
+    modal.messageAnswer = QMessageBox::Yes;
+    Child<QToolButton>(*window, "settingsButton")->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(boxesBeforeDialog, 3u);
+    ASSERT_EQ(modal.messages.size(), 3u);
+    EXPECT_EQ(modal.messages[1], question);
+    EXPECT_TRUE(modal.messages[2].startsWith(Text("Операция прервана! Файл \"") + QString::fromStdString(path)))
+        << modal.messages[2].toStdString();
+    EXPECT_EQ(modal.messages[2], window->StatusText()) << "the box holds the whole ending";
+    EXPECT_FALSE(window->SerialPort().IsOpen());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(modal.messages.size(), 3u) << "one box for one ending";
 }
 
 // A signal ends the window as a confirmed close, without a question.

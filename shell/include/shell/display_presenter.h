@@ -6,13 +6,24 @@
 // and applies the latest state to the widgets at most kFrameInterval apart, and on the
 // next event-loop turn once an operation has ended, so what the technician finally
 // sees is exact and a slow line still shows every text in its turn.
+//
+// Some endings must be seen whole, not only as a status line the window's width cuts off
+// and the next operation overwrites: a write cut part-way, uploads never begun, a file the
+// device did not store, a listing that is not what a change must leave, and a refusal made
+// while another operation runs (whose success would overwrite it unseen). The presenter
+// keeps their texts; once it has applied the ending it tells the window on the event
+// loop's next turn (onWarnings), never from inside the receive path, and each text is
+// taken once (TakeWarnings).
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "link/link_display.h"
 #include "store/directory_listing.h"
@@ -44,6 +55,7 @@ public:
     void SetQueueCounter(std::size_t length) override;
     void SetProgressMax(std::size_t value) override;
     void SetProgressPosition(std::size_t value) override;
+    void ShowOutcome(const Outcome& outcome) override;
 
     // IListingView: the listing is only noted; the table shows it when the rest is applied.
     void ListingChanged(const DirectoryListing& listing) override;
@@ -53,10 +65,17 @@ public:
     // After the link has handled a chunk from the device; `commandSent` when it answered
     // a ready frame in it. A due painting is done then, while the device is busy.
     void AfterLineTurn(bool commandSent);
-    // Changes are recorded that the widgets do not show yet.
-    bool Pending() const { return timer_.isActive(); }
+    // Changes are recorded that the widgets do not show yet, or an ending's box is still
+    // to be handed out.
+    bool Pending() const { return timer_.isActive() || !warnings_.empty(); }
     // How many times recorded changes were applied to the widgets.
     std::size_t Applied() const noexcept { return applied_; }
+
+    // The texts of the endings that must be seen in a box, oldest first; each is handed
+    // out once.
+    std::vector<std::string> TakeWarnings() { return std::exchange(warnings_, {}); }
+    // Called on the event loop's turn after such an ending was applied. Set it once.
+    std::function<void()> onWarnings;
 
 private:
     void Changed();
@@ -76,6 +95,8 @@ private:
     std::size_t progressMax_ = 100;
     std::size_t progressPosition_ = 0;
     bool progressDirty_ = true;
+
+    std::vector<std::string> warnings_;
 
     const DirectoryListing* listing_ = nullptr;  // the store's, which outlives the presenter's use
     bool listingDirty_ = false;

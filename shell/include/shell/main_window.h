@@ -7,7 +7,8 @@
 //
 // It is built from the loaded Settings and holds them for the run: the port the link opens
 // and the device of the pressed button (one exclusive group of three). The settings button
-// opens the settings dialog over a copy; OK hands the dialog's settings to the save
+// opens the settings dialog over a copy (while a write is under way, only once the
+// technician agrees to stop it); OK hands the dialog's settings to the save
 // function the window was given, and however the dialog closes the window takes its port.
 // Closing the window saves what it holds while it can still carry a failure's box; main()
 // saves once more, quietly, after the event loop.
@@ -49,16 +50,34 @@ inline constexpr const char* kNoAccessToPort = "Нет доступа к пор�
 inline constexpr const char* kNotInGroup = "пользователь не входит в группу ";
 inline constexpr const char* kJoinGroup = "Добавьте пользователя в группу и войдите в систему заново:";
 inline constexpr const char* kNoRights = "у пользователя нет прав на чтение и запись этого устройства.";
-// Closing while an operation runs: what it would leave incomplete, then the question.
+// Closing, or opening the settings, while a write runs: what stopping it would leave
+// incomplete, then the question.
 inline constexpr const char* kCloseQuestion = "Закрыть программу?";
+inline constexpr const char* kSettingsQuestion = "Прервать операцию и открыть настройки?";
+inline constexpr const char* kErasing = "Идет удаление всех файлов устройства!";
+// Caption of the box that shows an ending in full.
+inline constexpr const char* kWarningCaption = "Warning";
 }  // namespace main_window_text
 
 // The box's text for a port the user may not open; `group` empty when joining none helps.
 std::string PortAccessDeniedText(const std::string& port, const std::string& group);
 
-// The question asked before closing the window while an operation runs, naming what the
-// device would be left holding (UTF-8; the two lines joined by LF then CR).
-std::string CloseQuestion(const CutWrite& cut);
+// A write under way, which stopping now would leave incomplete: an upload or an image
+// write the command queue is part-way through (DeviceLink::DescribeRunning), or an erase
+// waiting in the queue. A listing or a delete cut short leaves nothing incomplete.
+struct RunningWrite {
+    CutWrite cut;
+    bool erasing = false;
+
+    bool UnderWay() const noexcept { return cut.Cut() || erasing; }
+};
+
+// What stopping `write` would leave on the device, as the questions say it (UTF-8).
+std::string RunningWriteText(const RunningWrite& write);
+// The questions asked before closing the window, or before opening the settings, while a
+// write is under way: the text above, then the question (the lines joined by LF then CR).
+std::string CloseQuestion(const RunningWrite& write);
+std::string SettingsQuestion(const RunningWrite& write);
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -115,9 +134,10 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Asks first while an operation runs (default No); a confirmed close lets the command
-    // on the line be answered and drops the rest, then saves the settings while the window
-    // is still there to carry a failure's box.
+    // Asks first while a write is under way (default No); a confirmed close lets the
+    // command on the line be answered and drops the rest. Any other operation is dropped at
+    // once, unasked. Then the settings are saved while the window is still there to carry
+    // a failure's box.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -138,6 +158,11 @@ private:
     void UserAction(Handler&& handler);
     // An opening the user had no right to makes a box saying why and how to mend it, once.
     void ReportDeniedPort();
+    // The write the queue holds now, if any.
+    RunningWrite RunningWriteNow() const;
+    // The endings the presenter keeps for a box, each in a box of its own; none while the
+    // window closes, whose question named what the close cuts.
+    void ShowWarnings();
 
     QWidget* toolBar_ = nullptr;
     // The device buttons, one exclusive group; their ids are indices into kDeviceProfiles.

@@ -11,6 +11,12 @@
 
 namespace brimsel {
 
+// Names the program to Qt: the organisation and the application, under which the settings
+// are kept and which the error boxes carry as their caption. It sets no display name: the
+// window system would add one to the title of every window and box, whose titles are the
+// program's own texts.
+void NameApplication();
+
 // `stored` must outlive the window.
 std::unique_ptr<MainWindow> BuildMainWindow(StoredSettings& stored);
 

@@ -21,6 +21,8 @@ public:
     std::optional<std::string> OpenFile(const OpenFileRequest& request) override;
     // Captioned with the application's name, like every error box of the program.
     void ShowError(const std::string& text) override;
+    // A warning box with OK alone: what the technician must read, not answer.
+    void ShowWarning(const std::string& caption, const std::string& text);
 
     // The Qt form of a filter: the description, then the patterns in parentheses, which
     // the dialog keeps out of sight. "*.*" means every file, as it does on Windows.

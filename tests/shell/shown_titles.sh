@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The real program on a real X server: the title bar shows the window's own title, with
+# nothing the window system adds to it (Qt adds an application display name, once one is
+# set, to every window's title). Reads the title as the window manager would, from the
+# window's _NET_WM_NAME.
+#
+#   shown_titles.sh BRIMSEL
+#
+# Exits 77 (skipped) without Xvfb, xprop or xwininfo.
+set -euo pipefail
+brimsel=$1
+for tool in Xvfb xprop xwininfo; do
+  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+xvfb=
+program=
+cleanup() {
+  [[ -n $program ]] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
+  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of its own, whatever number is free.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=:$(head -n1 "$work/display")
+
+QT_QPA_PLATFORM=xcb "$brimsel" --settings-dir "$work/settings" 2>"$work/brimsel.log" &
+program=$!
+
+expected='"ЛУМ-9. Менеджер файлов"'
+titles() {
+  for id in $(xwininfo -root -children 2>/dev/null | grep -o '0x[0-9a-f]*'); do
+    xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = //p'
+  done
+}
+shown=
+for _ in $(seq 100); do
+  shown=$(titles | grep 'Менеджер файлов' || true)
+  [[ -n $shown ]] && break
+  sleep 0.1
+done
+if [[ $shown != "$expected" ]]; then
+  echo "the main window's title bar shows ${shown:-nothing}, not $expected"
+  cat "$work/brimsel.log"
+  exit 1
+fi
+echo "shown: $shown"
