@@ -64,6 +64,7 @@ TEST_F(Cli, EachCommandEndsWithItsExitCode) {
         {"put, no room", {"--port", "PORT", "put", "FILE"}, "big.bin", 100, 1, "does not fit into the device's free memory (37 bytes free; Файл слишком большой)", 5, 1300},
         {"put, unreadable", {"--port", "PORT", "put", "/nonexistent/x.ypl"}, nullptr, 0, 5, "/nonexistent/x.ypl: cannot read: No such file or directory", 5},
         {"put, short ring file", {"put", "FILE", "--port", "PORT"}, "short.x0", 100, 5, "refused: Неверный формат файла", 5},
+        {"put, empty file", {"put", "FILE", "--port", "PORT"}, "empty.ypl", 0, 5, "empty.ypl: refused: the file is empty", 5},
         {"rm by number", {"rm", "2", "--port", "PORT"}, nullptr, 0, 0, "deleted 2 \"CROSS01.X0\"; 4 files", 4},
         {"rm by name", {"rm", "NOTES.TXT", "--port", "PORT"}, nullptr, 0, 0, "deleted 4 \"NOTES.TXT\"", 4},
         {"rm, no such name", {"rm", "NOPE.TXT", "--port", "PORT"}, nullptr, 0, 1, "no file named \"NOPE.TXT\"", 5},
@@ -306,8 +307,10 @@ TEST_F(Cli, InterruptStopsAfterTheCommandOnTheLineIsAnswered) {
         ::kill(static_cast<pid_t>(process.processId()), signal);
         const CliRun run = Wait(process);
         EXPECT_EQ(run.exit, 130) << run.err;
-        EXPECT_NE(run.err.find(port + ": interrupted after "), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("stopped while programming at address "), std::string::npos) << run.err;
+        // One count of the bytes, the console's: what the cut program says went.
+        EXPECT_NE(run.err.find(port + ": interrupted; stopped while programming at address "), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("interrupted after"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("the console holds an incomplete program: write it again before restarting it"),
                   std::string::npos)
             << run.err;
@@ -331,6 +334,18 @@ TEST_F(Cli, InterruptStopsAfterTheCommandOnTheLineIsAnswered) {
         EXPECT_EQ(RunCli({"ls", "--port", port, "--device", "console", "--settings-dir", Scratch().string()}).exit, 0);
         devices[device]->Stop();
     }
+}
+
+// A file the system sizes as empty (/proc) is read to its end and stored whole.
+TEST_F(Cli, AFileTheSystemSizesAsEmptyIsStoredWhole) {
+    const std::string port = StartDevice();
+    const CliRun run = RunCli({"put", "/proc/self/status", "--port", port, "--device", "console", "--settings-dir",
+                               Scratch().string()});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    ASSERT_EQ(devices[0]->Files().size(), 1u);
+    const auto data = devices[0]->Files()[0].data;
+    // The status of brimsel-cli itself, as it read it.
+    EXPECT_EQ(std::string(data.begin(), data.end()).rfind("Name:\tbrimsel-cli\n", 0), 0u);
 }
 
 // An upload the device acknowledges but does not keep is not reported stored.
