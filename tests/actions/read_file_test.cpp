@@ -24,13 +24,20 @@ TEST_F(ReadingAFile, AFileTheSystemSizesAsEmptyIsReadToItsEnd) {
 
 // A file saved over and over as an editor saves it (emptied, then written anew) while it is
 // read: each read gives one whole version, nothing (which the callers refuse as empty), or
-// a refusal naming the change; never part of one.
+// a refusal naming the change; never part of one, whatever the size said before the read.
 TEST_F(ReadingAFile, AFileRewrittenWhileItIsReadComesBackWholeOrRefused) {
     const Frame versions[] = {Frame(1000, 'a'), Frame(3000, 'b')};
     const auto path = TempFile("plan.ypl", versions[0]);
     std::atomic<bool> stop{false};
     std::thread editor([&] {
-        for (std::size_t i = 1; !stop; ++i) WriteFile(path, versions[i % 2]);
+        for (std::size_t i = 1; !stop; ++i) {
+            // A save the system refuses for a moment (a reader holding the file on Windows)
+            // is tried again, as an editor would.
+            try {
+                WriteFile(path, versions[i % 2]);
+            } catch (const std::runtime_error&) {
+            }
+        }
     });
     int refused = 0;
     for (int i = 0; i < 2000; ++i) {

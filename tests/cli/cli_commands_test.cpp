@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "cli_fixture.h"
 #include "pseudo_terminal.h"
@@ -346,6 +348,41 @@ TEST_F(Cli, AFileTheSystemSizesAsEmptyIsStoredWhole) {
     const auto data = devices[0]->Files()[0].data;
     // The status of brimsel-cli itself, as it read it.
     EXPECT_EQ(std::string(data.begin(), data.end()).rfind("Name:\tbrimsel-cli\n", 0), 0u);
+}
+
+// A file saved over and over as an editor saves it (emptied, then written anew) while put
+// reads it: stored whole as one of its versions, or refused (exit 5); never stored empty
+// or in part with exit 0.
+TEST_F(Cli, AFileRewrittenWhilePutReadsItIsStoredWholeOrRefused) {
+    const std::string port = StartDevice();
+    const std::vector<std::uint8_t> versions[] = {Pattern(1000, 1), Pattern(3000, 2)};
+    const std::string file = WriteFile("plan.ypl", versions[0]);
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+        for (std::size_t i = 1; !stop; ++i) {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(versions[i % 2].data()),
+                      static_cast<std::streamsize>(versions[i % 2].size()));
+        }
+    });
+    std::size_t stored = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const CliRun run = RunCli({"put", file, "--port", port, "--device", "console", "--settings-dir",
+                                   Scratch().string()});
+        if (run.exit != 0) {
+            EXPECT_EQ(run.exit, 5) << run.err;
+            EXPECT_TRUE(run.err.find(file + ": refused: the file is empty") != std::string::npos ||
+                        run.err.find(file + ": cannot read: the file changed while it was read") != std::string::npos)
+                << run.err;
+            continue;
+        }
+        const auto files = devices[0]->Files();
+        ASSERT_EQ(files.size(), ++stored);
+        EXPECT_TRUE(files.back().data == versions[0] || files.back().data == versions[1])
+            << files.back().data.size() << " bytes stored";
+    }
+    stop = true;
+    editor.join();
 }
 
 // An upload the device acknowledges but does not keep is not reported stored.
