@@ -1,17 +1,20 @@
 #include "actions/technician_actions.h"
 
 #include "platform/files/read_file.h"
+#include "platform/files/stored_name_place.h"
 #include "store/cp1251.h"
 
 namespace brimsel {
 namespace {
 
-// The text with %1 and %2 replaced in one pass, so a path holding "%2" stays as it is.
-std::string Filled(const std::string& text, const std::string& one, const std::string& two = {}) {
+// The text with %1, %2 and %3 replaced in one pass, so a path holding "%2" stays as it is.
+std::string Filled(const std::string& text, const std::string& one, const std::string& two = {},
+                   const std::string& three = {}) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == '2')) {
-            out += text[++i] == '1' ? one : two;
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '3') {
+            const char which = text[++i];
+            out += which == '1' ? one : which == '2' ? two : three;
         } else {
             out += text[i];
         }
@@ -34,25 +37,35 @@ void AddFile(IDialogs& dialogs, FileStore& store) {
     };
     request.initialFilter = 4;
     const auto path = dialogs.OpenFile(request);
-    if (!path || !IsExistingFile(*path)) return;
+    if (!path) return;
+    // The dialog lets a name be typed that no file has; reading it says so.
     UploadFile(dialogs, store, *path);
 }
 
 void UploadFile(IDialogs& dialogs, FileStore& store, const std::string& path) {
     const StoredName stored = MakeStoredName(path);
+    const StoredNamePlace place = PlaceOfStoredName(path, stored);
     if (!stored.outsideCp1251.empty()) {
-        dialogs.ShowError(Filled(action_text::kNameOutsideCp1251, path, NameCharacters(stored.outsideCp1251)));
+        const char* advice = !place.outsideInFolder ? action_text::kRenameFile
+                             : place.outsideInFile  ? action_text::kRenameFileAndFolder
+                                                    : action_text::kRenameFolder;
+        dialogs.ShowError(
+            Filled(action_text::kNameOutsideCp1251, path, NameCharacters(stored.outsideCp1251), advice));
         return;
-    }
-    if (stored.cut) {
-        const std::string shown = Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(stored.name.data()), stored.name.size());
-        if (!dialogs.AskWarningYesNo(action_text::kWarningCaption, Filled(action_text::kNameCutQuestion, shown))) return;
     }
     std::string error;
     auto content = ReadFilePrefix(path, kUploadReadLimit, error);
     if (!content) {
         dialogs.ShowError(error);
         return;
+    }
+    if (content->bytes.empty()) {
+        dialogs.ShowError(Filled(action_text::kEmptyFile, path));
+        return;
+    }
+    if (stored.cut || place.lastPartOnly) {
+        const char* question = stored.cut ? action_text::kNameCutQuestion : action_text::kLastPartQuestion;
+        if (!dialogs.AskWarningYesNo(action_text::kWarningCaption, Filled(question, place.shown))) return;
     }
     store.QueueUpload(path, std::move(content->bytes));
 }

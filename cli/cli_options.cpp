@@ -123,6 +123,11 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
         } else if (word == "--ports") {
             SplitPorts(value, o.ports);
         } else if (word == "--device") {
+            // Two devices on one line would leave the rate to the order of the words.
+            if (o.device) {
+                result.error = "--device is given twice; give it once";
+                return result;
+            }
             o.device = ParseDevice(value);
             if (!o.device) {
                 result.error = "unknown device \"" + value + "\": choose console, timer19200 or timer9600";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 #include "output.h"
 #include "rm_operand.h"
@@ -52,19 +53,40 @@ std::string Hex(unsigned value) {
 
 }  // namespace
 
+std::string ShellWord(const std::string& word) {
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("_@%+=:,./-").find(c) != std::string_view::npos;
+    });
+    if (plain) return word;
+    std::string quoted = "'";
+    for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // What the device now holds of a write an operation cut; empty when it cut none. `file` is
-// the name the user knows the upload by.
-std::string CutMessage(const CutWrite& cut, const std::string& file) {
+// the name the user knows the upload by, `cli` the command line that reaches this device.
+std::string CutMessage(const CutWrite& cut, const std::string& file, const std::string& cli) {
+    const auto run = [&](const std::string& words) { return "`" + cli + " " + words + "`"; };
     switch (cut.what) {
         case CutWrite::What::None: return {};
         case CutWrite::What::Upload: {
             const std::string number = std::to_string(cut.number);
+            const std::string went =
+                " (" + std::to_string(cut.bytesDone) + " of " + std::to_string(cut.bytesTotal) + " bytes went)";
+            // Without a listing read on this opening the number is not known: one guessed
+            // could name a good file.
+            if (cut.created && cut.number > 0)
+                return "the device holds " + file + " incomplete" + went + " as file number " + number +
+                       ": remove it with " + run("rm " + number);
             if (cut.created)
-                return "the device holds " + file + " incomplete (" + std::to_string(cut.bytesDone) + " of " +
-                       std::to_string(cut.bytesTotal) + " bytes went) as file number " + number +
-                       ": remove it with `brimsel-cli rm " + number + "`";
-            return "the device may hold " + file + " incomplete as file number " + number +
-                   ": check with `brimsel-cli ls`, remove it with `brimsel-cli rm " + number + "`";
+                return "the device holds " + file + " incomplete" + went + ": find its number with " + run("ls") +
+                       " and remove it with " + run("rm NUMBER");
+            if (cut.number > 0)
+                return "the device may hold " + file + " incomplete as file number " + number + ": check with " +
+                       run("ls") + ", remove it with " + run("rm " + number);
+            return "the device may hold " + file + " incomplete: check with " + run("ls") +
+                   "; if it is listed, remove it with " + run("rm NUMBER") + ", NUMBER its number in the listing";
         }
         case CutWrite::What::Image:
             if (cut.stage == CutWrite::Stage::Programming)
@@ -187,6 +209,45 @@ void DeviceJob::FailOpening() {
     Fail(kExitPort, "cannot open the port", PortFailureMessage(failure, denied ? denied->group : std::string(), device_));
 }
 
+std::string DeviceJob::CommandLine() const {
+    return "brimsel-cli --port " + ShellWord(port_) + " --device " + DeviceName(device_);
+}
+
+std::vector<UploadState> DeviceJob::UploadStates(int exit) const {
+    std::vector<UploadState> states;
+    if (input_.command != "put" || exit == kExitOk) return states;
+    const bool uploading = stage_ < stages_.size() && stages_[stage_] == Stage::Upload && stageBegun_;
+    for (std::size_t i = 0; i < input_.uploads.size(); ++i) {
+        UploadState state;
+        state.file = input_.uploads[i].shownPath;
+        if (i < upload_) {
+            state.state = "stored";
+        } else if (i > upload_) {
+            state.state = "not started";
+        } else if (refused_) {
+            state.state = "refused";
+        } else if (!uploading) {
+            state.state = "not started";
+        } else if (cut_.what == CutWrite::What::Upload) {
+            state.state = "cut";
+            state.detail = cut_.created ? "the device holds it incomplete, " + std::to_string(cut_.bytesDone) + " of " +
+                                              std::to_string(cut_.bytesTotal) + " bytes"
+                                        : "the device may hold it incomplete";
+        } else if (ending_ == Outcome::Kind::NotStored) {
+            state.state = "not stored";
+        } else if (ending_ == Outcome::Kind::ListingMismatch) {
+            state.state = "listing differs";
+            state.detail = "the listing after it is not what it must be";
+        } else {
+            // The data all went; the listing that would show the file stored never came.
+            state.state = "unchecked";
+            state.detail = "all of it went, but no listing after it was read";
+        }
+        states.push_back(std::move(state));
+    }
+    return states;
+}
+
 std::string DeviceJob::CutFileName() const {
     if (stages_[stage_] == Stage::Upload && upload_ < input_.uploads.size()) return input_.uploads[upload_].shownPath;
     return {};
@@ -194,6 +255,7 @@ std::string DeviceJob::CutFileName() const {
 
 void DeviceJob::RunStage() {
     stagePending_ = false;
+    stageBegun_ = false;
     if (Finished()) return;
     if (interrupts_ > 0) {
         Fail(kExitInterrupted, "interrupted", {});
@@ -216,6 +278,7 @@ void DeviceJob::RunStage() {
         const UploadFile& file = input_.uploads[upload_];
         const QueueOutcome outcome = session.store.QueueUpload(file.devicePath, file.bytes);
         if (!outcome.Queued()) {
+            refused_ = outcome.refusal != Refusal::NoPort;
             if (outcome.refusal == Refusal::NoPort) {
                 FailOpening();
             } else if (outcome.refusal == Refusal::NoRoom) {
@@ -238,7 +301,7 @@ void DeviceJob::RunStage() {
     }
     case Stage::Delete: {
         const DirectoryListing& listing = Listing();
-        const RmChoice choice = ChooseFileToDelete(listing, input_.rmOperand, input_.rmKind);
+        const RmChoice choice = ChooseFileToDelete(listing, input_.rmOperand, input_.rmKind, CommandLine());
         if (!choice.index) {
             Fail(kExitDevice, choice.outcome, choice.error);
             return;
@@ -288,10 +351,19 @@ void DeviceJob::RunStage() {
         Succeed();
         return;
     }
+    stageBegun_ = true;
     if (stageCommands_ != 0 && !dataBegun_) {
         dataBegun_ = true;
         dataStarted_ = std::chrono::steady_clock::now();
     }
+}
+
+std::uint64_t DeviceJob::TrueBytes() const {
+    // What the core says went of a cut write is the device's count; the progress, read from
+    // the queue between events, may lag it by the command that was answered last.
+    if (cut_.what == CutWrite::What::Upload) return bytesBefore_ + cut_.bytesDone;
+    if (cut_.what == CutWrite::What::Image && cut_.stage == CutWrite::Stage::Programming) return cut_.bytesDone;
+    return Progress().done;
 }
 
 std::uint64_t DeviceJob::StageBytesDone() const {
@@ -332,7 +404,10 @@ void DeviceJob::StageEnded() {
     }
     // Dropped without a word of the link's: the line went with it.
     const Outcome outcome = display_->outcome.value_or(Outcome::Of(Outcome::Kind::LineLost));
-    std::string cut = CutMessage(outcome.cut, CutFileName().empty() ? "\"" + outcome.cut.name + "\"" : CutFileName());
+    cut_ = outcome.cut;
+    ending_ = outcome.kind;
+    std::string cut = CutMessage(outcome.cut, CutFileName().empty() ? "\"" + outcome.cut.name + "\"" : CutFileName(),
+                                 CommandLine());
     if (!cut.empty()) cut = "; " + cut;
     using Kind = Outcome::Kind;
     if (interrupts_ > 0 || outcome.kind == Kind::Interrupted) {
@@ -391,6 +466,9 @@ void DeviceJob::StageEnded() {
     if (stages_[stage_] == Stage::Upload) ++upload_;
     stageCommands_ = 0;
     stageBytes_ = nullptr;
+    stageBegun_ = false;
+    cut_ = {};
+    ending_.reset();
     ++stage_;
     // The next operation starts from the event loop, not from inside the receive handler.
     stagePending_ = true;
@@ -400,23 +478,26 @@ void DeviceJob::StageEnded() {
 void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
     if (Finished()) return;
     if (exit == kExitInterrupted) {
-        // What was done before the stop, and what the device now holds.
+        // What was done before the stop, and what the device now holds. A cut write says
+        // how much of it went: one count, the device's, and no other beside it.
         const JobProgress p = Progress();
         error.clear();
         outcome = "interrupted";
-        if (p.total != 0) {
-            outcome += " after " + std::to_string(p.done) + " of " + std::to_string(p.total) + " bytes";
+        if (cut_.Cut()) {
+            outcome += interruptCut_;
+        } else if (p.total != 0) {
+            outcome += " after " + std::to_string(TrueBytes()) + " of " + std::to_string(p.total) + " bytes";
         } else if (!lastStep_.empty()) {
             outcome += " while " + lastStep_;
         }
-        outcome += interruptCut_;
     }
     if (wiring_->SerialPort().IsOpen() || !wiring_->Session().link.Queue().empty())
         wiring_->Session().link.AbortQueue();
     result_.exit = exit;
     result_.outcome = std::move(outcome);
     result_.error = std::move(error);
-    result_.bytes = Progress().done;
+    result_.bytes = TrueBytes();
+    result_.uploads = UploadStates(exit);
     result_.seconds = SecondsSince(started_);
     observer_.Finished(*this);
 }

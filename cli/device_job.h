@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,9 @@ struct UploadFile {
     std::vector<std::uint8_t> bytes;
     std::uint64_t dataBytes = 0;  // what goes into the file on the device
     std::string storedName;       // the name the device keeps (code page 1251)
+    std::string shownName;        // the same in UTF-8, without the padding space
     bool nameCut = false;         // longer than the device keeps: stored cut
+    bool lastPartOnly = false;    // a path too long to keep whole: stored by its file name
 };
 
 struct JobInput {
@@ -38,6 +41,13 @@ struct JobInput {
     RmOperand rmKind = RmOperand::Either;
 };
 
+// What became of one file of a `put` that did not go through, for its summary.
+struct UploadState {
+    std::string file;   // as the user named it
+    std::string state;  // "stored", "cut", "not stored", "refused", "unchecked", "not started"
+    std::string detail; // for the summary line: what the device holds of it
+};
+
 struct JobResult {
     int exit = -1;            // -1 while running
     std::string outcome;      // short, for the summary table: "done", "verification error at 140h"
@@ -45,6 +55,7 @@ struct JobResult {
     std::string summary;      // the line printed at the end on success
     std::uint64_t bytes = 0;  // data bytes carried
     double seconds = 0;
+    std::vector<UploadState> uploads;  // a `put` that ended otherwise than done: every file
 };
 
 struct JobProgress {
@@ -57,8 +68,12 @@ struct JobProgress {
 class DeviceJob;
 
 // What an operation that ended part-way left of a write on the device, for a message;
-// empty when it cut none. `file` is the name the user knows an upload by.
-std::string CutMessage(const CutWrite& cut, const std::string& file);
+// empty when it cut none. `file` is the name the user knows an upload by; `cli` the command
+// line every command it advises begins with (the program, --port and --device of this very
+// device), so advice typed as printed reaches no other.
+std::string CutMessage(const CutWrite& cut, const std::string& file, const std::string& cli);
+// A word as a POSIX shell reads it back: as it is when plain, else in single quotes.
+std::string ShellWord(const std::string& word);
 
 class IJobObserver {
 public:
@@ -103,9 +118,15 @@ private:
     void FailOpening();
     // The upload the current stage writes, as the user named it; empty for other stages.
     std::string CutFileName() const;
+    // `brimsel-cli --port PORT --device KIND`: what advice to the user begins with.
+    std::string CommandLine() const;
+    // Each upload's fate once the job ended on `exit`; empty for other commands.
+    std::vector<UploadState> UploadStates(int exit) const;
     void Fail(int exit, std::string outcome, std::string error);
     void Succeed();
     std::uint64_t StageBytesDone() const;
+    // The data bytes the device holds of what this job carried.
+    std::uint64_t TrueBytes() const;
     double SecondsSince(std::chrono::steady_clock::time_point t) const;
 
     std::string port_;
@@ -134,6 +155,10 @@ private:
     std::string phase_;
     std::string lastStep_;
     std::string interruptCut_;  // what an interruption left on the device, for the message
+    CutWrite cut_;              // what the ending cut, as the core described it
+    std::optional<Outcome::Kind> ending_;  // how the last stage ended, when the core said
+    bool stageBegun_ = false;   // the current stage queued its commands
+    bool refused_ = false;      // the current upload was refused before anything went
 
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point dataStarted_;

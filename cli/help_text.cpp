@@ -25,11 +25,12 @@ options:
   --port PORT             the serial port: COM3, /dev/ttyUSB0, usb:SERIAL or usb:VID:PID;
                           repeat it to work on several devices at once
   --ports A,B,C           the same for a list of ports
-  --device KIND           console (1000000 baud), timer19200 or timer9600
+  --device KIND           console (1000000 baud), timer19200 or timer9600; given once
   --settings-dir DIR      read the stored settings from DIR, as brimsel --settings-dir does
   --quiet, -q             no progress and no summary; errors only
   --events                JSON lines on standard output: start, progress, done or failed
-  --trace FILE            every frame both ways, timed and decoded, into FILE
+  --trace FILE            every frame both ways, timed and decoded, into FILE (neither a
+                          port nor an input file)
   --help, -h              this text
   --version               the program's version
 
@@ -45,11 +46,13 @@ exit codes (with several devices, the highest of them):
   3    the port cannot be opened
   4    no answer from the device: 20 seconds of silence, or of answers that are not
        to the command asked (the message names it); or the line was lost
-  5    the input file cannot be read or is refused (size limits, empty image, format,
-       a name with characters outside code page 1251)
+  5    the input file cannot be read or is refused (size limits, an empty file, a file
+       that changed while it was read, format, a name with characters outside code
+       page 1251)
   6    standard output or the --trace file cannot be written (full disk, closed pipe)
   130  interrupted by Ctrl+C, SIGTERM or SIGHUP: the command on the line is answered,
-       the rest dropped; what a cut upload or image left on the device is said
+       the rest dropped; what a cut upload or image left on the device is said, and
+       a put of several files names what became of each
 
 examples:
   brimsel-cli --port /dev/ttyUSB0 ls --json

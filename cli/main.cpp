@@ -20,6 +20,7 @@
 #define STDERR_FILENO 2
 #endif
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -37,6 +38,7 @@
 #include "store/cp1251.h"
 #include "store/file_store.h"
 #include "platform/files/read_file.h"
+#include "platform/files/stored_name_place.h"
 
 using namespace brimsel;
 using namespace brimsel::cli;
@@ -128,19 +130,31 @@ std::string Utf8Path(const std::filesystem::path& p) {
     return std::string(s.begin(), s.end());
 }
 
+// What the reader's refusal means for the user.
+std::string ReadFailure(const std::string& shown, const std::string& reason) {
+    if (reason == kFileChanged) return shown + ": cannot read: " + reason + "; try again once it is saved";
+    return shown + ": cannot read: " + reason;
+}
+
 // Reads the command's input files before any port opens; false after saying why.
 bool ReadInput(const Options& o, JobInput& input) {
     input.command = o.command;
     std::string reason;
     if (o.command == "put") {
         for (const std::string& path : o.operands) {
+            const std::string shown = PrintableText(path);
             auto content = ReadFileBytes(path, kUploadReadLimit, reason);
             if (!content) {
-                Error(path + ": cannot read: " + reason);
+                Error(ReadFailure(shown, reason));
+                return false;
+            }
+            // Nothing to store: a file emptied as an editor saves it, or the wrong one.
+            if (content->bytes.empty()) {
+                Error(shown + ": refused: the file is empty");
                 return false;
             }
             UploadFile file;
-            file.shownPath = path;
+            file.shownPath = shown;
             // The window names a file by the full path its dialog returns; so does this.
             std::error_code ec;
             const auto absolute = std::filesystem::absolute(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
@@ -148,13 +162,20 @@ bool ReadInput(const Options& o, JobInput& input) {
             // A character code page 1251 lacks would be stored as '?': a name no one could tell
             // from others, or delete by what they typed.
             const StoredName stored = MakeStoredName(file.devicePath);
+            const StoredNamePlace place = PlaceOfStoredName(file.devicePath, stored);
             if (!stored.outsideCp1251.empty()) {
-                Error(path + ": the device cannot store this name: code page 1251 has no " +
-                      NameCharacters(stored.outsideCp1251) + "; rename the file");
+                const std::string advice = !place.outsideInFolder ? "rename the file"
+                                           : place.outsideInFile
+                                               ? "they stand in the file's name and in a folder of its path: rename both"
+                                               : "they stand in a folder of its path: rename the folder or move the file";
+                Error(shown + ": the device cannot store this name: code page 1251 has no " +
+                      NameCharacters(stored.outsideCp1251) + "; " + advice);
                 return false;
             }
             file.storedName = stored.name;
+            file.shownName = place.shown;
             file.nameCut = stored.cut;
+            file.lastPartOnly = place.lastPartOnly;
             UploadPlan plan;
             file.dataBytes = PlanUpload(file.devicePath, content->bytes, plan) ? plan.data.size() : 0;
             file.bytes = std::move(content->bytes);
@@ -162,10 +183,10 @@ bool ReadInput(const Options& o, JobInput& input) {
         }
     }
     if (o.command == "flash") {
-        input.imagePath = o.operands[0];
-        auto content = ReadFileBytes(input.imagePath, kMaxImageSize + 1, reason);
+        input.imagePath = PrintableText(o.operands[0]);
+        auto content = ReadFileBytes(o.operands[0], kMaxImageSize + 1, reason);
         if (!content) {
-            Error(input.imagePath + ": cannot read: " + reason);
+            Error(ReadFailure(input.imagePath, reason));
             return false;
         }
         input.image = std::move(content->bytes);
@@ -175,6 +196,37 @@ bool ReadInput(const Options& o, JobInput& input) {
         input.rmKind = o.byName ? RmOperand::Name : o.byIndex ? RmOperand::Number : RmOperand::Either;
     }
     return true;
+}
+
+// Two names of one file or device (a link and its target). The library's equivalence
+// refuses to compare device nodes, which is what a port is.
+bool SameFile(const std::string& a, const std::string& b) {
+#ifdef _WIN32
+    std::error_code ec;
+    return std::filesystem::equivalent(std::filesystem::path(std::u8string(a.begin(), a.end())),
+                                       std::filesystem::path(std::u8string(b.begin(), b.end())), ec);
+#else
+    struct stat one {}, two {};
+    return ::stat(a.c_str(), &one) == 0 && ::stat(b.c_str(), &two) == 0 && one.st_dev == two.st_dev &&
+           one.st_ino == two.st_ino;
+#endif
+}
+
+// A trace written into the port would go down the line as text; one written over an input
+// file would destroy it before it is read. Both are refused before anything is opened.
+std::string TraceClash(const Options& o, const std::vector<std::string>& systemPorts) {
+    if (!o.traceFile) return {};
+    const auto same = [&](const std::string& other) { return *o.traceFile == other || SameFile(*o.traceFile, other); };
+    for (std::size_t i = 0; i < systemPorts.size(); ++i) {
+        if (same(systemPorts[i]) || same(SystemPortName(systemPorts[i])))
+            return "--trace " + *o.traceFile + ": that is the port " + o.ports[i] +
+                   "; the trace would be written into the line";
+    }
+    if (o.command == "put" || o.command == "flash") {
+        for (const std::string& input : o.operands)
+            if (same(input)) return "--trace " + *o.traceFile + ": that is the input file " + input + "; the trace would overwrite it";
+    }
+    return {};
 }
 
 // The port and device the window stored, read as the window reads them (and never
@@ -198,18 +250,23 @@ bool ApplyStoredSettings(Options& o) {
     return true;
 }
 
-// A name longer than the device keeps is stored cut: said for every device whose listing
-// now holds it, so the user knows the name to look for.
-void SayCutNames(Reporter& reporter, const JobInput& input, const std::vector<std::unique_ptr<DeviceJob>>& jobs) {
+// A name stored otherwise than the path reads (cut to what the device keeps, or a long
+// path by its file name alone) is said for every device whose listing now holds it, so the
+// user knows the name to look for.
+void SayStoredNames(Reporter& reporter, const JobInput& input, const std::vector<std::unique_ptr<DeviceJob>>& jobs) {
     for (const UploadFile& file : input.uploads) {
-        if (!file.nameCut) continue;
+        if (!file.nameCut && !file.lastPartOnly) continue;
         for (const auto& job : jobs) {
             const auto& entries = job->Listing().entries;
             if (std::none_of(entries.begin(), entries.end(),
                              [&](const DirectoryEntry& e) { return e.received && e.name == file.storedName; }))
                 continue;
-            reporter.Note(job->Port() + ": " + file.shownPath + " is stored as \"" + PrintableName(file.storedName) +
-                          "\": the device keeps names of at most " + std::to_string(kMaxStoredName) + " characters");
+            const std::string why = file.nameCut ? "the device keeps names of at most " + std::to_string(kMaxStoredName) +
+                                                       " characters"
+                                                 : "a path of more than 200 characters is stored under its file name "
+                                                   "alone";
+            reporter.Note(job->Port() + ": " + file.shownPath + " is stored as \"" + PrintableText(file.shownName) +
+                          "\": " + why);
         }
     }
 }
@@ -304,6 +361,8 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    if (const std::string clash = TraceClash(o, systemPorts); !clash.empty()) return UsageError(clash);
+
     JobInput input;
     if (!ReadInput(o, input)) return kExitInput;
 
@@ -372,7 +431,7 @@ int main(int argc, char* argv[]) {
         }
         StandardOutput().Write(out, true);
     }
-    if (o.command == "put") SayCutNames(reporter, input, jobs);
+    if (o.command == "put") SayStoredNames(reporter, input, jobs);
     reporter.Table();
     int worst = kExitOk;
     for (const auto& job : jobs) worst = std::max(worst, job->Result().exit);

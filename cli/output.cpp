@@ -45,6 +45,41 @@ std::string Duration(double s) {
     return Format("%d:%02d", static_cast<int>(s) / 60, static_cast<int>(s) % 60);
 }
 
+// A `put` that stopped names every file by what became of it, a line for each fate.
+std::string UploadSummary(const std::string& port, const std::vector<UploadState>& uploads) {
+    if (uploads.size() < 2) return {};
+    static const std::pair<const char*, const char*> kOrder[] = {
+        {"stored", "stored whole"},
+        {"cut", "cut"},
+        {"not stored", "not stored"},
+        {"listing differs", "not as the listing must show it"},
+        {"unchecked", "written, not confirmed"},
+        {"refused", "refused"},
+        {"not started", "never started"},
+    };
+    std::string text;
+    for (const auto& [state, label] : kOrder) {
+        std::string names;
+        for (const UploadState& u : uploads) {
+            if (u.state != state) continue;
+            if (!names.empty()) names += ", ";
+            names += u.file + (u.detail.empty() ? "" : " (" + u.detail + ")");
+        }
+        if (!names.empty()) text += port + ": " + label + ": " + names + "\n";
+    }
+    return text;
+}
+
+std::string UploadsJson(const std::vector<UploadState>& uploads) {
+    if (uploads.empty()) return {};
+    std::string out = ",\"files\":[";
+    for (std::size_t i = 0; i < uploads.size(); ++i) {
+        if (i != 0) out += ",";
+        out += "{\"file\":" + JsonString(uploads[i].file) + ",\"state\":" + JsonString(uploads[i].state) + "}";
+    }
+    return out + "]";
+}
+
 void Write(std::FILE* f, const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fflush(f);
@@ -77,6 +112,24 @@ std::string PrintableName(const std::string& cp1251) {
         const char32_t u = Cp1251ToUnicode(byte);
         if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += Format("\\x%02x", static_cast<unsigned>(byte));
         else out += Cp1251ToUtf8(&byte, 1);
+    }
+    return out;
+}
+
+std::string PrintableText(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
+        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0 &&
+                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80;
+        if (byte < 0x20 || byte == 0x7F) {
+            out += Format("\\x%02x", static_cast<unsigned>(byte));
+        } else if (c1) {
+            out += Format("\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(utf8[++i])));
+        } else {
+            out += utf8[i];
+        }
     }
     return out;
 }
@@ -171,15 +224,17 @@ void Reporter::Finished(const DeviceJob& job) {
     } else {
         Event(Format("{\"event\":\"failed\",\"time\":%.3f,\"port\":", Now()) + JsonString(job.Port()) +
               Format(",\"exit\":%d,\"reason\":", r.exit) + JsonString(r.error.empty() ? r.outcome : r.error) +
-              Format(",\"bytes\":%llu,\"seconds\":%.3f}", static_cast<unsigned long long>(r.bytes), r.seconds));
+              Format(",\"bytes\":%llu,\"seconds\":%.3f", static_cast<unsigned long long>(r.bytes), r.seconds) +
+              UploadsJson(r.uploads) + "}");
     }
 
     std::string text;
     if (r.exit == kExitInterrupted) {
-        text = job.Port() + ": " + r.outcome + "\n";
+        text = job.Port() + ": " + r.outcome + "\n" + UploadSummary(job.Port(), r.uploads);
     } else if (r.exit != kExitOk) {
-        // Errors are shown even with --quiet: one line naming the port.
-        text = "brimsel-cli: " + job.Port() + ": " + r.error + "\n";
+        // Errors are shown even with --quiet: one line naming the port, then the files of a
+        // `put` by what became of them.
+        text = "brimsel-cli: " + job.Port() + ": " + r.error + "\n" + UploadSummary(job.Port(), r.uploads);
     } else if (!mode_.quiet) {
         const DirectoryListing& listing = job.Listing();
         const std::string free = Format("%zu files, %u bytes free", listing.entries.size(),

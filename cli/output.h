@@ -20,6 +20,8 @@ std::string JsonString(const std::string& utf8);
 // characters (C0, DEL, C1) become \xNN, so a name can neither break the line nor drive the
 // terminal. --json carries names exactly instead.
 std::string PrintableName(const std::string& cp1251);
+// The same for a UTF-8 text the user gave (a path): its control characters become \xNN.
+std::string PrintableText(const std::string& utf8);
 // 42.1 kB/s, the line's limit with 11 bits a byte (start, 8 data, parity, stop).
 std::string FormatRate(double bytesPerSecond);
 double LineLimit(std::int32_t baud);

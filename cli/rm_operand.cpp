@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "device_job.h"
 #include "output.h"
 #include "store/cp1251.h"
 
@@ -35,7 +36,10 @@ std::string Quoted(const DirectoryEntry& entry) { return "\"" + PrintableName(en
 
 }  // namespace
 
-RmChoice ChooseFileToDelete(const DirectoryListing& listing, const std::string& operand, RmOperand kind) {
+RmChoice ChooseFileToDelete(const DirectoryListing& listing, const std::string& operand, RmOperand kind,
+                            const std::string& cli) {
+    const auto run = [&](const std::string& words) { return "`" + cli + " " + words + "`"; };
+    const std::string word = ShellWord(operand);
     const std::size_t n = listing.entries.size();
     const bool digits = AllDigits(operand);
     std::optional<std::size_t> number;
@@ -53,21 +57,21 @@ RmChoice ChooseFileToDelete(const DirectoryListing& listing, const std::string& 
     }
 
     if (kind == RmOperand::Number && !digits)
-        return {std::nullopt, "not a number", "--index takes a file number (see brimsel-cli ls), not \"" + operand + "\""};
+        return {std::nullopt, "not a number", "--index takes a file number (see " + run("ls") + "), not \"" + operand + "\""};
     if (kind == RmOperand::Either && number && !named.empty()) {
         return {std::nullopt, "number or name?",
                 "\"" + operand + "\" is both the number of file " + std::to_string(*number + 1) + " " +
                     Quoted(listing.entries[*number]) + " and the name of file " + std::to_string(named.front() + 1) +
-                    "; say rm --name " + operand + " for the file of that name, rm --index " + operand +
+                    "; say " + run("rm --name " + word) + " for the file of that name, " + run("rm --index " + word) +
                     " for the file of that number"};
     }
     if (number) return {number, {}, {}};
     if (kind != RmOperand::Name && digits) {
         std::string error = "no file number " + operand + ": the device holds " + std::to_string(n) +
-                            " files (numbered from 1; see brimsel-cli ls)";
+                            " files (numbered from 1; see " + run("ls") + ")";
         if (named.size() == 1)
-            error += "; file " + std::to_string(named.front() + 1) + " is named \"" + operand + "\": rm --name " +
-                     operand + " deletes it";
+            error += "; file " + std::to_string(named.front() + 1) + " is named \"" + operand + "\": " +
+                     run("rm --name " + word) + " deletes it";
         return {std::nullopt, "no file " + operand, error};
     }
     if (named.size() == 1) return {named.front(), {}, {}};
@@ -77,10 +81,10 @@ RmChoice ChooseFileToDelete(const DirectoryListing& listing, const std::string& 
                     NameCharacters(outside)};
     }
     if (named.empty())
-        return {std::nullopt, "no such file", "no file named \"" + operand + "\" on the device; see brimsel-cli ls"};
+        return {std::nullopt, "no such file", "no file named \"" + operand + "\" on the device; see " + run("ls")};
     return {std::nullopt, "name is not unique",
             std::to_string(named.size()) + " files are named \"" + operand +
-                "\"; delete one by its number (brimsel-cli ls shows them)"};
+                "\"; delete one by its number (" + run("ls") + " shows them)"};
 }
 
 }  // namespace brimsel::cli

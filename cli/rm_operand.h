@@ -22,6 +22,9 @@ struct RmChoice {
     std::string error;                 // the line that says why nothing is deleted
 };
 
-RmChoice ChooseFileToDelete(const DirectoryListing& listing, const std::string& operand, RmOperand kind);
+// `cli` begins every command the refusal advises: the program with --port and --device of
+// the device the listing came from.
+RmChoice ChooseFileToDelete(const DirectoryListing& listing, const std::string& operand, RmOperand kind,
+                            const std::string& cli);
 
 }  // namespace brimsel::cli

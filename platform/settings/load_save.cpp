@@ -27,7 +27,7 @@ Settings StoredSettings::Load(const Report& report) {
     if (!store.Readable()) return settings;
     // A damaged line costs only itself: every value that can still be read is used.
     if (store.Damaged())
-        tell(QStringLiteral("Файл настроек повреждён: %1\nПрочитаны уцелевшие значения.")
+        tell(QStringLiteral("Файл настроек поврежден: %1\nИспользованы значения, которые удалось прочитать.")
                  .arg(QDir::toNativeSeparators(store.Location()))
                  .toStdString());
 

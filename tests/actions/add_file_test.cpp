@@ -56,7 +56,7 @@ TEST_F(AddingAFile, WorkedExampleComesOutByteForByte) {
 
 TEST_F(AddingAFile, DataIsCutIntoPiecesOfAtMost32) {
     struct Case { std::size_t d; std::vector<std::uint8_t> pieces; };
-    for (const Case& c : {Case{0, {}}, Case{32, {32}}, Case{33, {32, 1}}, Case{64, {32, 32}}}) {
+    for (const Case& c : {Case{1, {1}}, Case{32, {32}}, Case{33, {32, 1}}, Case{64, {32, 32}}}) {
         session.link.AbortQueue();
         // A name in Cyrillic letters, as Windows keeps it: read through the wide path.
         const auto path = TempFile("данные-" + std::to_string(c.d) + ".bin", Bytes(c.d));
@@ -105,25 +105,53 @@ TEST_F(AddingAFile, AFileWhosePathIsOver260CharactersIsRead) {
     ASSERT_GT(path.native().size(), 300u);
     WriteFile(LongPathForm(path), Bytes(40));
 
+    dialogs.answerYes = true;
     UploadFile(dialogs, session.store, Utf8(path));
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.errors.front();
+    // Past 200 characters the device is given the file name alone: the technician is told
+    // the name it will be found under (without the padding space), and agrees first.
+    ASSERT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_EQ(dialogs.questions[0].second,
+              "Путь к файлу длиннее 200 символов, и файл будет сохранен в устройстве под именем без папок:\n\r"
+              "план.ypl\n\rПродолжить?");
     const auto q = Queued();
     ASSERT_EQ(q.size(), 3u);
-    // Past 200 characters the device is given the file name alone.
     EXPECT_EQ(std::string(q[0].second.begin() + 5, q[0].second.begin() + 5 + q[0].second[4]),
               Utf8ToCp1251("план.ypl") + " ");
+
+    // Declined: nothing is queued.
+    session.link.AbortQueue();
+    dialogs.answerYes = false;
+    UploadFile(dialogs, session.store, Utf8(path));
+    EXPECT_EQ(dialogs.questions.size(), 2u);
+    EXPECT_TRUE(session.link.Queue().empty());
 }
 
 TEST_F(AddingAFile, ANameTheDeviceCannotHoldIsRefusedAndACutOneAskedFirst) {
-    // A character outside code page 1251: the error box names it; nothing is read or queued.
-    const std::string chinese = Utf8(TempFile("план中.ypl", Bytes(10)));
-    UploadFile(dialogs, session.store, chinese);
-    ASSERT_EQ(dialogs.errors.size(), 1u);
-    EXPECT_EQ(dialogs.errors[0], "Имя файла \"" + chinese +
-                                     "\" не может быть сохранено в пульте: в кодировке Windows-1251 нет символов "
-                                     "中 (U+4E2D). Переименуйте файл.");
-    EXPECT_TRUE(session.link.Queue().empty());
-    EXPECT_EQ(port.opens, 0);
+    // A character outside code page 1251: the error box names it and where it stands (the
+    // whole path is the stored name, so a folder counts); nothing is read or queued.
+    std::filesystem::create_directories(ScratchFolder() / "папка中");
+    const struct {
+        std::string file;
+        const char* advice;
+    } cases[] = {
+        {"план中.ypl", "Переименуйте файл."},
+        {"папка中/план.ypl",
+         "Эти символы стоят в имени папки на пути к файлу: переименуйте папку или перенесите файл в другую папку."},
+        {"папка中/план中.ypl", "Эти символы стоят и в имени файла, и в имени папки на пути к нему: переименуйте их."},
+    };
+    for (const auto& c : cases) {
+        dialogs.errors.clear();
+        const std::string path = Utf8(TempFile(c.file, Bytes(10)));
+        UploadFile(dialogs, session.store, path);
+        ASSERT_EQ(dialogs.errors.size(), 1u);
+        EXPECT_EQ(dialogs.errors[0], "Имя файла \"" + path +
+                                         "\" не может быть сохранено в устройстве: в кодировке Windows-1251 нет "
+                                         "символов 中 (U+4E2D). " + c.advice);
+        EXPECT_TRUE(session.link.Queue().empty());
+        EXPECT_EQ(port.opens, 0);
+    }
+    dialogs.errors.clear();
 
     // A file name part longer than the device keeps: stored cut only once agreed to.
     std::filesystem::path folder = ScratchFolder() / std::string(200, 'd');
@@ -137,7 +165,7 @@ TEST_F(AddingAFile, ANameTheDeviceCannotHoldIsRefusedAndACutOneAskedFirst) {
         UploadFile(dialogs, session.store, Utf8(path));
         ASSERT_EQ(dialogs.questions.size(), 1u);
         EXPECT_EQ(dialogs.questions[0].first, "Warning");
-        EXPECT_EQ(dialogs.questions[0].second, "Имя файла слишком длинное и будет сохранено в пульте укороченным:\n\r" +
+        EXPECT_EQ(dialogs.questions[0].second, "Имя файла слишком длинное и будет сохранено в устройстве укороченным:\n\r" +
                                                    longName.substr(0, 241) + "\n\rПродолжить?");
         const auto q = Queued();
         ASSERT_EQ(q.size(), agreed ? 2u : 0u);
@@ -146,15 +174,27 @@ TEST_F(AddingAFile, ANameTheDeviceCannotHoldIsRefusedAndACutOneAskedFirst) {
                       longName.substr(0, 241));
         }
     }
-    EXPECT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_TRUE(dialogs.errors.empty());
 }
 
-TEST_F(AddingAFile, UnreadableFileNamesThePathAndTheReason) {
-    UploadFile(dialogs, session.store, "/nonexistent/dir/plan.ypl");
-    ASSERT_EQ(dialogs.errors.size(), 1u);
-    EXPECT_NE(dialogs.errors[0].find("/nonexistent/dir/plan.ypl"), std::string::npos);
-    EXPECT_NE(dialogs.errors[0].find("No such file"), std::string::npos);
-    EXPECT_TRUE(session.link.Queue().empty());
+// A file that cannot be stored as it is goes to the error box, naming it, and nothing is
+// queued: one that is not there, and one with nothing in it.
+TEST_F(AddingAFile, AMissingOrEmptyFileIsRefusedInAnErrorBox) {
+    const std::string empty = Utf8(TempFile("пусто.ypl", {}));
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {"/nonexistent/dir/plan.ypl", "Файл \"/nonexistent/dir/plan.ypl\" не найден."},
+        {empty, "Файл \"" + empty + "\" пуст: записывать в устройство нечего."},
+    };
+    for (const auto& c : cases) {
+        dialogs.errors.clear();
+        UploadFile(dialogs, session.store, c.path);
+        EXPECT_EQ(dialogs.errors, std::vector<std::string>{c.error});
+        EXPECT_TRUE(session.link.Queue().empty());
+        EXPECT_EQ(port.opens, 0);
+    }
 }
 
 TEST_F(AddingAFile, AFileThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
@@ -163,7 +203,8 @@ TEST_F(AddingAFile, AFileThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
         UploadFile(dialogs, session.store, Utf8(path));
         ASSERT_EQ(dialogs.errors.size(), 1u) << path;
         EXPECT_NE(dialogs.errors[0].find(Utf8(path)), std::string::npos);
-        EXPECT_NE(dialogs.errors[0].find("not a regular file"), std::string::npos) << dialogs.errors[0];
+        EXPECT_EQ(dialogs.errors[0], "Невозможно открыть файл \"" + Utf8(path) +
+                                         "\": это не обычный файл (папка, канал или устройство).");
         EXPECT_TRUE(session.link.Queue().empty());
         EXPECT_EQ(port.opens, 0);
     }
@@ -183,16 +224,31 @@ TEST_F(AddingAFile, ButtonOffersSixFiltersOpensThePortAndQueues) {
     EXPECT_EQ(session.link.Queue().size(), 2u);
 }
 
-TEST_F(AddingAFile, CancelledOrMissingChoiceDoesNothing) {
-    for (const std::optional<std::string>& choice :
-         {std::optional<std::string>{}, std::optional<std::string>{"/nonexistent/x.vmd"},
-          std::optional<std::string>{Utf8(std::filesystem::temp_directory_path())}}) {
-        dialogs.chosenFile = choice;
+TEST_F(AddingAFile, CancelledChoiceDoesNothing) {
+    dialogs.chosenFile = std::nullopt;
+    AddFile(dialogs, session.store);
+    EXPECT_FALSE(port.open);
+    EXPECT_EQ(port.opens, 0);
+    EXPECT_TRUE(session.link.Queue().empty());
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// The dialog lets a name be typed that no file has, or a FIFO be picked: the technician is
+// told why nothing happens, and the port stays closed.
+TEST_F(AddingAFile, AChoiceThatIsNoFileSaysWhy) {
+    std::vector<std::pair<std::string, std::string>> cases = {
+        {"/nonexistent/x.vmd", "Файл \"/nonexistent/x.vmd\" не найден."},
+    };
+    for (const auto& path : NotRegularFiles(".vmd"))
+        cases.emplace_back(Utf8(path), "Невозможно открыть файл \"" + Utf8(path) +
+                                           "\": это не обычный файл (папка, канал или устройство).");
+    for (const auto& [path, error] : cases) {
+        dialogs.errors.clear();
+        dialogs.chosenFile = path;
         AddFile(dialogs, session.store);
-        EXPECT_FALSE(port.open);
+        EXPECT_EQ(dialogs.errors, std::vector<std::string>{error}) << path;
         EXPECT_EQ(port.opens, 0);
         EXPECT_TRUE(session.link.Queue().empty());
-        EXPECT_TRUE(dialogs.errors.empty());
     }
 }
 

@@ -41,7 +41,7 @@ TEST_F(WritingAnImage, AnImageThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
         WriteImage(dialogs, session.firmware);
         ASSERT_EQ(dialogs.errors.size(), 1u) << path;
         EXPECT_NE(dialogs.errors[0].find(Utf8(path)), std::string::npos);
-        EXPECT_NE(dialogs.errors[0].find("not a regular file"), std::string::npos) << dialogs.errors[0];
+        EXPECT_NE(dialogs.errors[0].find("это не обычный файл"), std::string::npos) << dialogs.errors[0];
         EXPECT_TRUE(session.link.Queue().empty());
         EXPECT_EQ(port.opens, 0);
     }

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <map>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "cli_fixture.h"
 #include "pseudo_terminal.h"
@@ -64,6 +66,7 @@ TEST_F(Cli, EachCommandEndsWithItsExitCode) {
         {"put, no room", {"--port", "PORT", "put", "FILE"}, "big.bin", 100, 1, "does not fit into the device's free memory (37 bytes free; Файл слишком большой)", 5, 1300},
         {"put, unreadable", {"--port", "PORT", "put", "/nonexistent/x.ypl"}, nullptr, 0, 5, "/nonexistent/x.ypl: cannot read: No such file or directory", 5},
         {"put, short ring file", {"put", "FILE", "--port", "PORT"}, "short.x0", 100, 5, "refused: Неверный формат файла", 5},
+        {"put, empty file", {"put", "FILE", "--port", "PORT"}, "empty.ypl", 0, 5, "empty.ypl: refused: the file is empty", 5},
         {"rm by number", {"rm", "2", "--port", "PORT"}, nullptr, 0, 0, "deleted 2 \"CROSS01.X0\"; 4 files", 4},
         {"rm by name", {"rm", "NOTES.TXT", "--port", "PORT"}, nullptr, 0, 0, "deleted 4 \"NOTES.TXT\"", 4},
         {"rm, no such name", {"rm", "NOPE.TXT", "--port", "PORT"}, nullptr, 0, 1, "no file named \"NOPE.TXT\"", 5},
@@ -306,8 +309,10 @@ TEST_F(Cli, InterruptStopsAfterTheCommandOnTheLineIsAnswered) {
         ::kill(static_cast<pid_t>(process.processId()), signal);
         const CliRun run = Wait(process);
         EXPECT_EQ(run.exit, 130) << run.err;
-        EXPECT_NE(run.err.find(port + ": interrupted after "), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find("stopped while programming at address "), std::string::npos) << run.err;
+        // One count of the bytes, the console's: what the cut program says went.
+        EXPECT_NE(run.err.find(port + ": interrupted; stopped while programming at address "), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("interrupted after"), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("the console holds an incomplete program: write it again before restarting it"),
                   std::string::npos)
             << run.err;
@@ -331,6 +336,53 @@ TEST_F(Cli, InterruptStopsAfterTheCommandOnTheLineIsAnswered) {
         EXPECT_EQ(RunCli({"ls", "--port", port, "--device", "console", "--settings-dir", Scratch().string()}).exit, 0);
         devices[device]->Stop();
     }
+}
+
+// A file the system sizes as empty (/proc) is read to its end and stored whole.
+TEST_F(Cli, AFileTheSystemSizesAsEmptyIsStoredWhole) {
+    const std::string port = StartDevice();
+    const CliRun run = RunCli({"put", "/proc/self/status", "--port", port, "--device", "console", "--settings-dir",
+                               Scratch().string()});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    ASSERT_EQ(devices[0]->Files().size(), 1u);
+    const auto data = devices[0]->Files()[0].data;
+    // The status of brimsel-cli itself, as it read it.
+    EXPECT_EQ(std::string(data.begin(), data.end()).rfind("Name:\tbrimsel-cli\n", 0), 0u);
+}
+
+// A file saved over and over as an editor saves it (emptied, then written anew) while put
+// reads it: stored whole as one of its versions, or refused (exit 5); never stored empty
+// or in part with exit 0.
+TEST_F(Cli, AFileRewrittenWhilePutReadsItIsStoredWholeOrRefused) {
+    const std::string port = StartDevice();
+    const std::vector<std::uint8_t> versions[] = {Pattern(1000, 1), Pattern(3000, 2)};
+    const std::string file = WriteFile("plan.ypl", versions[0]);
+    std::atomic<bool> stop{false};
+    std::thread editor([&] {
+        for (std::size_t i = 1; !stop; ++i) {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(versions[i % 2].data()),
+                      static_cast<std::streamsize>(versions[i % 2].size()));
+        }
+    });
+    std::size_t stored = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const CliRun run = RunCli({"put", file, "--port", port, "--device", "console", "--settings-dir",
+                                   Scratch().string()});
+        if (run.exit != 0) {
+            EXPECT_EQ(run.exit, 5) << run.err;
+            EXPECT_TRUE(run.err.find(file + ": refused: the file is empty") != std::string::npos ||
+                        run.err.find(file + ": cannot read: the file changed while it was read") != std::string::npos)
+                << run.err;
+            continue;
+        }
+        const auto files = devices[0]->Files();
+        ASSERT_EQ(files.size(), ++stored);
+        EXPECT_TRUE(files.back().data == versions[0] || files.back().data == versions[1])
+            << files.back().data.size() << " bytes stored";
+    }
+    stop = true;
+    editor.join();
 }
 
 // An upload the device acknowledges but does not keep is not reported stored.

@@ -46,9 +46,13 @@ TEST_F(CliNames, ANameOutsideCodePage1251IsRefusedBeforeAnythingIsSent) {
         const char* name;
         const char* says;
     };
+    // A short path is stored whole, so the character may stand in a folder.
+    std::filesystem::create_directories(Scratch() / "中");
     const Case cases[] = {
         {"中文.ypl", "code page 1251 has no 中 (U+4E2D), 文 (U+6587); rename the file"},
         {"план😀😀.ypl", "code page 1251 has no 😀 (U+1F600); rename the file"},
+        {"中/plan.ypl", "code page 1251 has no 中 (U+4E2D); they stand in a folder of its path: rename the folder or move the file"},
+        {"中/план中.ypl", "code page 1251 has no 中 (U+4E2D); they stand in the file's name and in a folder of its path: rename both"},
     };
     const std::string port = StartDevice();
     for (const Case& c : cases) {
@@ -70,6 +74,12 @@ TEST_F(CliNames, ANameOutsideCodePage1251IsRefusedBeforeAnythingIsSent) {
     const CliRun run = RunCli(With({"put", path}, port));
     EXPECT_EQ(run.exit, 0) << run.err;
     EXPECT_EQ(Names(0), std::vector<std::string>{"plan.ypl "});
+    // ... and the user is told the name to look for, without the padding space.
+    EXPECT_NE(run.err.find(port + ": " + path +
+                           " is stored as \"plan.ypl\": a path of more than 200 characters is stored under its file "
+                           "name alone"),
+              std::string::npos)
+        << run.err;
 }
 
 TEST_F(CliNames, ANameCutToFitTheDeviceIsSaid) {
@@ -123,6 +133,14 @@ TEST_F(CliNames, TheListingIsOneLineAFileWhateverTheNamesHold) {
                   Cp1251ToUtf8(bytes, names[i].size()));
     }
 
+    // So does the progress of a put, of a name the user gave.
+    const std::string twoLines = WriteFile("two\nlines.ypl", Pattern(10));
+    const CliRun put = RunCli(With({"put", twoLines}, port));
+    ASSERT_EQ(put.exit, 0) << put.err;
+    EXPECT_NE(put.err.find("writing " + Scratch().string() + "/two\\x0alines.ypl (10 bytes)"), std::string::npos)
+        << put.err;
+    for (const char c : put.err) EXPECT_FALSE((c >= 0 && c < 0x20 && c != '\n') || c == 0x7f) << int(c);
+
     // What rm says of a file names it the same way.
     const CliRun rm = RunCli(With({"rm", "1"}, port));
     ASSERT_EQ(rm.exit, 0) << rm.err;
@@ -142,8 +160,8 @@ TEST_F(CliNames, RmReadsItsOperandOneWay) {
         {"leading zeros", {"rm", "00001"}, 0, "deleted 1 \"A.YPL\"", "A.YPL"},
         {"more leading zeros", {"rm", "0000000000000002"}, 0, "deleted 2 \"B.YPL\"", "B.YPL"},
         {"a number beyond any listing", {"rm", "99999999999999999999"}, 1, "no file number 99999999999999999999: the device holds 4 files", nullptr},
-        {"a number that is a name too", {"rm", "12"}, 1, "no file number 12: the device holds 4 files (numbered from 1; see brimsel-cli ls); file 3 is named \"12\": rm --name 12 deletes it", nullptr},
-        {"a number that is a file's and another's name", {"rm", "3"}, 1, "\"3\" is both the number of file 3 \"12 \" and the name of file 4; say rm --name 3", nullptr},
+        {"a number that is a name too", {"rm", "12"}, 1, "no file number 12: the device holds 4 files (numbered from 1; see `CLI ls`); file 3 is named \"12\": `CLI rm --name 12` deletes it", nullptr},
+        {"a number that is a file's and another's name", {"rm", "3"}, 1, "\"3\" is both the number of file 3 \"12 \" and the name of file 4; say `CLI rm --name 3` for the file of that name, `CLI rm --index 3` for the file of that number", nullptr},
         {"--name", {"rm", "--name", "12"}, 0, "deleted 3 \"12 \"", "12 "},
         {"--index", {"rm", "--index", "03"}, 0, "deleted 3 \"12 \"", "12 "},
         {"--index, not a number", {"rm", "--index", "A.YPL"}, 1, "--index takes a file number", nullptr},
@@ -157,7 +175,11 @@ TEST_F(CliNames, RmReadsItsOperandOneWay) {
         for (const char* name : {"A.YPL", "B.YPL", "12 ", "3"}) Hold(0, name);
         const CliRun run = RunCli(With(c.args, port));
         EXPECT_EQ(run.exit, c.exit) << run.err;
-        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        // Advice is whole: typed as printed it reaches this device and no other.
+        std::string says = c.says;
+        for (std::size_t at; (at = says.find("CLI")) != std::string::npos;)
+            says.replace(at, 3, "brimsel-cli --port " + port + " --device console");
+        EXPECT_NE(run.err.find(says), std::string::npos) << run.err;
         const auto names = Names(0);
         EXPECT_EQ(names.size(), c.deleted ? 3u : 4u);
         if (c.deleted) {

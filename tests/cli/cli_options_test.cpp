@@ -62,6 +62,9 @@ TEST(CliOptions, MistakesAreNamed) {
         {{"ls", "--quiet=yes"}, "--quiet takes no value"},
         {{"put", "a.ypl", "--index", "3"}, "--index goes with rm"},
         {{"rm", "--name", "3", "--index", "3"}, "rm takes exactly one"},
+        // Even the same device twice: a script that adds one to a line holding one is wrong.
+        {{"ls", "--device", "console", "--device", "timer9600"}, "--device is given twice"},
+        {{"ls", "--device=console", "--device", "console"}, "--device is given twice"},
     };
     for (const Case& c : cases) {
         const Parsed p = ParseCommandLine(c.line);

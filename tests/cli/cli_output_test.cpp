@@ -50,5 +50,39 @@ TEST_F(CliOutput, OutputThatCannotBeWrittenEndsWithExit6) {
     EXPECT_GT(std::filesystem::file_size(Scratch() / "wire.txt"), 0u);
 }
 
+// A trace written into the port would go down the line as text; one over an input file
+// would destroy it. Both are usage errors, found before anything is opened or read.
+TEST_F(CliOutput, ATraceOntoThePortOrAnInputIsRefused) {
+    const std::string port = StartDevice();
+    const auto link = Scratch() / "console-link";
+    std::filesystem::create_symlink(port, link);
+    const auto plan = Pattern(50);
+    const std::string file = WriteFile("plan.ypl", plan);
+    const std::string image = WriteFile("main.fwb", Pattern(300));
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"ls", "--trace", port}, "--trace " + port + ": that is the port " + port},
+        {{"ls", "--trace", link.string()}, "--trace " + link.string() + ": that is the port " + port},
+        {{"put", file, "--trace", file}, "--trace " + file + ": that is the input file " + file},
+        {{"flash", image, "--trace", image}, "--trace " + image + ": that is the input file " + image},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        const std::size_t before = Requests(0).size();
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--port", port, "--device", "console", "--settings-dir", Scratch().string()});
+        const CliRun run = RunCli(args);
+        EXPECT_EQ(run.exit, 2) << run.err;
+        EXPECT_NE(run.err.find("brimsel-cli: " + c.says), std::string::npos) << run.err;
+        EXPECT_EQ(Requests(0).size(), before);
+    }
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), plan);
+    EXPECT_EQ(std::filesystem::file_size(image), 300u);
+}
+
 }  // namespace
 }  // namespace brimsel::testing

@@ -175,13 +175,13 @@ TEST_F(WindowWithDevice, ANameTheDeviceCannotHoldIsNeverStoredUnsaid) {
     ASSERT_TRUE(add(chinese, QMessageBox::Ok));
     ASSERT_EQ(modal.messages.size(), 1u);
     EXPECT_EQ(modal.messages[0], Text("Имя файла \"") + QDir::toNativeSeparators(chinese) +
-                                     Text("\" не может быть сохранено в пульте: в кодировке Windows-1251 нет символов "
+                                     Text("\" не может быть сохранено в устройстве: в кодировке Windows-1251 нет символов "
                                           "中 (U+4E2D), 文 (U+6587). Переименуйте файл."));
     EXPECT_EQ(Requests().size(), requests);
 
     const std::string longName = std::string(246, 'n') + ".ypl";
     const QString cut = make(QString::fromStdString(longName));
-    const QString question = Text("Имя файла слишком длинное и будет сохранено в пульте укороченным:\n\r") +
+    const QString question = Text("Имя файла слишком длинное и будет сохранено в устройстве укороченным:\n\r") +
                              QString::fromStdString(longName.substr(0, 241)) + Text("\n\rПродолжить?");
     ASSERT_TRUE(add(cut, QMessageBox::No));
     EXPECT_EQ(modal.messages, std::vector<QString>{question});

@@ -18,22 +18,34 @@ inline constexpr const char* kWarningCaption = "Warning";
 inline constexpr const char* kEraseAllQuestion =
     "Вы собираетесь удалить все файлы из памяти пульта!\n\rПодтвердите Ваше желание:";
 inline constexpr const char* kWriteImageQuestion = "Все данные в пульте будут утеряны!\n\rПодтвердите операцию";
-// A name the device cannot hold is refused; %1 the path, %2 the characters.
+// A name the device cannot hold is refused; %1 the path, %2 the characters, %3 where they
+// stand and what to do (one of the three below).
 inline constexpr const char* kNameOutsideCp1251 =
-    "Имя файла \"%1\" не может быть сохранено в пульте: в кодировке Windows-1251 нет символов %2. "
-    "Переименуйте файл.";
+    "Имя файла \"%1\" не может быть сохранено в устройстве: в кодировке Windows-1251 нет символов %2. %3";
+inline constexpr const char* kRenameFile = "Переименуйте файл.";
+inline constexpr const char* kRenameFolder =
+    "Эти символы стоят в имени папки на пути к файлу: переименуйте папку или перенесите файл в другую папку.";
+inline constexpr const char* kRenameFileAndFolder =
+    "Эти символы стоят и в имени файла, и в имени папки на пути к нему: переименуйте их.";
 // A name longer than the device holds is stored cut; %1 the name as it will be stored.
 inline constexpr const char* kNameCutQuestion =
-    "Имя файла слишком длинное и будет сохранено в пульте укороченным:\n\r%1\n\rПродолжить?";
+    "Имя файла слишком длинное и будет сохранено в устройстве укороченным:\n\r%1\n\rПродолжить?";
+// A path longer than the device keeps whole is stored under its file name alone; %1 that name.
+inline constexpr const char* kLastPartQuestion =
+    "Путь к файлу длиннее 200 символов, и файл будет сохранен в устройстве под именем без папок:\n\r%1\n\r"
+    "Продолжить?";
+// An empty file is refused; %1 the path.
+inline constexpr const char* kEmptyFile = "Файл \"%1\" пуст: записывать в устройство нечего.";
 }  // namespace action_text
 
-// Asks for a file of the known kinds and uploads it; a cancelled choice, or a name that is
-// no existing file, does nothing.
+// Asks for a file of the known kinds and uploads it; a cancelled choice does nothing, and a
+// name that is no existing file (typed in the dialog) goes to the error box.
 void AddFile(IDialogs& dialogs, FileStore& store);
-// Reads the file and hands it to the store; a file that cannot be read goes to the error
-// box, naming it, and nothing is queued. So does a name the device cannot hold (a
-// character outside code page 1251 would be stored as '?'); a name the device keeps only
-// cut is stored after the technician agrees to the cut name.
+// Reads the file and hands it to the store; a file that cannot be read, changed while it
+// was read, or is empty goes to the error box, naming it, and nothing is queued. So does a
+// name the device cannot hold (a character outside code page 1251 would be stored as '?');
+// a name the device keeps only cut, or a path it keeps only by its last part, is stored
+// after the technician agrees to the name shown.
 void UploadFile(IDialogs& dialogs, FileStore& store, const std::string& path);
 
 // Erases every file after the technician confirms.
