@@ -62,8 +62,9 @@ class Said:
                 pass
         ends = [e for e in self.events if e.get("event") in ("done", "failed")]
         self.end_event = ends[-1] if ends else None
-        reason = self.end_event.get("reason", "") if self.end_event else ""
-        self.text = reason + "\n" + stderr
+        # The message is the failed event's reason (the same text as the error line on
+        # standard error); the progress lines name every file and so cannot count as saying.
+        self.text = self.end_event.get("reason", "") if self.end_event else stderr
         self.ending = None
         if exit_code == 130:
             self.ending = "interrupted"
@@ -289,6 +290,38 @@ def moments(fault, op, full):
 
 # --- running -------------------------------------------------------------------------------
 
+LIVE = set()  # the simulators and programs running now, ended when the sweep is stopped
+LIVE_LOCK = threading.Lock()
+
+
+STOPPING = threading.Event()
+
+
+def interrupted(*_):
+    raise KeyboardInterrupt()
+
+
+def spawn(args, **kwargs):
+    with LIVE_LOCK:
+        if STOPPING.is_set():
+            raise RuntimeError("the sweep is stopping")
+        process = subprocess.Popen(args, start_new_session=True, **kwargs)
+        LIVE.add(process)
+    return process
+
+
+def reaped(process):
+    with LIVE_LOCK:
+        LIVE.discard(process)
+
+
+def end_all():
+    with LIVE_LOCK:
+        STOPPING.set()
+        for process in LIVE:
+            if process.poll() is None:
+                process.kill()
+
 class Tools:
     def __init__(self, build):
         self.cli = os.path.abspath(os.path.join(build, "cli", "brimsel-cli"))
@@ -298,8 +331,7 @@ class Tools:
 def start_sim(tools, run, extra):
     args = [tools.sim, "--link", os.path.join(run, "port"), "--store", os.path.join(run, "store"),
             "--command-log", os.path.join(run, "commands")] + extra
-    sim = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                           start_new_session=True)
+    sim = spawn(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     sim.stdout.readline()  # the port path: the store is loaded and the link made
     return sim
 
@@ -312,6 +344,8 @@ def stop(process):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+    process.stdout and process.stdout.close()
+    reaped(process)
 
 
 def run_cli(tools, run, args, pid_file=None, limit=HARD_LIMIT):
@@ -321,8 +355,7 @@ def run_cli(tools, run, args, pid_file=None, limit=HARD_LIMIT):
     else:
         command = args
     started = time.time()
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env,
-                               start_new_session=True)
+    process = spawn(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
     try:
         out, err = process.communicate(timeout=limit)
         ended = time.time()
@@ -330,6 +363,7 @@ def run_cli(tools, run, args, pid_file=None, limit=HARD_LIMIT):
         process.kill()
         out, err = process.communicate()
         ended = None
+    reaped(process)
     return process.returncode, out, err, started, ended
 
 
@@ -447,6 +481,20 @@ def check(result, op, fault, said, before, after, image_before, image_after):
         struck = op.commands[result.moment - 1][1]
         if said.verify_address != struck:
             result.violate(2, "verification error named at %Xh, struck at %Xh" % (said.verify_address, struck))
+
+    # Rule 3: a number the message gives is the number of the file it names.
+    for match, held in ((said.cut_upload, True), (said.may_hold, False)):
+        if not match:
+            continue
+        number, named = int(match.group("number")), match.group("name").strip('"').strip()
+        if 1 <= number <= len(after):
+            there = after[number - 1][1].decode("cp1251", "replace").strip()
+            if there != named and os.path.basename(there) != os.path.basename(named):
+                result.violate(3, "the message gives number %d for %s; number %d is %s" % (
+                    number, named, number, describe(after[number - 1])))
+        elif held:
+            result.violate(3, "the message says the device holds %s as number %d; it holds %d files" % (
+                named, number, len(after)))
 
     # Rule 2: as before, as promised, or as the message says; nothing else changed.
     if op.image is not None:
@@ -569,6 +617,7 @@ def calibrate(tools, op, base):
 
 
 def main():
+    signal.signal(signal.SIGTERM, interrupted)
     parser = argparse.ArgumentParser(description="brimsel-cli against the simulated device under faults")
     parser.add_argument("--build", default="build")
     parser.add_argument("--full", action="store_true", help="every moment N, not the sample")
@@ -608,7 +657,8 @@ def main():
         print("oracle: %d runs, %d at once" % (len(runs), options.jobs), flush=True)
         results = []
         lock = threading.Lock()
-        with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
+        pool = concurrent.futures.ThreadPoolExecutor(options.jobs)
+        try:
             futures = [pool.submit(run_one, tools, *r, base, options.keep) for r in runs]
             for future in concurrent.futures.as_completed(futures):
                 result = future.result()
@@ -616,6 +666,11 @@ def main():
                     results.append(result)
                     if len(results) % 100 == 0:
                         print("oracle: %d of %d runs done" % (len(results), len(runs)), flush=True)
+        except BaseException:
+            pool.shutdown(wait=False, cancel_futures=True)
+            end_all()
+            raise
+        pool.shutdown()
         report(results, ops, options, time.time() - started)
         return 1 if any(r.violations for r in results) else 0
     finally:
