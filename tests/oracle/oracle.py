@@ -431,7 +431,7 @@ def run_one(tools, op, fault, moment, repeats, base, keep):
             result.violate(5, "ended %.1f s after the device's last answer" % result.seconds)
     check(result, op, fault, said, before, after, image_before, image_after)
     if said.advice and code != 0:
-        check_advice(result, tools, run, said, before, after)
+        check_advice(result, tools, run, op, said, before, after)
     result.exit = code
     result.message = said.text.strip().replace("\n", " | ")[:600]
     if result.violations and keep:
@@ -567,8 +567,13 @@ def explain_files(result, op, said, before, after):
                 result.violate(2, "%s is held at another size than the upload's" % describe(f))
 
 
-def check_advice(result, tools, run, said, before, after):
+def check_advice(result, tools, run, op, said, before, after):
     """Rule 3: the advice, typed as printed, removes exactly the incomplete file."""
+    uploads = set(op.uploads)
+
+    def whole(f):
+        return (f[1], f[2]) in uploads
+
     for advice in said.advice:
         words = shlex.split(advice)
         words[0] = tools.cli
@@ -579,14 +584,16 @@ def check_advice(result, tools, run, said, before, after):
             stop(sim)
         now, _ = read_store(os.path.join(run, "store"))
         gone = [f for f in after if after.count(f) > now.count(f)]
-        good = [f for f in gone if f in before]
+        # A file that was there before, or an upload stored whole of which no copy is left.
+        good = [f for f in gone if f in before or whole(f) and f not in now]
+        left = [f for f in now if f not in before and not whole(f)]
         if ended is None:
             result.violate(3, "the advice `%s` did not end" % advice)
         elif good:
             result.violate(3, "the advice `%s` deleted good file %s" % (advice, ", ".join(describe(f) for f in good)))
-        elif code != 0 and any(f not in before for f in after):
-            result.violate(3, "the advice `%s` did not remove the incomplete file (exit %d: %s)" % (
-                advice, code, err.strip().splitlines()[-1] if err.strip() else ""))
+        elif left:
+            result.violate(3, "the advice `%s` left the incomplete file %s (exit %d: %s)" % (
+                advice, describe(left[0]), code, err.strip().splitlines()[-1] if err.strip() else ""))
         after = now
 
 
