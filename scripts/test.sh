@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the whole suite; the Debian
-# package installed on a clean Debian 12; the whole program cross-built for Windows (Qt for
-# Windows built once and kept outside the checkout, or unpacked from a cache archive), its
-# tests, its installer and its programs against the simulated device run under Wine; a
-# short fuzzing run of the receive path; then the whole suite again built with the address
-# and undefined-behaviour sanitizers. Ends with a table of its stages and their times.
+# Installs what is missing, builds, and runs every test: the whole suite and the outcome
+# oracle's sample; the Debian package installed on a clean Debian 12; the whole program
+# cross-built for Windows (Qt for Windows built once and kept outside the checkout, or
+# unpacked from a cache archive), its tests, its installer and its programs against the
+# simulated device run under Wine; a short fuzzing run of the receive path; then the whole
+# suite again built with the address and undefined-behaviour sanitizers. Ends with a table
+# of its stages and their times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
@@ -39,6 +40,10 @@ rm -f build-windows/timings.txt
 stage "native build (packages, configure, build)" \
   env PACKAGE_FLAGS=1 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON
 stage "native tests" ctest --test-dir build --output-on-failure -j2 --timeout 300
+
+# The outcome oracle's fixed sample (docs/RELIABILITY.md): what the command line says held
+# against what the simulated device holds, under every fault at chosen moments.
+stage "outcome oracle (sample)" scripts/oracle.sh
 
 # The Debian package, made, checked and installed on a clean Debian 12 (needs root: it
 # bootstraps a system and mounts into it).

@@ -6,11 +6,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <mutex>
@@ -384,6 +386,160 @@ TEST_F(WindowPartWay, QuitSignalsEndItAsAConfirmedClose) {
         QCoreApplication::processEvents();
     }
 }
+
+// --- the window under a fault at every kind of moment ---------------------------------------
+// An upload, an image write and the start-up listing, each with a fault struck at command N
+// of the operation, held against what the device then holds (docs/RELIABILITY.md): success
+// is exactly what was promised; any other ending leaves the device as it was, as promised,
+// or as the status line says, and names what happened; a number the status line gives is
+// the file's number in the device's listing; the grid shows no file under another's number.
+
+enum class WindowOp { Listing, Upload, Image };
+enum class WindowFault { HangUp, SilentAfterPull, AnswerLost };
+
+struct StruckCase {
+    WindowOp op;
+    WindowFault fault;
+    std::uint64_t moment;  // the operation's command, from 1
+};
+
+std::string StruckName(const StruckCase& c) {
+    static const char* const ops[] = {"Listing", "Upload", "Image"};
+    static const char* const faults[] = {"HangUp", "SilentAfterPull", "AnswerLost"};
+    return std::string(ops[static_cast<int>(c.op)]) + "_" + faults[static_cast<int>(c.fault)] + "_" +
+           std::to_string(c.moment);
+}
+void PrintTo(const StruckCase& c, std::ostream* out) { *out << StruckName(c); }
+
+class WindowStruck : public WindowWithDevice, public ::testing::WithParamInterface<StruckCase> {
+protected:
+    // The start-up listing of the five sample files: the directory, five entries, the free
+    // memory.
+    static constexpr std::uint64_t kStartUpCommands = 7;
+    static constexpr std::size_t kBytes = 100;
+
+    static std::vector<std::uint8_t> Content() {
+        std::vector<std::uint8_t> bytes(kBytes);
+        for (std::size_t i = 0; i < kBytes; ++i) bytes[i] = static_cast<std::uint8_t>(0x21 + i * 7);
+        return bytes;
+    }
+    // Every grid row that names a file names the device's file of that number (a cut
+    // listing leaves the rows of entries it did not read empty).
+    void ExpectGridNumbersHold(const std::vector<sim::SimFile>& files) {
+        const FileTable& grid = *Child<FileTable>(*window, "fileTable");
+        for (int row = 1; row + 1 < GridRowCount(grid); ++row) {
+            if (GridCell(grid, 1, row).empty()) continue;
+            ASSERT_LE(static_cast<std::size_t>(row), files.size()) << "the grid lists a file № " << row << " the device lacks";
+            const auto& name = files[static_cast<std::size_t>(row) - 1].name;
+            EXPECT_EQ(GridCell(grid, 1, row), Cp1251ToUtf8(name.data(), name.size())) << "grid row " << row;
+        }
+    }
+};
+
+TEST_P(WindowStruck, SaysWhatTheDeviceHolds) {
+    const StruckCase c = GetParam();
+    sim::SimOptions options = Options();
+    const std::uint64_t at = c.moment + (c.op == WindowOp::Listing ? 0 : kStartUpCommands);
+    switch (c.fault) {
+        case WindowFault::HangUp: options.hangupAfter = at; break;
+        case WindowFault::SilentAfterPull: options.silentAfterPull = at; break;
+        case WindowFault::AnswerLost: options.loseAnswer = at; break;
+    }
+    StartDevice(options);
+    Start();
+    // A silent device ends on the watchdog; a short one keeps the case short, and a ready
+    // frame comes every 20 ms while the device lives.
+    window->Watchdog().SetInterval(1000);
+    window->show();
+    ASSERT_TRUE(Settled());
+    const std::vector<sim::SimFile> before = device->Files();
+    const std::vector<std::uint8_t> imageBefore = device->Image();
+
+    QTemporaryDir folder;
+    const std::vector<std::uint8_t> content = Content();
+    std::string path;
+    if (c.op != WindowOp::Listing) {
+        path = folder.filePath(c.op == WindowOp::Upload ? QStringLiteral("plan.ypl") : QStringLiteral("main.fwb"))
+                   .toStdString();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(content.data()),
+                                                    static_cast<std::streamsize>(content.size()));
+        if (c.op == WindowOp::Upload) UploadFile(window->Dialogs(), window->Session().store, path);
+        else WriteImageFile(window->Dialogs(), window->Session().firmware, path);
+        ASSERT_TRUE(Settled());
+    }
+    const QString status = window->StatusText();
+    const std::vector<sim::SimFile> after = device->Files();
+    const std::vector<std::uint8_t> image = device->Image();
+    SCOPED_TRACE("status: " + status.toStdString());
+
+    std::vector<sim::SimFile> promised = before;
+    std::string name = path;
+    if (name.size() % 2 == 0) name += ' ';
+    if (c.op == WindowOp::Upload) promised.push_back({TypeCode(FileType::YearPlan), {name.begin(), name.end()}, content});
+    std::vector<std::uint8_t> imagePromised = imageBefore;
+    if (c.op == WindowOp::Image) std::copy(content.begin(), content.end(), imagePromised.begin());
+
+    const bool succeeded = status == Text("Операция успешно завершена.") ||
+                           status == Text("Программирование успешно завершено");
+    if (succeeded) {
+        EXPECT_EQ(after, promised);
+        EXPECT_EQ(image, imagePromised);
+        ExpectListing();
+        return;
+    }
+    // The ending is named for what happened; one lost answer is recovered from.
+    if (c.fault == WindowFault::AnswerLost) ADD_FAILURE() << "a lost answer ended the operation";
+    else EXPECT_TRUE(status.startsWith(Text("Нет связи с устройством!")));
+
+    // As before, as promised, or as said.
+    const QRegularExpressionMatch number = QRegularExpression(Text("№ (\\d+)")).match(status);
+    if (after != before && after != promised) {
+        ASSERT_EQ(c.op, WindowOp::Upload) << "the files changed";
+        ASSERT_EQ(after.size(), before.size() + 1);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << "a file that was there changed";
+        const sim::SimFile& cut = after.back();
+        EXPECT_EQ(std::string(cut.name.begin(), cut.name.end()), name);
+        ASSERT_TRUE(number.hasMatch()) << "the device holds an incomplete file the status line does not number";
+        EXPECT_EQ(number.captured(1).toULongLong(), after.size()) << "the number is not the file's";
+        const QRegularExpressionMatch went = QRegularExpression(Text("\\((\\d+) из (\\d+) байт\\)")).match(status);
+        if (went.hasMatch()) {
+            const std::size_t bytes = went.captured(1).toULongLong();
+            ASSERT_LE(bytes, content.size());
+            EXPECT_TRUE(std::equal(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(bytes), cut.data.begin()))
+                << "fewer bytes went than the status line says";
+        }
+    } else if (number.hasMatch() && number.captured(1).toULongLong() <= after.size()) {
+        // A number for a file the device holds whole must still be that file.
+        const auto& named = after[number.captured(1).toULongLong() - 1].name;
+        EXPECT_EQ(std::string(named.begin(), named.end()), name) << "the number points at another file";
+    }
+    if (image != imageBefore && image != imagePromised) {
+        const QRegularExpressionMatch programmed =
+            QRegularExpression(Text("записано (\\d+) из (\\d+) байт")).match(status);
+        ASSERT_TRUE(programmed.hasMatch()) << "the console holds part of the image and the status line does not say so";
+        const std::size_t bytes = programmed.captured(1).toULongLong();
+        EXPECT_TRUE(std::equal(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(std::min(bytes, kBytes)),
+                               image.begin()));
+    }
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), "0");
+    ExpectGridNumbersHold(after);
+}
+
+std::vector<StruckCase> StruckCases() {
+    std::vector<StruckCase> cases;
+    // The listing: its first command, an entry, the free memory. The upload: the create,
+    // a chunk, the last chunk, the listing that follows and its end. The image: the first
+    // and last chunk programmed, the first and last verified, and the listing after it.
+    const std::pair<WindowOp, std::vector<std::uint64_t>> moments[] = {
+        {WindowOp::Listing, {1, 4, 7}}, {WindowOp::Upload, {1, 3, 5, 6, 13}}, {WindowOp::Image, {1, 4, 5, 8, 9, 15}}};
+    for (const auto& [op, at] : moments)
+        for (const WindowFault fault : {WindowFault::HangUp, WindowFault::SilentAfterPull, WindowFault::AnswerLost})
+            for (const std::uint64_t moment : at) cases.push_back({op, fault, moment});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowStruck, ::testing::ValuesIn(StruckCases()),
+                         [](const ::testing::TestParamInfo<StruckCase>& info) { return StruckName(info.param); });
 
 }  // namespace
 }  // namespace brimsel::testing

@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <ctime>
 #include <unistd.h>
 
 #include <fstream>
@@ -157,6 +160,48 @@ TEST(PtySimulator, SilenceAfterACommand) {
     ASSERT_TRUE(Ask(port, Frame(16)));
     // The simulator thread goes on running but sends nothing: no ready within many intervals.
     EXPECT_FALSE(port.NextFrame(100ms));
+}
+
+TEST(PtySimulator, CommandLogAndSignalMarkTheMomentOfACommand) {
+    // A child that waits to be signalled stands in for the program under test.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    TempDir dir;
+    const std::string pidFile = dir.path() + "/pid";
+    std::ofstream(pidFile) << child << "\n";
+    SimOptions options = Samples();
+    options.commandLog = dir.path() + "/log";
+    options.loseAnswer = 2;
+    options.signalAfter = 3;
+    options.signal = SIGTERM;
+    options.signalPidFile = pidFile;
+    PtySimulator sim(options);
+    sim.Start();
+    PortEnd port(sim.SlavePath());
+    ASSERT_TRUE(Ask(port, Frame(16)));
+    ASSERT_TRUE(port.WaitFrame(0));
+    port.Send(Frame(17, {4}));  // answer lost
+    ASSERT_TRUE(port.WaitFrame(0));
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0);  // not yet: two commands so far
+    port.Send(Frame(17, {4}));
+    ASSERT_TRUE(port.WaitFrame(17));
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    sim.Stop();
+    std::ifstream log(options.commandLog);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("1 16 0 ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[1], "2 17 4 -");
+    EXPECT_EQ(lines[2].rfind("3 17 4 ", 0), 0u) << lines[2];
+    const double answeredAt = std::stod(lines[2].substr(7));
+    EXPECT_NEAR(answeredAt, static_cast<double>(::time(nullptr)), 30.0);
 }
 
 TEST(PtySimulator, CountsAndTimesEveryExchange) {

@@ -411,6 +411,98 @@ TEST(DeviceFaults, HangupAfterOneCommandStillAnswersIt) {
     EXPECT_TRUE(Feed(device, Frame(16)).empty());
 }
 
+// Faults struck at the second of three directory requests: what the device sends for each
+// request, parsed, and what it carries out.
+struct MomentCase {
+    const char* name;
+    std::function<void(SimOptions&)> strike;
+    std::vector<std::vector<Parsed>> answers;  // per request
+    bool silentAfter = false;
+};
+
+void PrintTo(const MomentCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceMoment : public ::testing::TestWithParam<MomentCase> {};
+
+TEST_P(DeviceMoment, StrikesOnlyTheCommandNamed) {
+    const MomentCase& c = GetParam();
+    SimOptions options = WithSamples();
+    c.strike(options);
+    SimDevice device(options);
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::size_t leftover = 0;
+        const Bytes out = Feed(device, Frame(16));
+        EXPECT_EQ(Scan(out, &leftover), c.answers[i]) << "request " << i + 1;
+        EXPECT_EQ(leftover, 0u);
+    }
+    EXPECT_EQ(device.Silent(), c.silentAfter);
+    Bytes ready;
+    device.ReadyFrame(ready);
+    EXPECT_EQ(ready.empty(), c.silentAfter);
+}
+
+const Parsed kCount{16, {5}, true};
+const Parsed kReadyFrame{0, {}, true};
+const Parsed kDamagedCount{16, {5}, false};
+
+INSTANTIATE_TEST_SUITE_P(
+    AtCommandTwo, DeviceMoment,
+    ::testing::Values(
+        MomentCase{"LoseAnswer", [](SimOptions& o) { o.loseAnswer = 2; },
+                   {{kCount, kReadyFrame}, {}, {kCount, kReadyFrame}}},
+        MomentCase{"AnswerTwice", [](SimOptions& o) { o.answerTwice = 2; },
+                   {{kCount, kReadyFrame}, {kCount, kCount, kReadyFrame}, {kCount, kReadyFrame}}},
+        // Noise never holds a sync word, so the scan finds exactly the frames around it.
+        MomentCase{"NoiseBeforeAnswer", [](SimOptions& o) { o.noiseBeforeAnswer = 2; },
+                   {{kCount, kReadyFrame}, {kCount, kReadyFrame}, {kCount, kReadyFrame}}},
+        MomentCase{"DamagedBeforeAnswer", [](SimOptions& o) { o.damagedBeforeAnswer = 2; },
+                   {{kCount, kReadyFrame}, {kDamagedCount, kCount, kReadyFrame}, {kCount, kReadyFrame}}},
+        MomentCase{"SilentAfterPull", [](SimOptions& o) { o.silentAfterPull = 2; },
+                   {{kCount, kReadyFrame}, {}, {}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DeviceFaults, NoiseBeforeAnswerPrecedesOnlyThatAnswer) {
+    SimOptions options = WithSamples();
+    options.noiseBeforeAnswer = 1;
+    SimDevice device(options);
+    const Bytes out = Feed(device, Frame(16));
+    ASSERT_EQ(out.size(), 8 + Frame(16, {5}).size() + kReady.size());
+    EXPECT_EQ(Bytes(out.begin() + 8, out.end()), Cat({Frame(16, {5}), kReady}));
+    EXPECT_EQ(device.Counters().noiseBytes, 8u);
+}
+
+TEST(DeviceFaults, SilentAfterPullCarriesTheCommandOut) {
+    // Switched off between doing the work and answering: the delete happened, no word of it.
+    SimOptions options = WithSamples();
+    options.silentAfterPull = 1;
+    SimDevice device(options);
+    EXPECT_TRUE(Feed(device, Frame(20, {0})).empty());
+    ASSERT_EQ(device.Files().size(), 4u);
+    EXPECT_EQ(device.Files()[0].name, Text("CROSS01.X0"));
+    EXPECT_TRUE(Feed(device, Frame(20, {0})).empty());
+    EXPECT_EQ(device.Files().size(), 4u);
+    EXPECT_EQ(device.Counters().commands, 1u);
+}
+
+TEST(DeviceFaults, CommandEventsSayWhetherTheAnswerWentOut) {
+    SimOptions options = WithSamples();
+    options.loseAnswer = 2;
+    SimDevice device(options);
+    Bytes out;
+    std::vector<brimsel::sim::CommandEvent> events;
+    const Bytes input = Cat({ProgramChunk(1, 0x1234, Counting(0, 4)), Frame(17, {3}), Frame(19)});
+    device.Receive(input.data(), input.size(), out, &events);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].code, 1);
+    EXPECT_EQ(events[0].arg, 0x1234);
+    EXPECT_TRUE(events[0].answered);
+    EXPECT_EQ(events[1].code, 17);
+    EXPECT_EQ(events[1].arg, 3);
+    EXPECT_FALSE(events[1].answered);
+    EXPECT_EQ(events[2].arg, 0);
+    EXPECT_TRUE(events[2].answered);
+}
+
 Bytes Exchanges(SimDevice& device, int n) {
     Bytes out;
     for (int i = 0; i < n; ++i) {

@@ -64,6 +64,15 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
         {{"--verify-error", "0x1F00", "--verify-error", "64"},
          [](const SimOptions& o) { return o.verifyErrorAddresses == std::vector<std::uint16_t>{0x1F00, 64}; }},
         {{"--seed", "99"}, [](const SimOptions& o) { return o.seed == 99; }},
+        {{"--silent-after-pull", "3", "--lose-answer", "4", "--answer-twice", "5"},
+         [](const SimOptions& o) { return o.silentAfterPull == 3u && o.loseAnswer == 4u && o.answerTwice == 5u; }},
+        {{"--noise-before-answer", "6", "--damaged-before-answer", "7"},
+         [](const SimOptions& o) { return o.noiseBeforeAnswer == 6u && o.damagedBeforeAnswer == 7u; }},
+        {{"--signal-after", "8", "--signal", "TERM", "--signal-pid-file", "p", "--command-log", "l"},
+         [](const SimOptions& o) {
+             return o.signalAfter == 8u && o.signal == SIGTERM && o.signalPidFile == "p" && o.commandLog == "l";
+         }},
+        {{"--signal-after", "1", "--signal-pid-file", "p"}, [](const SimOptions& o) { return o.signal == SIGINT; }},
     };
     for (const GoodCase& c : cases) {
         const CommandLine parsed = Parse(c.args);
@@ -78,6 +87,8 @@ TEST(SimCommandLine, BadArgumentsAreRefused) {
         {"--noise", "abc"},      {"--drop-every", "0"},  {"--drop-every", "x"},   {"--verify-error", "0x10000"},
         {"--verify-error", "1a"}, {"--ready-interval", "0"}, {"--capacity", "-1"}, {"--link", ""},
         {"--bogus"},             {"--seed", ""},
+        {"--lose-answer", "0"},  {"--answer-twice", "x"}, {"--signal", "KILL", "--signal-after", "1", "--signal-pid-file", "p"},
+        {"--signal-after", "2"}, {"--signal-pid-file", "p"}, {"--command-log", ""},
     };
     for (const auto& args : cases) EXPECT_NE(Parse(args).error, "") << args[0];
 }

@@ -52,6 +52,26 @@ TEST_F(StoreDir, EveryChangeSurvivesARestart) {
     EXPECT_TRUE(afterErase.Files().empty());
 }
 
+TEST_F(StoreDir, TheProgrammedImageSurvivesARestartAndIsReadableAsAFile) {
+    {
+        SimDevice device(Options());
+        Feed(device, Frame(1, Cat({Le16(0x0040), {3}, {0x11, 0x22, 0x33}})));
+        Feed(device, Frame(1, Cat({Le16(0xFFFE), {2}, {0x44, 0x55}})));
+    }
+    std::ifstream in(dir.path() + "/store/image", std::ios::binary);
+    const Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(file.size(), 65536u);
+    Bytes expected(65536, 0xFF);
+    expected[0x40] = 0x11;
+    expected[0x41] = 0x22;
+    expected[0x42] = 0x33;
+    expected[0xFFFE] = 0x44;
+    expected[0xFFFF] = 0x55;
+    EXPECT_EQ(file, expected);
+    SimDevice again(Options());
+    EXPECT_TRUE(std::equal(again.Image().begin(), again.Image().end(), expected.begin()));
+}
+
 TEST_F(StoreDir, SamplesReplaceWhatTheStoreHeld) {
     {
         SimDevice device(Options());

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -111,7 +114,13 @@ PtySimulator::PtySimulator(SimOptions options)
             }
             linkMade_ = true;
         }
+        if (!options_.commandLog.empty()) {
+            commandLog_ = std::fopen(options_.commandLog.c_str(), "we");
+            if (commandLog_ == nullptr) throw SystemError("open " + options_.commandLog);
+        }
     } catch (...) {
+        if (commandLog_ != nullptr) std::fclose(commandLog_);
+        commandLog_ = nullptr;
         CloseFd(master_);
         CloseFd(slave_);
         CloseFd(wakeRead_);
@@ -142,6 +151,8 @@ void PtySimulator::Stop() {
     CloseFd(slave_);
     CloseFd(wakeRead_);
     CloseFd(wakeWrite_);
+    if (commandLog_ != nullptr) std::fclose(commandLog_);
+    commandLog_ = nullptr;
     if (linkMade_) {
         // Only our own link goes; another simulator may have taken the path over since.
         char target[256];
@@ -293,6 +304,7 @@ void PtySimulator::Run() {
                 }
                 bool readySent = false;
                 bool hangup = false;
+                std::uint64_t commands = 0;
                 events.clear();
                 {
                     std::lock_guard lock(mutex_);
@@ -307,6 +319,7 @@ void PtySimulator::Run() {
                     }
                     readySent = device_.Counters().readyFrames != readyBefore;
                     hangup = device_.HangupDue();
+                    commands = device_.Counters().commands;
                     if (!events.empty())
                         stats_.processingTime += std::chrono::duration_cast<std::chrono::nanoseconds>(
                             LineClock::now() - arrival);
@@ -319,6 +332,7 @@ void PtySimulator::Run() {
                     readyDoneAt = end;
                 }
                 if (!events.empty()) nextReady = end + interval;
+                if (!events.empty()) AfterCommands(events, commands);
                 if (hangup) HangUp();
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 if (!quietTraced) Trace("   the slave side hung up; waiting");
@@ -409,6 +423,38 @@ void PtySimulator::DropStaleOutput() {
     Trace("   nobody read the last " + std::to_string(unread) + " bytes; the line lost them");
     std::lock_guard lock(mutex_);
     stats_.staleBytesDropped += unread;
+}
+
+void PtySimulator::AfterCommands(const std::vector<CommandEvent>& events, std::uint64_t commands) {
+    if (commandLog_ != nullptr) {
+        // Wall-clock time, so a driver can set it against the moments it measures itself.
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        std::uint64_t n = commands - events.size();
+        for (const CommandEvent& event : events) {
+            ++n;
+            if (event.answered)
+                std::fprintf(commandLog_, "%llu %u %u %lld.%06ld\n", static_cast<unsigned long long>(n), event.code,
+                             event.arg, static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+            else
+                std::fprintf(commandLog_, "%llu %u %u -\n", static_cast<unsigned long long>(n), event.code, event.arg);
+        }
+        std::fflush(commandLog_);
+    }
+    if (signalSent_ || !options_.signalAfter || commands < *options_.signalAfter) return;
+    signalSent_ = true;
+    long pid = 0;
+    if (std::FILE* file = std::fopen(options_.signalPidFile.c_str(), "re")) {
+        if (std::fscanf(file, "%ld", &pid) != 1) pid = 0;
+        std::fclose(file);
+    }
+    if (pid <= 0) {
+        Trace("   no process id in " + options_.signalPidFile + "; no signal sent");
+        return;
+    }
+    const int result = ::kill(static_cast<pid_t>(pid), options_.signal);
+    Trace("   signal " + std::to_string(options_.signal) + " sent to " + std::to_string(pid) +
+          (result == 0 ? std::string() : ": " + std::string(std::strerror(errno))));
 }
 
 void PtySimulator::HangUp() {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <signal.h>
 
 namespace brimsel::sim {
 
@@ -53,6 +54,11 @@ std::string UsageText() {
            "  --execute-repeats    execute a repeated create or delete again\n"
            "  --silence-after N    stop sending anything after N commands\n"
            "  --hangup-after N     hang up the line after N commands\n"
+           "  --silent-after-pull N  carry out command N, never answer it, send nothing more\n"
+           "  --lose-answer N      lose the answer to command N\n"
+           "  --answer-twice N     send the answer to command N twice\n"
+           "  --noise-before-answer N    a burst of noise before the answer to command N\n"
+           "  --damaged-before-answer N  a copy of answer N with a damaged checksum before it\n"
            "  --verify-error ADDR  verify answers for the chunk at ADDR report an error (repeatable)\n"
            "  --eeprom-reports     follow program/verify answers with EEPROM reports\n"
            "  --wrong-index-entries  entry answers name an index beyond the file count\n"
@@ -64,6 +70,12 @@ std::string UsageText() {
            "  --full-directory     start with 255 small files\n"
            "  --pace               take real line time at the device's rate\n"
            "  --seed N             for the random faults; default 1\n"
+           "  --command-log FILE   a line a command carried out: number, code, first payload\n"
+           "                       bytes, the time its answer went out (- for none)\n"
+           "  --signal-after N     after the answer to command N, send --signal (INT, TERM or\n"
+           "                       HUP; default INT) to the process whose id is in --signal-pid-file\n"
+           "  --signal NAME\n"
+           "  --signal-pid-file FILE\n"
            "  --trace              every frame both ways on standard error\n"
            "  --stats              timing figures on standard error at exit\n"
            "  --help\n"
@@ -106,7 +118,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
         static const char* const valued[] = {"--device",     "--link",          "--store",         "--capacity",
                                               "--ready-interval", "--noise",     "--corrupt",       "--drop-every",     "--repeat-every",
-                                              "--silence-after",  "--hangup-after", "--verify-error", "--seed"};
+                                              "--silence-after",  "--hangup-after", "--verify-error", "--seed",
+                                              "--silent-after-pull", "--lose-answer", "--answer-twice",
+                                              "--noise-before-answer", "--damaged-before-answer", "--command-log",
+                                              "--signal-after", "--signal", "--signal-pid-file"};
         if (std::find(std::begin(valued), std::end(valued), option) == std::end(valued)) {
             result.error = "unknown option " + option;
             break;
@@ -145,6 +160,24 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             std::uint64_t n = 0;
             good = ParseUnsigned(text, n);
             (option == "--silence-after" ? o.silenceAfter : o.hangupAfter) = n;
+        } else if (option == "--silent-after-pull" || option == "--lose-answer" || option == "--answer-twice" ||
+                   option == "--noise-before-answer" || option == "--damaged-before-answer" ||
+                   option == "--signal-after") {
+            std::uint64_t n = 0;
+            good = ParseUnsigned(text, n) && n != 0;  // commands count from 1
+            std::optional<std::uint64_t>& moment = option == "--silent-after-pull"     ? o.silentAfterPull
+                                                   : option == "--lose-answer"         ? o.loseAnswer
+                                                   : option == "--answer-twice"        ? o.answerTwice
+                                                   : option == "--noise-before-answer" ? o.noiseBeforeAnswer
+                                                   : option == "--damaged-before-answer" ? o.damagedBeforeAnswer
+                                                                                         : o.signalAfter;
+            moment = n;
+        } else if (option == "--signal") {
+            good = text == "INT" || text == "TERM" || text == "HUP";
+            o.signal = text == "TERM" ? SIGTERM : text == "HUP" ? SIGHUP : SIGINT;
+        } else if (option == "--signal-pid-file" || option == "--command-log") {
+            good = !text.empty();
+            (option == "--command-log" ? o.commandLog : o.signalPidFile) = text;
         } else if (option == "--verify-error") {
             std::uint16_t address = 0;
             good = ParseUnsigned(text, address);
@@ -154,6 +187,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         }
         if (!good) result.error = "bad value for " + option + ": " + text;
     }
+    if (result.error.empty() && o.signalAfter.has_value() != !o.signalPidFile.empty())
+        result.error = "--signal-after and --signal-pid-file go together";
     return result;
 }
 

@@ -44,6 +44,7 @@ SimDevice::SimDevice(SimOptions options)
       store_(options_.storeDir, trace_),
       random_(options_.seed) {
     image_.fill(0xFF);
+    store_.LoadImage(image_.data(), image_.size());
     if (options_.samples) store_.ReplaceAll(SampleFiles());
     if (options_.fullDirectory) {
         std::vector<SimFile> files = Files();
@@ -102,8 +103,11 @@ void SimDevice::Receive(const std::uint8_t* data, std::size_t n, std::vector<std
         const std::uint64_t before = counters_.commands;
         HandleFrame(frame, out);
         pos += length + kFrameOverhead;
-        if (events != nullptr && counters_.commands != before)
-            events->push_back({pos - held, out.size(), rx_[pos - length - 1]});
+        if (events != nullptr && counters_.commands != before) {
+            const std::uint8_t* payload = &rx_[pos - length];  // length - 1 bytes after the code
+            const std::uint16_t arg = length >= 3 ? U16(payload) : length == 2 ? payload[0] : 0;
+            events->push_back({pos - held, out.size(), rx_[pos - length - 1], arg, answeredLast_});
+        }
     }
     rx_.erase(rx_.begin(), rx_.begin() + static_cast<std::ptrdiff_t>(pos));
     FlushSkipped();
@@ -132,11 +136,20 @@ void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>
     }
     lastCommand_.assign(frame, frame + frameLength);
     ++counters_.commands;
+    const std::uint64_t n = counters_.commands;
+    const auto at = [n](const std::optional<std::uint64_t>& moment) { return moment && *moment == n; };
+    answeredLast_ = false;
+    if (at(options_.silentAfterPull)) {
+        silent_ = true;
+        Trace("   the device falls silent before answering (silent-after-pull fault)");
+        return;
+    }
 
-    const bool dropped = options_.dropEvery != 0 && ++answerSerial_ % options_.dropEvery == 0;
+    const bool droppedEvery = options_.dropEvery != 0 && ++answerSerial_ % options_.dropEvery == 0;
+    const bool dropped = droppedEvery || at(options_.loseAnswer);
     if (dropped) {
         ++counters_.droppedAnswers;
-        Trace("   answer lost on the line (drop fault)");
+        Trace(droppedEvery ? "   answer lost on the line (drop fault)" : "   answer lost on the line (lose-answer fault)");
     } else {
         CommandCode answerCode = code;
         if (options_.shortAnswers && !answer.empty()) {
@@ -151,9 +164,26 @@ void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>
                                                 : std::vector<std::uint8_t>{static_cast<std::uint8_t>(Files().size())};
             Trace("   answered as another command (unrelated-answers anomaly)");
         }
+        if (at(options_.noiseBeforeAnswer)) {
+            // Never a sync word, so the burst cannot swallow the answer that follows.
+            const std::size_t start = out.size();
+            for (std::size_t i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(0x80 | (random_() & 0x7F)));
+            counters_.noiseBytes += 8;
+            Trace("-> noise (noise-before-answer fault): " + HexBytes(out.data() + start, 8));
+        }
+        if (at(options_.damagedBeforeAnswer)) {
+            std::uint8_t damaged[kMaxFrame];
+            const std::size_t length = BuildFrame(answerCode, answer.data(), answer.size(), damaged);
+            damaged[length - 1] ^= 0x5A;
+            out.insert(out.end(), damaged, damaged + length);
+            ++counters_.corruptedFrames;
+            Trace("-> " + HexBytes(damaged, length));
+            Trace("   a copy of the answer with its checksum damaged (damaged-before-answer fault)");
+        }
         Emit(answerCode, answer.data(), answer.size(), out);
         ++counters_.answers;
-        if (options_.repeatEvery != 0 && counters_.answers % options_.repeatEvery == 0) {
+        answeredLast_ = true;
+        if ((options_.repeatEvery != 0 && counters_.answers % options_.repeatEvery == 0) || at(options_.answerTwice)) {
             Trace("   answer sent twice (repeat fault)");
             Emit(code, answer.data(), answer.size(), out);
         }
@@ -311,6 +341,7 @@ bool SimDevice::ProgramOrVerify(CommandCode code, const std::uint8_t* payload, s
     const std::size_t inImage = std::min(count, kImageSize - address);
     if (code == CommandCode::Program) {
         std::memcpy(image_.data() + address, bytes, inImage);
+        store_.WriteImage(address, bytes, inImage, image_.data(), image_.size());
         if (inImage != count) Trace("   bytes past the end of the image dropped");
         answer = {Lo(static_cast<unsigned>(address)), Hi(static_cast<unsigned>(address)), 0};
         return true;

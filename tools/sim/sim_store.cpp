@@ -131,6 +131,36 @@ void SimStore::Write(std::size_t index, std::size_t pos, const std::uint8_t* byt
     if (fd >= 0) ::close(fd);
 }
 
+void SimStore::LoadImage(std::uint8_t* image, std::size_t size) {
+    if (dir_.empty()) return;
+    std::ifstream in(dir_ + "/image", std::ios::binary);
+    if (!in) return;
+    std::vector<char> held(size);
+    in.read(held.data(), static_cast<std::streamsize>(size));
+    if (in.gcount() != static_cast<std::streamsize>(size)) {
+        Trace("store: " + dir_ + "/image is not " + std::to_string(size) + " bytes; the image starts erased");
+        return;
+    }
+    std::memcpy(image, held.data(), size);
+}
+
+void SimStore::WriteImage(std::size_t address, const std::uint8_t* bytes, std::size_t n, const std::uint8_t* image,
+                          std::size_t size) {
+    if (dir_.empty()) return;
+    const std::string path = dir_ + "/image";
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // The first chunk programmed writes the whole image, erased bytes included.
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        address = 0;
+        bytes = image;
+        n = size;
+    }
+    if (fd < 0 || ::pwrite(fd, bytes, n, static_cast<off_t>(address)) != static_cast<ssize_t>(n))
+        Trace("store: cannot write " + path + ": " + ErrnoText());
+    if (fd >= 0) ::close(fd);
+}
+
 void SimStore::Load() {
     std::ifstream in(dir_ + "/" + kIndexName);
     if (!in) return;  // a fresh store

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -78,6 +79,8 @@ private:
     void HangUp();
     void Trace(const std::string& line) const;
     void Notify();
+    // The command log and the signal, once the answers of `events` went out at `sent`.
+    void AfterCommands(const std::vector<CommandEvent>& events, std::uint64_t commands);
 
     SimOptions options_;
     TraceSink trace_;
@@ -106,6 +109,8 @@ private:
     std::uint64_t written_ = 0;
     std::uint64_t flushed_ = 0;
     std::uint64_t consumedAtCheck_ = 0;
+    std::FILE* commandLog_ = nullptr;
+    bool signalSent_ = false;
 };
 
 }  // namespace brimsel::sim

@@ -73,6 +73,8 @@ struct CommandEvent {
     std::size_t inputEnd = 0;   // input bytes consumed through the command's last byte
     std::size_t outputEnd = 0;  // size of `out` after its answer and the ready that follows
     std::uint8_t code = 0;
+    std::uint16_t arg = 0;      // the first two payload bytes: an address, an index
+    bool answered = false;      // an answer went out (not lost, not cut by silence)
 };
 
 class SimDevice {
@@ -133,6 +135,7 @@ private:
     std::vector<std::uint8_t> lastCommand_;  // frame of the command executed last
     long openFile_ = -1;                     // index of the file data writes go to
     std::uint64_t answerSerial_ = 0;
+    bool answeredLast_ = false;              // the last command handled was answered
     std::vector<bool> entryAsked_;  // repeat-entries: the entries asked for once already
     bool silent_ = false;
     bool hangupDue_ = false;

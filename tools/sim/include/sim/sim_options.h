@@ -2,6 +2,7 @@
 // Settings of the simulated device: what it is, where its files live, and which line faults
 // it plays. The same struct drives the in-process engine (tests) and the brimsel-sim program.
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,6 +39,15 @@ struct SimOptions {
     std::optional<std::uint64_t> hangupAfter;   // the master is closed after this many commands
     std::vector<std::uint16_t> verifyErrorAddresses;  // verify answers for these chunks fail
     std::uint32_t repeatEvery = 0;        // every Nth answer goes out twice; 0: none
+    // Faults struck at one command, counted as silenceAfter and hangupAfter count (from 1).
+    std::optional<std::uint64_t> silentAfterPull;  // command N is carried out, never answered,
+                                                   // and nothing is sent after it: switched
+                                                   // off right after it pulled the command
+    std::optional<std::uint64_t> loseAnswer;       // the answer to command N is lost
+    std::optional<std::uint64_t> answerTwice;      // the answer to command N goes out twice
+    std::optional<std::uint64_t> noiseBeforeAnswer;    // a burst of noise before answer N
+    std::optional<std::uint64_t> damagedBeforeAnswer;  // a copy of answer N with a damaged
+                                                       // checksum goes out before it
     bool doubleReady = false;             // every ready frame goes out twice, as from a device
                                           // whose repeat time runs out while a command is on
                                           // its way
@@ -61,6 +71,13 @@ struct SimOptions {
     bool fullDirectory = false;           // start with 255 small files: the directory is full
     bool pace = false;                    // output and input take real line time
     std::uint64_t seed = 1;               // for every random fault
+
+    // For a driver that strikes at a moment of the program's own: after the answer to
+    // command N went out, `signal` goes to the process whose id is in signalPidFile.
+    std::optional<std::uint64_t> signalAfter;
+    int signal = SIGINT;
+    std::string signalPidFile;
+    std::string commandLog;               // one line a command carried out; empty: none
 
     bool trace = false;                   // every frame both ways, in hex, decoded
     TraceSink traceSink;                  // empty: standard error

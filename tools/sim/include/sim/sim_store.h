@@ -61,6 +61,12 @@ public:
     // Copies `n` bytes to data position `pos` of file `index`; the caller keeps them in range.
     void Write(std::size_t index, std::size_t pos, const std::uint8_t* bytes, std::size_t n);
 
+    // The main program image lives beside the files (`image`, 65536 bytes), so a driver can
+    // read what was programmed. Load leaves `image` as it is when the store holds none.
+    void LoadImage(std::uint8_t* image, std::size_t size);
+    void WriteImage(std::size_t address, const std::uint8_t* bytes, std::size_t n, const std::uint8_t* image,
+                    std::size_t size);
+
 private:
     void Load();
     void SaveIndex();
