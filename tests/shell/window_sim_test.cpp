@@ -241,7 +241,7 @@ TEST_F(WindowWithDevice, AnUploadTheDeviceDidNotStoreIsNamedInTheStatusLine) {
     std::ofstream(path, std::ios::binary) << std::string(100, 'x');
     UploadFile(window->Dialogs(), window->Session().store, path);
     ASSERT_TRUE(Settled());
-    if (path.size() % 2 == 0) path += ' ';
+    // Named as the technician knows it, without the space the device pads the name with.
     EXPECT_EQ(window->StatusText(), Text(("Файл \"" + path + "\" не сохранен в устройстве!").c_str()));
     EXPECT_EQ(device->Files().size(), 255u);
 }
@@ -281,8 +281,7 @@ protected:
 
 TEST_F(WindowPartWay, ClosingAsksFirstNamingTheFileAndAConfirmedCloseEndsTheOperation) {
     StartUploadThatStalls();
-    std::string name = path;
-    if (name.size() % 2 == 0) name += ' ';
+    const std::string name = path;
     const QString question =
         Text(("Идет запись файла \"" + name + "\": файл № 1 останется в устройстве неполным!\n\rЗакрыть программу?").c_str());
 
