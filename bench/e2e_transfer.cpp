@@ -218,7 +218,7 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
     stats.processingTime -= before.processingTime;
     r.commandsSent = stats.device.commands - before.device.commands;
 
-    r.ok = done && finalStatus == "Программирование успешно завершено";
+    r.ok = done && finalStatus == "Операция успешно завершена.";
     if (!r.ok) {
         std::fprintf(stderr, "transfer ended with \"%s\"", finalStatus.c_str());
         for (const auto& e : dialogs.errors) std::fprintf(stderr, "; error box: %s", e.c_str());

@@ -455,9 +455,41 @@ void DeviceJob::StageEnded() {
         case Kind::Refused:
             Fail(kExitInput, "refused", OutcomeText(outcome));
             return;
-        case Kind::ListingMismatch:
-            Fail(kExitDevice, "listing differs", "the listing after the change is not what it must be: " + OutcomeText(outcome));
+        case Kind::ListingMismatch: {
+            // What the device holds, told from what the changes must have left; names
+            // printed as `ls` prints them.
+            const ListingDiff& diff = outcome.listing;
+            const auto name = [](const std::string& utf8) { return Quoted(Utf8ToCp1251(utf8)); };
+            const auto names = [&](const std::vector<std::string>& list) {
+                std::string text;
+                for (std::size_t i = 0; i < list.size(); ++i)
+                    text += (i == 0 ? "" : i + 1 == list.size() ? " and " : ", ") + name(list[i]);
+                return text;
+            };
+            static const char* const kCounts[] = {"no", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+            const auto count = [](std::size_t n) { return n < 10 ? std::string(kCounts[n]) : std::to_string(n); };
+            std::vector<std::string> parts;
+            if (!diff.deleted.empty())
+                parts.push_back("the device deleted " + count(diff.deleted.size()) + " files: " + names(diff.deleted));
+            if (!diff.notStored.empty()) parts.push_back("the device did not store " + names(diff.notStored));
+            for (const ListingDiff::Copies& copies : diff.copies) {
+                std::string list;
+                for (std::size_t i = 0; i < copies.numbers.size(); ++i)
+                    list += (i == 0 ? "" : i + 1 == copies.numbers.size() ? " and " : ", ") +
+                            std::to_string(copies.numbers[i]);
+                parts.push_back("the device holds " + name(copies.name) + " " +
+                                (copies.numbers.size() == 2 ? std::string("twice") : count(copies.numbers.size()) + " times") +
+                                ": numbers " + list);
+            }
+            for (const ListingDiff::Listed& file : diff.unexpected)
+                parts.push_back("the device holds " + name(file.name) + " as number " + std::to_string(file.number) +
+                                ", which it should not");
+            if (parts.empty()) parts.push_back("the device holds the same files, in another order or of other sizes");
+            std::string text = "the listing read after the change is not what the change must leave: ";
+            for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : "; ") + parts[i];
+            Fail(kExitDevice, "listing differs", text);
             return;
+        }
         case Kind::Interrupted: break;
     }
     // The stage went through: every command answered.

@@ -41,9 +41,10 @@ void FirmwareWriter::ReportVerify(const ChunkReport& report) {
         if (lastOfWrite) display_.ShowOutcome(Outcome::Of(Outcome::Kind::Programmed));
         return;
     }
+    // The listing queued behind the image follows; its end is the operation's ("Операция
+    // успешно завершена."): the programming text belongs only to a verify answer that
+    // leaves the queue empty.
     display_.SetStatusText(AddressText("Идет верификация по адресу %Xh", report));
-    // The listing queued behind the image must not end the write with the generic text.
-    if (lastOfWrite) link_.ArmCompletion(Outcome::Of(Outcome::Kind::Programmed));
 }
 
 void FirmwareWriter::VerifyFailed(const ChunkReport& report, bool eeprom) {

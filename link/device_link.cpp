@@ -41,7 +41,10 @@ void DeviceLink::SendHead() {
     std::uint8_t frame[kMaxSendFrame];
     const std::size_t size = BuildFrame(&queue_.head().length, frame);
     // A send the port refused leaves on the line what an earlier send of this head put there.
-    if (port_.SendBytes(frame, static_cast<std::uint16_t>(size))) headOnLine_ = true;
+    if (port_.SendBytes(frame, static_cast<std::uint16_t>(size))) {
+        headOnLine_ = true;
+        headWentOut_ = true;
+    }
     ++sendCount_;
     const std::int64_t rate = port_.BaudRate() > 0 ? port_.BaudRate() : 1;
     headSent_ = true;
@@ -67,31 +70,35 @@ void DeviceLink::CompleteHead() {
     }
     headSent_ = false;
     headOnLine_ = false;
+    headWentOut_ = false;
+    if (endAfterHead_) {
+        Outcome outcome = std::move(*endAfterHead_);
+        endAfterHead_.reset();
+        EndOperation(std::move(outcome));
+        return;
+    }
     if (queue_.empty()) {
-        const Outcome outcome = completion_ ? std::move(*completion_) : Outcome{};
-        completion_.reset();
         CloseLink();
-        display_.ShowOutcome(outcome);
+        display_.ShowOutcome(Outcome{});
     }
     progress_.Left(queue_.size());
     progress_.Counted(queue_.size());
 }
 
 void DeviceLink::AbortQueue() {
+    if (!queue_.empty()) handlers_->QueueDropping();
     queue_.clear();
     headSerial_ = nextSerial_;
     headSent_ = false;
     headOnLine_ = false;
-    completion_.reset();
+    headWentOut_ = false;
+    endAfterHead_.reset();
     progress_.Left(0);
     progress_.Counted(0);
     CloseLink();
 }
 
-void DeviceLink::ArmCompletion(Outcome outcome) {
-    if (completion_ && completion_->kind == Outcome::Kind::NotStored) return;
-    completion_ = std::move(outcome);
-}
+void DeviceLink::EndAfterHead(Outcome outcome) { endAfterHead_ = std::move(outcome); }
 
 CutWrite DeviceLink::DescribeRunning() const {
     CutWrite cut;
@@ -101,6 +108,7 @@ CutWrite DeviceLink::DescribeRunning() const {
 
 void DeviceLink::EndOperation(Outcome outcome) {
     outcome.cut = DescribeRunning();
+    if (!queue_.empty()) handlers_->DescribeNotStarted(outcome.notStarted);
     AbortQueue();
     display_.ShowOutcome(outcome);
 }
@@ -117,18 +125,21 @@ void DeviceLink::ShowQueueLength() {
 void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferLength,
                                     Clock::time_point now) {
     chunkTime_ = now;
-    bool framesSeen = false;
     // A chunk larger than the free room goes in pieces, each parsed before the next.
     while (bufferLength > 0) {
         const std::size_t taken = assembler_.Append(buffer, bufferLength);
         buffer += taken;
         bufferLength -= taken;
         for (auto body = assembler_.Next(); !body.empty(); body = assembler_.Next()) {
-            framesSeen = true;
+            // Sent by the device after it could have read the head: it works on, and the
+            // head is still unanswered (or this frame answers it, and the watchdog restarts).
+            if (headSent_ && !HeadInFlight()) {
+                answering_ = true;
+                answeringAt_ = now;
+            }
             DispatchFrame(*this, *handlers_, body);
         }
     }
-    if (framesSeen) framesSinceProgress_ = true;
     if (progressed_) RestartWatchdog();
     progressed_ = false;
 }
@@ -143,6 +154,10 @@ bool DeviceLink::ActivateComm() {
             port_.OpenPort();
             display_.SetStatusText(link_text::kPortOpened);
             assembler_.Clear();
+            // Nothing of this opening is on the line yet; an answer to what an earlier one
+            // sent completes nothing.
+            ++openings_;
+            headOnLine_ = false;
             port_.SetDtr(true);
         } catch (const PortError& error) {
             Outcome outcome = Outcome::Of(Outcome::Kind::PortNotOpened);
@@ -167,19 +182,19 @@ void DeviceLink::RestartWatchdog() {
     if (!port_.IsOpen()) return;
     watchdog_.SetEnabled(false);
     watchdog_.SetEnabled(true);
-    framesSinceProgress_ = false;
+    answering_ = false;
 }
 
-void DeviceLink::OnWatchdogExpired() {
+void DeviceLink::OnWatchdogExpired(Clock::time_point now) {
     Outcome outcome = Outcome::Of(Outcome::Kind::NoConnection);
-    // Frames came, but none moved the queue on: the device is there and answers something
-    // else than the command at the head.
-    if (framesSinceProgress_ && !queue_.empty()) {
+    // The device went on sending after the head went out, up to the last seconds, and
+    // none of it moved the queue on: it is there and does something else than answer.
+    if (answering_ && now - answeringAt_ <= kAnswerWindow && !queue_.empty()) {
         outcome.kind = Outcome::Kind::NoAnswer;
         outcome.command = queue_.head().code;
         outcome.commandArg = queue_.head().payload[0];
     }
-    framesSinceProgress_ = false;
+    answering_ = false;
     EndOperation(std::move(outcome));
     watchdog_.SetEnabled(false);
 }

@@ -17,6 +17,54 @@ std::string Format(const char* format, auto... args) {
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
+// "A", "A и B", "A, B и C".
+std::string Enumerated(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " и " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+std::string QuotedList(const std::vector<std::string>& names) {
+    std::vector<std::string> quoted;
+    for (const std::string& name : names) quoted.push_back(Quoted(name));
+    return Enumerated(quoted);
+}
+
+std::string Number(int number) { return "№ " + std::to_string(number); }
+
+// What the device holds, told from what the changes must have left.
+std::string DiffText(const ListingDiff& diff) {
+    std::string text;
+    if (!diff.deleted.empty())
+        text += " Устройство удалило больше файлов, чем указано: удалены " + QuotedList(diff.deleted) + ".";
+    if (diff.notStored.size() == 1) text += " Файл " + Quoted(diff.notStored[0]) + " не сохранен в устройстве.";
+    if (diff.notStored.size() > 1) text += " Файлы " + QuotedList(diff.notStored) + " не сохранены в устройстве.";
+    for (const ListingDiff::Copies& copies : diff.copies) {
+        std::vector<std::string> numbers;
+        for (int n : copies.numbers) numbers.push_back(Number(n));
+        text += " Файл " + Quoted(copies.name) + " записан в устройстве " +
+                (copies.numbers.size() == 2 ? "дважды" : "несколько раз") + ": " + Enumerated(numbers) + ".";
+    }
+    if (!diff.unexpected.empty()) {
+        std::vector<std::string> listed;
+        for (const ListingDiff::Listed& file : diff.unexpected)
+            listed.push_back(Quoted(file.name) + " (" + Number(file.number) + ")");
+        text += diff.unexpected.size() == 1 ? " В устройстве лишний файл " + listed[0] + "."
+                                            : " В устройстве лишние файлы: " + Enumerated(listed) + ".";
+    }
+    if (diff.Empty()) text += " Файлы те же, но в другом порядке или другого размера.";
+    return text;
+}
+
+std::string NotStartedText(const std::vector<std::string>& names) {
+    if (names.empty()) return {};
+    if (names.size() == 1) return " Файл " + Quoted(names[0]) + " не записан.";
+    return " Файлы " + QuotedList(names) + " не записаны.";
+}
+
 std::string KindText(const Outcome& o) {
     using Kind = Outcome::Kind;
     switch (o.kind) {
@@ -39,7 +87,8 @@ std::string KindText(const Outcome& o) {
             return {};
         case Kind::NotStored: return "Файл " + Quoted(o.file) + " не сохранен в устройстве!";
         case Kind::Interrupted: return "Операция прервана!";
-        case Kind::ListingMismatch: return "Список файлов устройства не совпадает с ожидаемым!";
+        case Kind::ListingMismatch:
+            return "Список файлов устройства не совпадает с ожидаемым!" + DiffText(o.listing);
     }
     return {};
 }
@@ -48,12 +97,19 @@ std::string CutText(const CutWrite& cut) {
     switch (cut.what) {
         case CutWrite::What::None: return {};
         case CutWrite::What::Upload:
-            if (cut.created)
+            // Without a number the technician finds the file in the listing by its name: a
+            // number guessed could name a good file.
+            if (cut.created) {
+                const std::string done =
+                    Format(" записан не полностью (%zu из %zu байт): ", cut.bytesDone, cut.bytesTotal);
+                if (cut.number > 0) return " Файл " + Quoted(cut.name) + done + Format("удалите файл № %d.", cut.number);
+                return " Файл " + Quoted(cut.name) + done + "найдите его в списке файлов и удалите.";
+            }
+            if (cut.number > 0)
                 return " Файл " + Quoted(cut.name) +
-                       Format(" записан не полностью (%zu из %zu байт): удалите файл № %d.", cut.bytesDone,
-                              cut.bytesTotal, cut.number);
-            return " Файл " + Quoted(cut.name) + Format(" мог остаться в устройстве неполным: проверьте файл № %d.",
-                                                         cut.number);
+                       Format(" может остаться в устройстве неполным: проверьте файл № %d.", cut.number);
+            return " Файл " + Quoted(cut.name) +
+                   " может остаться в устройстве неполным: проверьте список файлов и удалите его, если он там есть.";
         case CutWrite::What::Image:
             if (cut.stage == CutWrite::Stage::Programming)
                 return Format(" В пульте неполная программа (программирование, адрес %Xh, записано %zu из %zu байт): "
@@ -68,7 +124,9 @@ std::string CutText(const CutWrite& cut) {
 
 }  // namespace
 
-std::string OutcomeText(const Outcome& outcome) { return KindText(outcome) + CutText(outcome.cut); }
+std::string OutcomeText(const Outcome& outcome) {
+    return KindText(outcome) + CutText(outcome.cut) + NotStartedText(outcome.notStarted);
+}
 
 const char* PortFailureText(PortFailure failure) noexcept {
     switch (failure) {

@@ -18,11 +18,17 @@ bool DeviceSession::ShowDirectoryEntry(const DirectoryEntryAnswer& entry) { retu
 void DeviceSession::ShowFreeSpace(const FreeSpaceAnswer& free) { store.ShowFreeSpace(free); }
 
 void DeviceSession::RequestDirectory() {
-    // Only the answers to a create and to an erase-all ask for it; a create's listing
-    // checks the file it made.
+    // Only the answers to a create and to an erase-all ask for it; the listing is the
+    // receipt of the change.
     if (!link.Queue().empty() && link.Queue().head().code == CommandCode::CreateFile) store.FileCreated();
-    else store.RequestDirectory();
+    else store.AllErased();
 }
+
+void DeviceSession::FileDeleted(std::uint8_t index) { store.FileDeleted(index); }
+
+void DeviceSession::QueueDropping() { store.QueueDropping(); }
+
+void DeviceSession::DescribeNotStarted(std::vector<std::string>& names) const { store.DescribeNotStarted(names); }
 
 void DeviceSession::ReportProgram(const ChunkReport& report) { firmware.ReportProgram(report); }
 

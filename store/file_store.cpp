@@ -10,6 +10,11 @@
 // create request queues a fresh listing behind the data, which tells whether the device
 // holds the file.
 //
+// Every listing that follows a change is its receipt: the store keeps the directory the
+// device must hold (the last complete listing, a file more at the end for each create the
+// device acknowledged, the entry gone for each delete, none after erasing) and checks the
+// listing against it. Any other listing ends the operation, saying what the device holds.
+//
 // Deleting one file by a double click on its row: the row is the one under the pointer,
 // never merely the selected one, so a double click beside a file must not delete another.
 #include "store/file_store.h"
@@ -25,6 +30,14 @@ namespace {
 
 // The device keeps this much of its free memory beyond an upload's header and data.
 constexpr std::size_t kUploadReserve = 20;
+
+// A stored name as messages show it: in UTF-8, without the space the device pads a name of
+// even length with.
+std::string ShownName(const std::string& cp1251) {
+    std::string name = Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(cp1251.data()), cp1251.size());
+    if (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
 
 }  // namespace
 
@@ -50,13 +63,8 @@ void FileStore::ShowDirectoryHeader(const DirectoryCount& count) {
     for (int i = 0; i < n; ++i) listing_.entries[static_cast<std::size_t>(i)].index = i;
     listing_.freeMemory.reset();
     view_.ListingChanged(listing_);
-    const std::optional<std::uint64_t> asked =
-        link_.Queue().empty() ? std::nullopt : std::optional<std::uint64_t>(link_.HeadSerial());
+    countSeen_ = true;
     RequestDirectoryEntries(n);
-    // The listing an upload's create brought tells, at its free-memory answer, whether the
-    // device holds the file.
-    for (PendingUpload& upload : uploads_)
-        if (asked && upload.checkDirectory == asked) upload.checkFree = link_.LastQueuedSerial();
 }
 
 void FileStore::RequestDirectoryEntries(int n) {
@@ -95,7 +103,94 @@ void FileStore::ShowFreeSpace(const FreeSpaceAnswer& free) {
     freeSpace_ = free.bytes;
     listing_.freeMemory = free.bytes;
     view_.ListingChanged(listing_);
-    if (!link_.Queue().empty()) CheckUploads();
+    // The free memory ends a listing; one whose every entry came is the directory now.
+    const CommandQueue& queue = link_.Queue();
+    if (countSeen_ && !queue.empty() && queue.head().code == CommandCode::FreeSpace) {
+        countSeen_ = false;
+        if (std::all_of(listing_.entries.begin(), listing_.entries.end(),
+                        [](const DirectoryEntry& e) { return e.received; }))
+            ListingComplete();
+    }
+}
+
+void FileStore::ListingComplete() {
+    std::optional<Outcome> mismatch;
+    if (changed_) mismatch = CheckListing();
+    // Reused, not rebuilt: the names keep their room from one listing to the next.
+    expected_.resize(listing_.entries.size());
+    for (std::size_t i = 0; i < expected_.size(); ++i) {
+        expected_[i].name = listing_.entries[i].name;
+        expected_[i].size = expected_[i].sizeWithHeader = listing_.entries[i].size;
+        expected_[i].made = false;
+    }
+    directoryKnown_ = true;
+    deletedAsked_.clear();
+    changed_ = false;
+    changesSinceListing_ = 0;
+    listingOpening_ = link_.Openings();
+    // The uploads this listing has shown no longer take free memory of their own.
+    std::erase_if(uploads_, [](const PendingUpload& u) { return u.created; });
+    if (mismatch) link_.EndAfterHead(std::move(*mismatch));
+}
+
+std::optional<Outcome> FileStore::CheckListing() const {
+    const std::vector<DirectoryEntry>& listed = listing_.entries;
+    const auto holds = [](const DirectoryEntry& l, const ExpectedFile& e) {
+        return l.name == e.name && (l.size == e.size || (e.made && l.size == e.sizeWithHeader));
+    };
+    ListingDiff diff;
+    if (!directoryKnown_) {
+        // Only the uploads acknowledged since are known: they must be the last files.
+        const std::size_t n = expected_.size();
+        const std::size_t first = listed.size() >= n ? listed.size() - n : 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (listed.size() < n || !holds(listed[first + i], expected_[i]))
+                diff.notStored.push_back(ShownName(expected_[i].name));
+    } else {
+        if (listed.size() == expected_.size() && std::equal(listed.begin(), listed.end(), expected_.begin(), holds))
+            return std::nullopt;
+        // Each file that must be there, matched with the first listed one that holds it.
+        std::vector<bool> matched(listed.size(), false);
+        std::vector<std::string> lost;
+        for (const ExpectedFile& e : expected_) {
+            std::size_t i = 0;
+            while (i < listed.size() && (matched[i] || !holds(listed[i], e))) ++i;
+            if (i < listed.size()) matched[i] = true;
+            else if (e.made) diff.notStored.push_back(ShownName(e.name));
+            else lost.push_back(ShownName(e.name));
+        }
+        if (!lost.empty()) {
+            for (const std::string& name : deletedAsked_) diff.deleted.push_back(ShownName(name));
+            diff.deleted.insert(diff.deleted.end(), lost.begin(), lost.end());
+        }
+        for (std::size_t i = 0; i < listed.size(); ++i) {
+            if (matched[i]) continue;
+            std::vector<int> numbers;
+            for (std::size_t j = 0; j < listed.size(); ++j)
+                if (listed[j].name == listed[i].name) numbers.push_back(static_cast<int>(j) + 1);
+            if (numbers.size() == 1) {
+                diff.unexpected.push_back({ShownName(listed[i].name), static_cast<int>(i) + 1});
+                continue;
+            }
+            const std::string name = ShownName(listed[i].name);
+            const bool told = std::any_of(diff.copies.begin(), diff.copies.end(),
+                                          [&](const ListingDiff::Copies& c) { return c.numbers == numbers; });
+            if (!told) diff.copies.push_back({name, std::move(numbers)});
+        }
+    }
+    if (!diff.notStored.empty() && diff.deleted.empty() && diff.copies.empty() && diff.unexpected.empty() &&
+        diff.notStored.size() == 1) {
+        // The one thing wrong: the device did not store the file.
+        Outcome outcome = Outcome::Of(Outcome::Kind::NotStored);
+        outcome.file = diff.notStored.front();
+        for (const ExpectedFile& e : expected_)
+            if (e.made && ShownName(e.name) == outcome.file) outcome.fileSize = e.size;
+        return outcome;
+    }
+    if (diff.Empty() && !directoryKnown_) return std::nullopt;
+    Outcome outcome = Outcome::Of(Outcome::Kind::ListingMismatch);
+    outcome.listing = std::move(diff);
+    return outcome;
 }
 
 // --- adding a file ---
@@ -106,7 +201,6 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
     // Computed in full width: a file cut at the read limit still counts all it was given.
     // The uploads already queued take their share of the free memory first.
     const std::uint64_t cost = plan.header.size() + plan.data.size() + kUploadReserve;
-    ForgetEndedUploads();
     if (static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::int64_t{freeSpace_} - std::int64_t(ReservedBytes()))) <
         cost)
         return Refuse(display_, Refusal::NoRoom, RefusalReason::NoRoom);
@@ -117,7 +211,6 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
     upload.name.assign(plan.header.begin() + 5, plan.header.end() - 2);
     upload.dataSize = plan.data.size();
     upload.cost = cost;
-    upload.number = static_cast<int>(listing_.entries.size() + uploads_.size()) + 1;
     upload.createSerial = link_.LastQueuedSerial() + 1;
     upload.lastSerial = upload.createSerial + (plan.data.size() + kChunkSize - 1) / kChunkSize;
     uploads_.push_back(std::move(upload));
@@ -144,48 +237,73 @@ std::size_t FileStore::ReservedBytes() const noexcept {
     return bytes;
 }
 
-void FileStore::ForgetEndedUploads() {
-    // An upload waits for the next of its commands: the create and its data, the listing
-    // its create brought, that listing's free-memory request. Once that is no longer
-    // queued the queue was dropped, and it waits for nothing.
-    const std::uint64_t head = link_.Queue().empty() ? link_.LastQueuedSerial() + 1 : link_.HeadSerial();
-    std::erase_if(uploads_, [head](const PendingUpload& u) {
-        const std::uint64_t awaited = u.checkFree ? *u.checkFree : u.checkDirectory ? *u.checkDirectory : u.createSerial;
-        return awaited < head;
-    });
-}
-
 void FileStore::FileCreated() {
-    // Called while the create request is still the head: its upload is checked against
-    // the listing this answer brings.
+    // Called while the create request is still the head: the device now holds one file
+    // more, last, and the listing this answer brings must show it.
     const std::uint64_t created = link_.HeadSerial();
+    for (PendingUpload& upload : uploads_) {
+        if (upload.createSerial != created) continue;
+        upload.created = true;
+        ExpectedFile file;
+        file.name = upload.name;
+        file.size = static_cast<std::uint16_t>(upload.dataSize);
+        file.sizeWithHeader = static_cast<std::uint16_t>(upload.dataSize + 7 + upload.name.size());
+        file.made = true;
+        expected_.push_back(std::move(file));
+    }
+    changed_ = true;
+    ++changesSinceListing_;
     RequestDirectory();
-    for (PendingUpload& upload : uploads_)
-        if (upload.createSerial == created) upload.checkDirectory = link_.LastQueuedSerial();
 }
 
-void FileStore::CheckUploads() {
-    const std::uint64_t free = link_.HeadSerial();
-    for (auto it = uploads_.begin(); it != uploads_.end();) {
-        if (it->checkFree != free) {
-            ++it;
-            continue;
-        }
-        // The directory entry gives the data length as this device stores it; a device that
-        // counts the header in is taken at its word too.
-        const std::uint16_t d = static_cast<std::uint16_t>(it->dataSize);
-        const std::uint16_t hd = static_cast<std::uint16_t>(it->dataSize + 7 + it->name.size());
-        const bool stored = std::any_of(listing_.entries.begin(), listing_.entries.end(), [&](const DirectoryEntry& e) {
-            return e.received && e.name == it->name && (e.size == d || e.size == hd);
-        });
-        if (!stored) {
-            Outcome outcome = Outcome::Of(Outcome::Kind::NotStored);
-            outcome.file = Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(it->name.data()), it->name.size());
-            outcome.fileSize = it->dataSize;
-            link_.ArmCompletion(std::move(outcome));
-        }
-        it = uploads_.erase(it);
+void FileStore::FileDeleted(std::uint8_t index) {
+    changed_ = true;
+    ++changesSinceListing_;
+    if (directoryKnown_ && index < expected_.size()) {
+        deletedAsked_.push_back(expected_[index].name);
+        expected_.erase(expected_.begin() + index);
+    } else {
+        ForgetDirectory();
     }
+}
+
+void FileStore::AllErased() {
+    directoryKnown_ = true;
+    expected_.clear();
+    deletedAsked_.clear();
+    changed_ = true;
+    ++changesSinceListing_;
+    RequestDirectory();
+}
+
+void FileStore::ForgetDirectory() {
+    directoryKnown_ = false;
+    expected_.clear();
+    deletedAsked_.clear();
+}
+
+void FileStore::QueueDropping() {
+    const CommandQueue& queue = link_.Queue();
+    if (!queue.empty() && link_.HeadWentOut()) {
+        const CommandCode head = queue.head().code;
+        // The device may have made the change or not: only a listing tells.
+        if (head == CommandCode::CreateFile || head == CommandCode::DeleteFile || head == CommandCode::ClearAll) {
+            ForgetDirectory();
+            ++changesSinceListing_;
+        }
+    }
+    // The changes' receipt is dropped with the queue; a later listing only shows the directory.
+    changed_ = false;
+    countSeen_ = false;
+    uploads_.clear();
+}
+
+void FileStore::DescribeNotStarted(std::vector<std::string>& names) const {
+    if (link_.Queue().empty()) return;
+    const std::uint64_t head = link_.HeadSerial();
+    for (const PendingUpload& upload : uploads_)
+        if (upload.createSerial > head || (upload.createSerial == head && !link_.HeadWentOut()))
+            names.push_back(ShownName(upload.name));
 }
 
 void FileStore::DescribeCut(CutWrite& cut) const {
@@ -193,10 +311,16 @@ void FileStore::DescribeCut(CutWrite& cut) const {
     const std::uint64_t head = link_.HeadSerial();
     for (const PendingUpload& upload : uploads_) {
         if (head < upload.createSerial || head > upload.lastSerial) continue;
+        // A create that never went out began nothing.
+        if (head == upload.createSerial && !link_.HeadWentOut()) return;
         cut.what = CutWrite::What::Upload;
-        cut.name = Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(upload.name.data()), upload.name.size());
-        cut.number = upload.number;
+        cut.name = ShownName(upload.name);
         cut.created = head > upload.createSerial;
+        // Its number only when a listing of this opening of the port tells it, with no
+        // change since but this upload's own create: the file is then the last one.
+        if (directoryKnown_ && listingOpening_ != 0 && listingOpening_ == link_.Openings() &&
+            changesSinceListing_ == (cut.created ? 1 : 0))
+            cut.number = static_cast<int>(expected_.size()) + (cut.created ? 0 : 1);
         const std::uint64_t chunks = cut.created ? head - upload.createSerial - 1 : 0;
         cut.bytesDone = std::min<std::size_t>(upload.dataSize, chunks * kChunkSize);
         cut.bytesTotal = upload.dataSize;

@@ -24,7 +24,7 @@ TEST_F(ErasingAll, AsksFirstAndTheAnswerBringsAFreshListing) {
     EXPECT_EQ(session.link.Queue()[0].length, 1);
     EXPECT_EQ(display.progressMax, 1u);
     // The device's answer brings a fresh listing before the erase request goes.
-    Feed(MakeFrame(CommandCode::ClearAll));
+    AnswerHead(MakeFrame(CommandCode::ClearAll));
     ASSERT_EQ(Queued().size(), 1u);
     EXPECT_EQ(session.link.Queue()[0].code, CommandCode::Directory);
     EXPECT_EQ(display.counter, "1");

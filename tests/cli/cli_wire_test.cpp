@@ -82,7 +82,7 @@ TEST_F(SameBytes, PutSendsWhatTheAddFileButtonSends) {
 
 TEST_F(SameBytes, FlashSendsWhatTheWriteProgramButtonSends) {
     Compare({"flash"}, WriteFile("main.fwb", Pattern(4001, 5)), false,
-            [](IDialogs& d, DeviceSession& s) { WriteImage(d, s.firmware); }, firmware_text::kProgrammingDone);
+            [](IDialogs& d, DeviceSession& s) { WriteImage(d, s.firmware); }, link_text::kDone);
 }
 
 TEST_F(SameBytes, TheTraceShowsTheFramesAsTheDeviceDoes) {

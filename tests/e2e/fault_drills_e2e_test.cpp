@@ -64,9 +64,8 @@ TEST_P(FaultDrill, EndsAsOverACleanLine) {
             break;
     }
     ASSERT_TRUE(Settled(120000)) << fault.name;
-    EXPECT_EQ(display.status, operation == Operation::Firmware ? "Программирование успешно завершено"
-                                                                : "Операция успешно завершена.")
-        << fault.name;
+    // An image write ends with the listing behind it, as every operation does.
+    EXPECT_EQ(display.status, "Операция успешно завершена.") << fault.name;
 
     auto files = before;
     if (operation == Operation::Upload) {
@@ -159,12 +158,16 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
         ASSERT_EQ(outcome.cut.what, CutWrite::What::Upload);
         EXPECT_TRUE(outcome.cut.created);
         EXPECT_LT(outcome.cut.bytesDone, 2000u);
-        // The number it names is the file's in the device: `rm N` removes that one.
+        // The listing was read on an earlier opening of the port: the file is named, not
+        // numbered, and the device holds it at its full size, last.
+        EXPECT_EQ(outcome.cut.number, 0);
         const auto held = sim->Files();
-        ASSERT_GE(held.size(), static_cast<std::size_t>(outcome.cut.number));
-        const auto& file = held[static_cast<std::size_t>(outcome.cut.number - 1)];
-        EXPECT_EQ(Cp1251ToUtf8(file.name.data(), file.name.size()), outcome.cut.name);
-        EXPECT_EQ(file.data.size(), 2000u);
+        ASSERT_FALSE(held.empty());
+        std::string name = Cp1251ToUtf8(held.back().name.data(), held.back().name.size());
+        if (!name.empty() && name.back() == ' ') name.pop_back();
+        EXPECT_EQ(name, outcome.cut.name);
+        EXPECT_EQ(held.back().data.size(), 2000u);
+        EXPECT_NE(display.status.find("найдите его в списке файлов и удалите."), std::string::npos) << display.status;
     } else {
         ASSERT_EQ(outcome.cut.what, CutWrite::What::Image);
         EXPECT_EQ(outcome.cut.stage, CutWrite::Stage::Programming);
@@ -206,9 +209,9 @@ const std::vector<Anomaly>& Anomalies() {
     using K = Outcome::Kind;
     static const std::vector<Anomaly> anomalies = {
         {"entries in reverse order", [](sim::SimOptions& o) { o.reverseEntries = true; }, K::Done, K::Done,
-         K::Programmed, {}, {}, {}},
+         K::Done, {}, {}, {}},
         {"each entry first answered with the one before", [](sim::SimOptions& o) { o.repeatEntries = true; },
-         K::Done, K::Done, K::Programmed, {}, {}, {}},
+         K::Done, K::Done, K::Done, {}, {}, {}},
         {"entries with a wrong index", [](sim::SimOptions& o) { o.wrongIndexEntries = true; }, K::NoAnswer,
          K::NoAnswer, K::NoAnswer, CommandCode::DirectoryEntry, CommandCode::DirectoryEntry, CommandCode::DirectoryEntry},
         {"answers a byte short", [](sim::SimOptions& o) { o.shortAnswers = true; }, K::NoAnswer, K::NoAnswer,
@@ -216,9 +219,9 @@ const std::vector<Anomaly>& Anomalies() {
         {"answers to another command", [](sim::SimOptions& o) { o.unrelatedAnswers = true; }, K::NoAnswer,
          K::NoAnswer, K::NoAnswer, CommandCode::Directory, CommandCode::CreateFile, CommandCode::Program},
         {"a create acknowledged but not carried out", [](sim::SimOptions& o) { o.createStoresNothing = true; },
-         K::Done, K::NotStored, K::Programmed, {}, {}, {}},
+         K::Done, K::NotStored, K::Done, {}, {}, {}},
         {"a full directory of 255 files", [](sim::SimOptions& o) { o.fullDirectory = true; }, K::Done,
-         K::NotStored, K::Programmed, {}, {}, {}},
+         K::NotStored, K::Done, {}, {}, {}},
     };
     return anomalies;
 }
@@ -266,9 +269,8 @@ TEST_P(AnomalyDrill, EndsWithAnOutcomeThatTellsTheTruth) {
         EXPECT_EQ(display.status.rfind("Устройство не отвечает на команду!", 0), 0u) << anomaly.name;
     }
     if (expected == Outcome::Kind::NotStored) {
-        // The device name: the full path, with one space added to a name of even length.
-        std::string name = *dialogs.chosenFile;
-        if (name.size() % 2 == 0) name += ' ';
+        // The device name: the full path, shown without the space the device pads it with.
+        const std::string name = *dialogs.chosenFile;
         EXPECT_EQ(display.status, "Файл \"" + name + "\" не сохранен в устройстве!") << anomaly.name;
     }
     if (expected == Outcome::Kind::Done) EXPECT_EQ(Rows(), ExpectedRows(sim->Files(), sim->FreeSpace())) << anomaly.name;

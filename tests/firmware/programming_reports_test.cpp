@@ -16,8 +16,8 @@ protected:
     }
     // The device answers a listing with no files and 16 bytes free.
     void ReadEmptyListing() {
-        Feed(MakeFrame(CommandCode::Directory, {0}));
-        Feed(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
+        AnswerHead(MakeFrame(CommandCode::Directory, {0}));
+        AnswerHead(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
     }
 };
 
@@ -39,30 +39,26 @@ TEST_F(ProgrammingReports, TextsForEachCodeWithAndWithoutCommandsLeft) {
         Open();
         if (c.code == CommandCode::Program || c.code == CommandCode::Verify) QueueChunk(c.code, c.address);
         if (c.more) session.store.RequestDirectory();
-        Feed(Answer(c.code, c.address));
+        AnswerHead(Answer(c.code, c.address));
         EXPECT_EQ(display.status, c.text) << int(c.code) << " more=" << c.more;
         EXPECT_EQ(session.link.Queue().size(), c.more ? 1u : 0u);
     }
 }
 
-TEST_F(ProgrammingReports, AWriteEndsWithItsOwnTextOnceItsListingIsRead) {
+// A verified write ends, once the listing behind it is read, as every operation does: the
+// programming text belongs only to a verify answer that leaves the queue empty.
+TEST_F(ProgrammingReports, AVerifiedWriteEndsWithItsListing) {
     ASSERT_TRUE(session.firmware.QueueImage(Frame(64, 0x42)).Queued());
-    Feed(Answer(CommandCode::Program, 0));
-    Feed(Answer(CommandCode::Program, 32));
-    Feed(Answer(CommandCode::Verify, 0));
-    Feed(Answer(CommandCode::Verify, 32));
+    AnswerHead(Answer(CommandCode::Program, 0));
+    AnswerHead(Answer(CommandCode::Program, 32));
+    AnswerHead(Answer(CommandCode::Verify, 0));
+    AnswerHead(Answer(CommandCode::Verify, 32));
     EXPECT_EQ(display.status, "Идет верификация по адресу 20h");
     ReadEmptyListing();
     EXPECT_TRUE(session.link.Queue().empty());
-    EXPECT_EQ(display.status, "Программирование успешно завершено");
-    ASSERT_FALSE(display.outcomes.empty());
-    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::Programmed);
-
-    // The text belongs to that write alone: the next listing ends as usual.
-    Open();
-    session.store.RequestDirectory();
-    ReadEmptyListing();
     EXPECT_EQ(display.status, "Операция успешно завершена.");
+    ASSERT_FALSE(display.outcomes.empty());
+    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::Done);
 }
 
 // Only the answer to the last verify chunk of the image a write queued earns the text: a
@@ -70,13 +66,13 @@ TEST_F(ProgrammingReports, AWriteEndsWithItsOwnTextOnceItsListingIsRead) {
 TEST_F(ProgrammingReports, AStrayVerifyAnswerEarnsNoSuccessText) {
     SetFreeSpace(1000);
     ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(40, 1)).Queued());
-    Feed(MakeFrame(CommandCode::CreateFile));
-    Feed(Answer(CommandCode::Verify, 0x20));
-    Feed(MakeFrame(CommandCode::WriteFileData));
-    Feed(MakeFrame(CommandCode::WriteFileData));
-    Feed(MakeFrame(CommandCode::Directory, {1}));
-    Feed(MakeFrame(CommandCode::DirectoryEntry, {0, 0, 1, 0, 40, 0, 5, 'a', '.', 'y', 'p', 'l'}));
-    Feed(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
+    AnswerHead(MakeFrame(CommandCode::CreateFile));
+    AnswerHead(Answer(CommandCode::Verify, 0x20));
+    AnswerHead(MakeFrame(CommandCode::WriteFileData));
+    AnswerHead(MakeFrame(CommandCode::WriteFileData));
+    AnswerHead(MakeFrame(CommandCode::Directory, {1}));
+    AnswerHead(MakeFrame(CommandCode::DirectoryEntry, {0, 0, 1, 0, 40, 0, 5, 'a', '.', 'y', 'p', 'l'}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.status, "Операция успешно завершена.");
     ASSERT_FALSE(display.outcomes.empty());
@@ -87,7 +83,7 @@ TEST_F(ProgrammingReports, AWriteCutOffBeforeItsListingEndsEndsWithTheCause) {
     Open();
     QueueChunk(CommandCode::Verify, 0x20);
     session.store.RequestDirectory();
-    Feed(Answer(CommandCode::Verify, 0x20));
+    AnswerHead(Answer(CommandCode::Verify, 0x20));
     session.link.OnWatchdogExpired();
     EXPECT_EQ(display.status, "Нет связи с устройством!");
     Open();
@@ -99,7 +95,7 @@ TEST_F(ProgrammingReports, AWriteCutOffBeforeItsListingEndsEndsWithTheCause) {
 TEST_F(ProgrammingReports, AnswerForAnotherLowByteIsReportedAndLeavesTheHead) {
     Open();
     QueueChunk(CommandCode::Program, 0x0020);
-    Feed(Answer(CommandCode::Program, 0x0040));
+    AnswerHead(Answer(CommandCode::Program, 0x0040));
     EXPECT_EQ(display.status, "Идет программирование по адресу 40h");
     EXPECT_EQ(session.link.Queue().size(), 1u);
     Feed(ReadyFrame());
@@ -111,15 +107,15 @@ TEST_F(ProgrammingReports, AnswerForAnAddress256ApartCompletesTheHead) {
     Open();
     QueueChunk(CommandCode::Program, 0x0120);
     session.store.RequestDirectory();
-    Feed(Answer(CommandCode::Program, 0x0220));
+    AnswerHead(Answer(CommandCode::Program, 0x0220));
     EXPECT_EQ(session.link.Queue().size(), 1u);
     EXPECT_EQ(display.status, "Идет программирование по адресу 220h");
 }
 
 TEST_F(ProgrammingReports, VerificationErrorOnTheFirstChunkDropsEverything) {
     session.firmware.QueueImage(Frame(100, 0x42));
-    for (int i = 0; i < 4; ++i) Feed(Answer(CommandCode::Program, static_cast<std::uint16_t>(i * 32)));
-    Feed(Answer(CommandCode::Verify, 0, 0x01));
+    for (int i = 0; i < 4; ++i) AnswerHead(Answer(CommandCode::Program, static_cast<std::uint16_t>(i * 32)));
+    AnswerHead(Answer(CommandCode::Verify, 0, 0x01));
     EXPECT_EQ(display.status, "Ошибка верификации по адресу 0h!");
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.counter, "0");
@@ -135,7 +131,7 @@ TEST_F(ProgrammingReports, ProgramAnswerNeverAbortsWhateverItsThirdByte) {
     Open();
     QueueChunk(CommandCode::Program, 0);
     session.store.RequestDirectory();
-    Feed(Answer(CommandCode::Program, 0, 0xFF));
+    AnswerHead(Answer(CommandCode::Program, 0, 0xFF));
     EXPECT_EQ(session.link.Queue().size(), 1u);
     EXPECT_TRUE(port.open);
 }
@@ -143,10 +139,10 @@ TEST_F(ProgrammingReports, ProgramAnswerNeverAbortsWhateverItsThirdByte) {
 TEST_F(ProgrammingReports, EepromAnswersNeverDropTheHeadButTheirErrorAborts) {
     Open();
     QueueChunk(CommandCode::Program, 0);
-    Feed(Answer(CommandCode::EepromVerify, 0, 0));
+    AnswerHead(Answer(CommandCode::EepromVerify, 0, 0));
     EXPECT_EQ(session.link.Queue().size(), 1u);
     EXPECT_EQ(display.status, "Идет верификация EEPROM по адресу 0h");
-    Feed(Answer(CommandCode::EepromVerify, 0x80, 2));
+    AnswerHead(Answer(CommandCode::EepromVerify, 0x80, 2));
     EXPECT_EQ(display.status, "Ошибка верификации EEPROM по адресу 80h!");
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_FALSE(port.open);
@@ -155,7 +151,7 @@ TEST_F(ProgrammingReports, EepromAnswersNeverDropTheHeadButTheirErrorAborts) {
 TEST_F(ProgrammingReports, ErrorInAnAnswerMatchingNothingStillAborts) {
     Open();
     session.store.RequestDirectory();
-    Feed(Answer(CommandCode::Verify, 0x60, 9));
+    AnswerHead(Answer(CommandCode::Verify, 0x60, 9));
     EXPECT_EQ(display.status, "Ошибка верификации по адресу 60h!");
     EXPECT_TRUE(session.link.Queue().empty());
 }
@@ -186,8 +182,8 @@ TEST_F(ProgrammingReports, ACutWriteNamesItsStageAndAddress) {
         display.outcomes.clear();
         session.link.AbortQueue();
         ASSERT_TRUE(session.firmware.QueueImage(Frame(100, 0x42)).Queued());
-        for (int i = 0; i < c.programmed; ++i) Feed(Answer(CommandCode::Program, static_cast<std::uint16_t>(i * 32)));
-        for (int i = 0; i < c.verified; ++i) Feed(Answer(CommandCode::Verify, static_cast<std::uint16_t>(i * 32)));
+        for (int i = 0; i < c.programmed; ++i) AnswerHead(Answer(CommandCode::Program, static_cast<std::uint16_t>(i * 32)));
+        for (int i = 0; i < c.verified; ++i) AnswerHead(Answer(CommandCode::Verify, static_cast<std::uint16_t>(i * 32)));
         session.link.OnLineLost();
         ASSERT_EQ(display.outcomes.size(), 1u) << c.name;
         const Outcome& o = display.outcomes[0];
@@ -201,8 +197,8 @@ TEST_F(ProgrammingReports, ACutWriteNamesItsStageAndAddress) {
     // Through both passes, with only the listing left, the write cuts nothing.
     session.link.AbortQueue();
     ASSERT_TRUE(session.firmware.QueueImage(Frame(32, 0x42)).Queued());
-    Feed(Answer(CommandCode::Program, 0));
-    Feed(Answer(CommandCode::Verify, 0));
+    AnswerHead(Answer(CommandCode::Program, 0));
+    AnswerHead(Answer(CommandCode::Verify, 0));
     EXPECT_FALSE(session.link.DescribeRunning().Cut());
 }
 

@@ -82,6 +82,7 @@ class EachAnswer : public Dispatcher, public ::testing::WithParamInterface<Case>
 TEST_P(EachAnswer, ActsByTheTable) {
     const Case& c = GetParam();
     for (const auto& [code, payload] : c.queued) Queue(code, payload);
+    Feed(ReadyFrame());  // the head goes out
     Feed(c.answer);
     EXPECT_EQ(CallNames(), c.calls);
     EXPECT_EQ(link.Queue().size(), c.queueAfter);
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Dispatcher, EachAnswer, ::testing::ValuesIn(AnswerCases
 TEST_F(Dispatcher, AnEntryTheListingRefusesCompletesNothing) {
     Queue(CommandCode::DirectoryEntry, {1});
     handlers.acceptEntries = false;
-    Feed(MakeFrame(CommandCode::DirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}));
+    AnswerHead(MakeFrame(CommandCode::DirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}));
     EXPECT_EQ(CallNames(), std::vector<std::string>{"ShowDirectoryEntry"});
     ASSERT_EQ(link.Queue().size(), 1u);
     EXPECT_EQ(link.Queue().head().payload[0], 1);
@@ -126,10 +127,59 @@ TEST_F(Dispatcher, HandlersGetTheAnswersFieldsDecoded) {
         Open();
         handlers.calls.clear();
         Queue(c.code, c.code == CommandCode::DirectoryEntry ? Frame{0} : Frame(35, 0));
-        Feed(MakeFrame(c.code, c.payload));
+        AnswerHead(MakeFrame(c.code, c.payload));
         ASSERT_EQ(handlers.calls.size(), 1u);
         EXPECT_EQ(handlers.calls[0].fields, c.fields);
         EXPECT_EQ(handlers.calls[0].text, c.text);
+    }
+}
+
+// An answer completes only the command on the line. The same answer once more, before the
+// next command went out (a device that answers twice), or an answer to what an earlier
+// opening of the port sent, completes nothing: taken for the head, it would skip a command
+// the device never received (an upload's data chunk left 0xFF).
+TEST_F(Dispatcher, AnAnswerCompletesOnlyTheCommandOnTheLine) {
+    const Frame chunk(35, 0);
+    const struct {
+        const char* name;
+        CommandCode code;
+        Frame payload;
+        Frame answer;
+    } cases[] = {
+        {"directory", CommandCode::Directory, {}, {0}},
+        {"entry", CommandCode::DirectoryEntry, {0}, {0, 0, 1, 0, 5, 0, 1, 'A'}},
+        {"free memory", CommandCode::FreeSpace, {}, {1, 0}},
+        {"erase all", CommandCode::ClearAll, {}, {}},
+        {"delete", CommandCode::DeleteFile, {0}, {}},
+        {"create", CommandCode::CreateFile, {1}, {}},
+        {"file data", CommandCode::WriteFileData, {0}, {}},
+        {"program chunk", CommandCode::Program, chunk, {0, 0}},
+        {"verify chunk", CommandCode::Verify, chunk, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.AbortQueue();
+        Open();
+        Queue(c.code, c.payload);
+        Queue(c.code, c.payload);
+        Queue(c.code, c.payload);
+        Feed(MakeFrame(c.code, c.answer));
+        EXPECT_EQ(link.Queue().size(), 3u) << "the head has not gone out";
+        AnswerHead(MakeFrame(c.code, c.answer));
+        EXPECT_EQ(link.Queue().size(), 2u) << "the head on the line";
+        Feed(MakeFrame(c.code, c.answer));
+        EXPECT_EQ(link.Queue().size(), 2u) << "the same answer again, the next command not sent";
+        Feed(ReadyFrame());
+        EXPECT_EQ(port.sent.size(), 2u);
+        // The port closes and opens again under the command (the settings dialog): what
+        // the earlier opening sent is not on this line.
+        port.ClosePort();
+        ASSERT_TRUE(link.ActivateComm());
+        Feed(MakeFrame(c.code, c.answer));
+        EXPECT_EQ(link.Queue().size(), 2u) << "an answer from before the port was opened";
+        AnswerHead(MakeFrame(c.code, c.answer));
+        EXPECT_EQ(link.Queue().size(), 1u) << "sent again on this opening";
+        port.sent.clear();
     }
 }
 
@@ -143,7 +193,7 @@ TEST_F(Dispatcher, ReadySendsTheHeadEachTimeUntilItsAnswerArrives) {
     ASSERT_EQ(port.sent.size(), 2u);
     EXPECT_EQ(port.sent[0], MakeFrame(CommandCode::Directory));
     EXPECT_EQ(port.sent[1], MakeFrame(CommandCode::Directory));
-    Feed(MakeFrame(CommandCode::Directory, {0}));
+    AnswerHead(MakeFrame(CommandCode::Directory, {0}));
     Feed(ReadyFrame());
     EXPECT_EQ(port.sent.back(), MakeFrame(CommandCode::FreeSpace));
     EXPECT_EQ(link.Queue().size(), 1u);
@@ -151,7 +201,7 @@ TEST_F(Dispatcher, ReadySendsTheHeadEachTimeUntilItsAnswerArrives) {
 
 TEST_F(Dispatcher, LastAnswerShowsItsDataThenEndsTheOperation) {
     Queue(CommandCode::FreeSpace);
-    Feed(MakeFrame(CommandCode::FreeSpace, {0, 0}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0, 0}));
     EXPECT_EQ(handlers.calls.size(), 1u);
     EXPECT_EQ(display.status, "Операция успешно завершена.");
     EXPECT_FALSE(port.open);
@@ -161,6 +211,7 @@ TEST_F(Dispatcher, LastAnswerShowsItsDataThenEndsTheOperation) {
 
 TEST_F(Dispatcher, FramesAfterTheLastAnswerInTheSameChunkAreStillParsed) {
     Queue(CommandCode::FreeSpace);
+    Feed(ReadyFrame());
     const Frame both = [] {
         Frame f = MakeFrame(CommandCode::FreeSpace, {1, 0});
         const Frame r = MakeFrame(CommandCode::EepromProgram, {4, 0});

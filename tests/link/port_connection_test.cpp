@@ -99,6 +99,7 @@ TEST_F(PortConnection, OnlyProgressRestartsTheWatchdog) {
         if (c.queued) {
             Queue(CommandCode::Directory);
             Queue(CommandCode::FreeSpace);
+            Feed(ready);  // the head goes out
         }
         const int starts = watchdog.starts;
         watchdog.enabled = false;
@@ -108,20 +109,37 @@ TEST_F(PortConnection, OnlyProgressRestartsTheWatchdog) {
     }
 }
 
-// When it expires, the outcome tells a silent device from one that answers other things.
-TEST_F(PortConnection, ExpiryNamesTheCommandADeviceThatAnswersOtherThingsLeftUnanswered) {
+// When it expires, the outcome tells a device that fell silent from one that went on
+// sending after the command went out: only the second is "no answer", naming the command.
+TEST_F(PortConnection, ExpiryTellsASilentDeviceFromOneThatAnswersOtherThings) {
+    using std::chrono::seconds;
+    const Frame entryForAnotherIndex = MakeFrame(CommandCode::DirectoryEntry, {9, 0, 1, 0, 5, 0, 1, 'A'});
+    const Frame readyTwice = [] {
+        Frame f = ReadyFrame();
+        f.insert(f.end(), ReadyFrame().begin(), ReadyFrame().end());
+        return f;
+    }();
     struct Case {
         const char* name;
-        std::vector<Frame> chunks;
+        std::vector<Frame> chunks;  // a second apart, the first pulls the command
+        seconds expiresAfterLast;
         Outcome::Kind kind;
     };
     const Case cases[] = {
-        {"silence", {}, Outcome::Kind::NoConnection},
-        {"garbage", {Frame(40, 0xA5)}, Outcome::Kind::NoConnection},
-        {"ready frames only", {ReadyFrame(), ReadyFrame()}, Outcome::Kind::NoAnswer},
-        {"entry answers for an index never announced", {MakeFrame(CommandCode::DirectoryEntry, {9, 0, 1, 0, 5, 0, 1, 'A'})},
+        {"silence", {}, seconds(20), Outcome::Kind::NoConnection},
+        {"garbage", {Frame(40, 0xA5)}, seconds(1), Outcome::Kind::NoConnection},
+        {"switched off right after it pulled the command", {ReadyFrame()}, seconds(19), Outcome::Kind::NoConnection},
+        {"a ready that crossed the command, then silence", {readyTwice}, seconds(19), Outcome::Kind::NoConnection},
+        {"readies that pull the command again and again", {ReadyFrame(), ReadyFrame(), ReadyFrame()}, seconds(1),
          Outcome::Kind::NoAnswer},
-        {"an answer to another command", {MakeFrame(CommandCode::FreeSpace, {1, 0})}, Outcome::Kind::NoAnswer},
+        {"entry answers for an index never announced", {ReadyFrame(), entryForAnotherIndex}, seconds(1),
+         Outcome::Kind::NoAnswer},
+        {"an answer to another command", {ReadyFrame(), MakeFrame(CommandCode::FreeSpace, {1, 0})}, seconds(1),
+         Outcome::Kind::NoAnswer},
+        {"answers to other commands, then switched off", {ReadyFrame(), entryForAnotherIndex, ReadyFrame()},
+         seconds(10), Outcome::Kind::NoConnection},
+        {"the last sign just inside the window", {ReadyFrame(), ReadyFrame()}, DeviceLink::kAnswerWindow,
+         Outcome::Kind::NoAnswer},
     };
     for (const Case& c : cases) {
         display.outcomes.clear();
@@ -129,7 +147,7 @@ TEST_F(PortConnection, ExpiryNamesTheCommandADeviceThatAnswersOtherThingsLeftUna
         handlers.acceptEntries = false;
         Queue(CommandCode::DirectoryEntry, {2});
         for (const Frame& chunk : c.chunks) Feed(chunk);
-        link.OnWatchdogExpired();
+        link.OnWatchdogExpired(now + c.expiresAfterLast);
         ASSERT_EQ(display.outcomes.size(), 1u) << c.name;
         const Outcome& o = display.outcomes.back();
         EXPECT_EQ(o.kind, c.kind) << c.name;
@@ -195,7 +213,7 @@ TEST_F(PortConnection, ExpiryAbortsEverythingAndReportsTheLostConnection) {
 TEST_F(PortConnection, NoRestartAfterTheQueueRanEmptyOrAfterClosing) {
     Open();
     Queue(CommandCode::FreeSpace);
-    Feed(MakeFrame(CommandCode::FreeSpace, {5, 0}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {5, 0}));
     EXPECT_FALSE(watchdog.enabled);
     EXPECT_EQ(display.status, "Операция успешно завершена.");
     // A chunk the port delivered before it closed changes nothing.

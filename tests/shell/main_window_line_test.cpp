@@ -2,8 +2,11 @@
 // may not open. A pseudo-terminal stands in for the port, so these run where pseudo-terminals
 // exist.
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QLabel>
 #include <QToolButton>
 
+#include "event_wait.h"
 #include "fakes.h"
 #include "file_table_grid.h"
 #include "pseudo_terminal.h"
@@ -15,6 +18,72 @@ namespace {
 
 using MainWindowTest = ShellTest;
 
+// The device pulls the command at the head with a ready frame and answers it: an answer
+// completes only a command that went out.
+void Pulled(MainWindow& window, const Frame& answer) {
+    for (const Frame* frame : {&ReadyFrame(), &answer}) window.Session().link.OnBytesReceived(frame->data(), frame->size());
+}
+
+TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
+    PseudoTerminal line;
+    Store("ComPort", QString::fromStdString(line.Path()));
+    Start();
+    window->show();  // the start-up listing is queued; its commands go out on the line
+    const auto feed = [&](const Frame& frame) { Pulled(*window, frame); };
+    feed(DirectoryCount(2));
+    // "Перекрёсток.x0" and "План" in code page 1251.
+    feed(DirectoryEntry(0, 0x5A17, 1234, {0xCF, 0xE5, 0xF0, 0xE5, 0xEA, 0xF0, 0xB8, 0xF1, 0xF2, 0xEE, 0xEA, '.', 'x', '0'}));
+    feed(DirectoryEntry(1, 0x8000, 0, {0xCF, 0xEB, 0xE0, 0xED}));
+    feed(FreeMemory(500));
+    // The last answer ended the operation; its final state is up after one more turn.
+    ASSERT_TRUE(RunEventsUntil([&] { return !window->Presenter().Pending(); }, 5000));
+
+    const FileTable& table = *Child<FileTable>(*window, "fileTable");
+    ASSERT_EQ(GridRowCount(table), 4);
+    const QStringList rows[] = {
+        {QStringLiteral("1"), Text("Перекрёсток.x0"), Text("Организация перекрестка ВИРТ-6"), Text("1234 б.")},
+        {QStringLiteral("2"), Text("План"), Text("Программа"), Text("0 б.")},
+        {QString(), Text("Свободно - 500 байт"), QString(), QString()},
+    };
+    for (int row = 1; row <= 3; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_EQ(GridCellText(table, column, row), rows[row - 1][column]) << row << ", " << column;
+        }
+    }
+    EXPECT_EQ(GridCellText(table, 1, 0), Text("Название файла")) << "the heading row stays";
+    EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 0);
+}
+
+TEST_F(MainWindowTest, QueueCounterAndProgressBarFollowTheQueue) {
+    PseudoTerminal line;
+    Store("ComPort", QString::fromStdString(line.Path()));
+    Start();
+    window->show();
+    window->Session().link.AbortQueue();  // the start-up listing
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(window->Session().store.QueueListing());
+    window->Presenter().Flush();
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("4"));
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->maximum(), 4);
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 4);
+
+    Pulled(*window, DirectoryCount(0));  // each answer queues one free-memory request
+    window->Presenter().Flush();
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("4"));
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->maximum(), 5);
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 4);
+
+    // An empty queue shows an empty bar, not Qt's busy animation.
+    window->Session().link.AbortQueue();
+    window->Presenter().SetProgressMax(0);
+    window->Presenter().Flush();
+    EXPECT_GT(Child<QProgressBar>(*window, "progressBar")->maximum(), Child<QProgressBar>(*window, "progressBar")->minimum());
+    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 0);
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
+}
+
+
 TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     PseudoTerminal line;
     Store("ComPort", QString::fromStdString(line.Path()));
@@ -22,7 +91,7 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     window->show();
     // Four files listed, the entry of the fourth not come yet: rows 1-3 files, 4 empty,
     // 5 free memory.
-    const auto feed = [&](const Frame& frame) { window->Session().link.OnBytesReceived(frame.data(), frame.size()); };
+    const auto feed = [&](const Frame& frame) { Pulled(*window, frame); };
     feed(DirectoryCount(4));
     for (std::uint8_t i = 0; i < 3; ++i) feed(DirectoryEntry(i, 0x8000, 10, {'F', std::uint8_t('0' + i)}));
     window->Session().link.AbortQueue();

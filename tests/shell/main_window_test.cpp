@@ -189,60 +189,6 @@ TEST_F(MainWindowTest, SettingsButtonReportsASaveOnlyWhenClosedWithOk) {
 }
 
 
-TEST_F(MainWindowTest, ListingFillsTheGridWithCyrillicNames) {
-    Start();
-    window->Session().store.RequestDirectory();
-    const auto feed = [&](const Frame& frame) { window->Session().link.OnBytesReceived(frame.data(), frame.size()); };
-    feed(DirectoryCount(2));
-    // "Перекрёсток.x0" and "План" in code page 1251.
-    feed(DirectoryEntry(0, 0x5A17, 1234, {0xCF, 0xE5, 0xF0, 0xE5, 0xEA, 0xF0, 0xB8, 0xF1, 0xF2, 0xEE, 0xEA, '.', 'x', '0'}));
-    feed(DirectoryEntry(1, 0x8000, 0, {0xCF, 0xEB, 0xE0, 0xED}));
-    feed(FreeMemory(500));
-    // The last answer ended the operation; its final state is up after one more turn.
-    ASSERT_TRUE(RunEventsUntil([&] { return !window->Presenter().Pending(); }, 5000));
-
-    const FileTable& table = *Child<FileTable>(*window, "fileTable");
-    ASSERT_EQ(GridRowCount(table), 4);
-    const QStringList rows[] = {
-        {QStringLiteral("1"), Text("Перекрёсток.x0"), Text("Организация перекрестка ВИРТ-6"), Text("1234 б.")},
-        {QStringLiteral("2"), Text("План"), Text("Программа"), Text("0 б.")},
-        {QString(), Text("Свободно - 500 байт"), QString(), QString()},
-    };
-    for (int row = 1; row <= 3; ++row) {
-        for (int column = 0; column < 4; ++column) {
-            EXPECT_EQ(GridCellText(table, column, row), rows[row - 1][column]) << row << ", " << column;
-        }
-    }
-    EXPECT_EQ(GridCellText(table, 1, 0), Text("Название файла")) << "the heading row stays";
-    EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
-    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
-    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 0);
-}
-
-TEST_F(MainWindowTest, QueueCounterAndProgressBarFollowTheQueue) {
-    Start();
-    for (int i = 0; i < 4; ++i) window->Session().store.RequestDirectory();
-    window->Presenter().Flush();
-    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("4"));
-    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->maximum(), 4);
-    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 4);
-
-    const Frame answer = DirectoryCount(0);  // each answer queues one free-memory request
-    window->Session().link.OnBytesReceived(answer.data(), answer.size());
-    window->Presenter().Flush();
-    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("4"));
-    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->maximum(), 5);
-    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 4);
-
-    // An empty queue shows an empty bar, not Qt's busy animation.
-    window->Session().link.AbortQueue();
-    window->Presenter().SetProgressMax(0);
-    window->Presenter().Flush();
-    EXPECT_GT(Child<QProgressBar>(*window, "progressBar")->maximum(), Child<QProgressBar>(*window, "progressBar")->minimum());
-    EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->value(), 0);
-    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
-}
-
 // Counts the paintings of the widgets it watches.
 class PaintCounter : public QObject {
 public:

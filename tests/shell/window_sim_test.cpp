@@ -243,7 +243,7 @@ TEST_F(WindowWithDevice, AnUploadTheDeviceDidNotStoreIsNamedInTheStatusLine) {
     std::ofstream(path, std::ios::binary) << std::string(100, 'x');
     UploadFile(window->Dialogs(), window->Session().store, path);
     ASSERT_TRUE(Settled());
-    if (path.size() % 2 == 0) path += ' ';
+    // Named as the technician knows it, without the space the device pads the name with.
     EXPECT_EQ(window->StatusText(), Text(("Файл \"" + path + "\" не сохранен в устройстве!").c_str()));
     EXPECT_EQ(device->Files().size(), 255u);
     // The next operation's success will overwrite the status line: a box says it too.

@@ -10,9 +10,9 @@ protected:
     void ListFiles(std::uint8_t n, std::uint8_t missing = 0) {
         Open();
         session.store.RequestDirectory();
-        Feed(MakeFrame(CommandCode::Directory, {n}));
+        AnswerHead(MakeFrame(CommandCode::Directory, {n}));
         for (std::uint8_t i = 0; i + missing < n; ++i)
-            Feed(MakeFrame(CommandCode::DirectoryEntry, {i, 0, 0, 0x80, 5, 0, 1, 'F'}));
+            AnswerHead(MakeFrame(CommandCode::DirectoryEntry, {i, 0, 0, 0x80, 5, 0, 1, 'F'}));
         session.link.AbortQueue();
         port.open = false;
     }

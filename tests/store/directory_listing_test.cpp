@@ -9,7 +9,7 @@ class DirectoryListing : public SessionFixture {
 protected:
     void SetUp() override {
         Open();
-        session.store.RequestDirectory();
+        ASSERT_TRUE(session.store.QueueListing());
     }
     static Frame Entry(std::uint8_t index, std::uint16_t type, std::uint16_t size, Frame name) {
         Frame p = {index, 0xEE, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8),
@@ -39,7 +39,7 @@ TEST_F(ListingRequest, OpensThePortAndQueuesTheCountOrQueuesNothing) {
 }
 
 TEST_F(DirectoryListing, CountAnswerSizesTheTableAndQueuesEntriesThenFreeSpace) {
-    Feed(MakeFrame(CommandCode::Directory, {3}));
+    AnswerHead(MakeFrame(CommandCode::Directory, {3}));
     EXPECT_EQ(table.RowCount(), 5);
     EXPECT_EQ(table.Cell(1, 1), "");
     const auto q = Queued();
@@ -53,30 +53,30 @@ TEST_F(DirectoryListing, CountAnswerSizesTheTableAndQueuesEntriesThenFreeSpace) 
 }
 
 TEST_F(DirectoryListing, NoFilesGivesHeadingAndFreeRowOnly) {
-    Feed(MakeFrame(CommandCode::Directory, {0}));
+    AnswerHead(MakeFrame(CommandCode::Directory, {0}));
     EXPECT_EQ(table.RowCount(), 2);
     ASSERT_EQ(Queued().size(), 1u);
     EXPECT_EQ(Queued()[0].first, CommandCode::FreeSpace);
-    Feed(MakeFrame(CommandCode::FreeSpace, {0, 0}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0, 0}));
     EXPECT_EQ(table.Cell(1, 1), "Свободно - 0 байт");
     EXPECT_EQ(session.store.FreeSpace(), 0);
     EXPECT_EQ(display.status, "Операция успешно завершена.");
 }
 
 TEST_F(DirectoryListing, Full255FilesAreRequestedInOrderAndFreeRowIs256) {
-    Feed(MakeFrame(CommandCode::Directory, {255}));
+    AnswerHead(MakeFrame(CommandCode::Directory, {255}));
     const auto q = Queued();
     ASSERT_EQ(q.size(), 256u);
     for (int i = 0; i < 255; ++i) ASSERT_EQ(q[i].second, Frame{static_cast<std::uint8_t>(i)});
-    for (int i = 0; i < 255; ++i) Feed(Entry(static_cast<std::uint8_t>(i), TypeCode(FileType::Program), 10, {'F'}));
-    Feed(MakeFrame(CommandCode::FreeSpace, {0xFF, 0xFF}));
+    for (int i = 0; i < 255; ++i) AnswerHead(Entry(static_cast<std::uint8_t>(i), TypeCode(FileType::Program), 10, {'F'}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0xFF, 0xFF}));
     EXPECT_EQ(table.Cell(1, 256), "Свободно - 65535 байт");
     EXPECT_EQ(table.Cell(0, 255), "255");
     EXPECT_EQ(session.store.FreeSpace(), 65535);
 }
 
 TEST_F(DirectoryListing, EntriesFillTheRowOfTheirOwnIndex) {
-    Feed(MakeFrame(CommandCode::Directory, {3}));
+    AnswerHead(MakeFrame(CommandCode::Directory, {3}));
     struct Case { std::uint8_t index; std::uint16_t type; std::uint16_t size; Frame name; std::vector<std::string> row; };
     const std::vector<Case> cases = {
         {0, TypeCode(FileType::Program), 1234, {'A', '.', 'V', 'M', 'D'}, {"1", "A.VMD", "Программа", "1234 б."}},
@@ -86,7 +86,7 @@ TEST_F(DirectoryListing, EntriesFillTheRowOfTheirOwnIndex) {
         {2, TypeCode(FileType::YearPlan), 0, {}, {"3", "", "Годовой план орбиса-5 \"ВЕЛНОРА\"", "0 б."}},
     };
     for (const auto& c : cases) {
-        Feed(Entry(c.index, c.type, c.size, c.name));
+        AnswerHead(Entry(c.index, c.type, c.size, c.name));
         EXPECT_EQ(Row(c.index + 1), c.row);
     }
 }
@@ -99,35 +99,35 @@ TEST_F(DirectoryListing, UnknownTypesShowTheirCodeInHex) {
 }
 
 TEST_F(DirectoryListing, IndexBeyondTheCountIsIgnoredAndTheTableNeverGrows) {
-    Feed(MakeFrame(CommandCode::Directory, {2}));
-    Feed(Entry(2, TypeCode(FileType::Program), 5, {'X'}));  // head is entry 0; the answer's index is out of range
+    AnswerHead(MakeFrame(CommandCode::Directory, {2}));
+    AnswerHead(Entry(2, TypeCode(FileType::Program), 5, {'X'}));  // head is entry 0; the answer's index is out of range
     EXPECT_EQ(table.RowCount(), 4);
     EXPECT_EQ(Row(3), (std::vector<std::string>{"", "", "", ""}));
-    Feed(Entry(200, TypeCode(FileType::Program), 5, {'X'}));
+    AnswerHead(Entry(200, TypeCode(FileType::Program), 5, {'X'}));
     EXPECT_EQ(table.RowCount(), 4);
 }
 
 TEST_F(DirectoryListing, ARepeatedAnswerForAnEarlierEntryTakesNoRequest) {
-    Feed(MakeFrame(CommandCode::Directory, {2}));
-    Feed(Entry(0, TypeCode(FileType::Program), 5, {'O', 'N', 'E'}));
-    Feed(Entry(0, TypeCode(FileType::Program), 5, {'O', 'N', 'E'}));  // the same answer again
+    AnswerHead(MakeFrame(CommandCode::Directory, {2}));
+    AnswerHead(Entry(0, TypeCode(FileType::Program), 5, {'O', 'N', 'E'}));
+    AnswerHead(Entry(0, TypeCode(FileType::Program), 5, {'O', 'N', 'E'}));  // the same answer again
     EXPECT_EQ(Row(2), (std::vector<std::string>{"", "", "", ""}));
     ASSERT_EQ(Queued().size(), 2u) << "entry 1 and the free memory still to come";
     EXPECT_EQ(Queued()[0].second, Frame{1});
-    Feed(Entry(1, TypeCode(FileType::Program), 6, {'T', 'W', 'O'}));
-    Feed(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
+    AnswerHead(Entry(1, TypeCode(FileType::Program), 6, {'T', 'W', 'O'}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
     EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "ONE", "Программа", "5 б."}));
     EXPECT_EQ(Row(2), (std::vector<std::string>{"2", "TWO", "Программа", "6 б."}));
     EXPECT_EQ(table.Cell(1, 3), "Свободно - 16 байт");
 }
 
 TEST_F(DirectoryListing, ANewCountClearsEveryRowOfTheListingBefore) {
-    Feed(MakeFrame(CommandCode::Directory, {1}));
-    Feed(Entry(0, TypeCode(FileType::Program), 7, {'A'}));
-    Feed(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
+    AnswerHead(MakeFrame(CommandCode::Directory, {1}));
+    AnswerHead(Entry(0, TypeCode(FileType::Program), 7, {'A'}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
     ASSERT_EQ(Row(1), (std::vector<std::string>{"1", "A", "Программа", "7 б."}));
-    session.store.RequestDirectory();
-    Feed(MakeFrame(CommandCode::Directory, {2}));
+    ASSERT_TRUE(session.store.QueueListing());
+    AnswerHead(MakeFrame(CommandCode::Directory, {2}));
     EXPECT_EQ(table.RowCount(), 4);
     for (int row = 1; row <= 3; ++row) EXPECT_EQ(Row(row), (std::vector<std::string>{"", "", "", ""})) << row;
     EXPECT_EQ(session.store.FreeSpace(), 16) << "the free memory still counts for the size check";
@@ -135,13 +135,13 @@ TEST_F(DirectoryListing, ANewCountClearsEveryRowOfTheListingBefore) {
 
 TEST_F(DirectoryListing, FreeSpaceStartsAt10000AndFollowsOnlyAcceptedAnswers) {
     EXPECT_EQ(session.store.FreeSpace(), 10000);
-    Feed(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));  // not the head: dropped
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));  // not the head: dropped
     EXPECT_EQ(session.store.FreeSpace(), 10000);
 }
 
 TEST_F(DirectoryListing, ListingBrokenByTheWatchdogKeepsWhatArrived) {
-    Feed(MakeFrame(CommandCode::Directory, {3}));
-    Feed(Entry(0, TypeCode(FileType::Program), 7, {'A'}));
+    AnswerHead(MakeFrame(CommandCode::Directory, {3}));
+    AnswerHead(Entry(0, TypeCode(FileType::Program), 7, {'A'}));
     session.link.OnWatchdogExpired();
     EXPECT_EQ(Row(1), (std::vector<std::string>{"1", "A", "Программа", "7 б."}));
     EXPECT_EQ(Row(2), (std::vector<std::string>{"", "", "", ""}));
@@ -151,7 +151,7 @@ TEST_F(DirectoryListing, ListingBrokenByTheWatchdogKeepsWhatArrived) {
 }
 
 TEST_F(DirectoryListing, AnswerToAnotherHeadChangesNothing) {
-    Feed(Entry(0, TypeCode(FileType::Program), 7, {'A'}));  // head is the count request
+    AnswerHead(Entry(0, TypeCode(FileType::Program), 7, {'A'}));  // head is the count request
     EXPECT_EQ(table.changes, 0);
     EXPECT_EQ(Queued().size(), 1u);
 }
@@ -164,13 +164,13 @@ namespace {
 
 TEST_F(DirectoryListing, TheListingIsKeptAsDataBesideTheGrid) {
     const auto& listing = session.store.Listing();
-    Feed(MakeFrame(CommandCode::Directory, {2}));
+    AnswerHead(MakeFrame(CommandCode::Directory, {2}));
     ASSERT_EQ(listing.entries.size(), 2u);
     EXPECT_FALSE(listing.entries[0].received);
     EXPECT_FALSE(listing.freeMemory);
-    Feed(Entry(0, 0x5A17, 300, {0xCF, 0xEB, 0x2E, 0x78, 0x30}));  // "Пл.x0" in code page 1251
-    Feed(Entry(1, 0x0000, 0, {}));
-    Feed(MakeFrame(CommandCode::FreeSpace, {0xD2, 0x04}));
+    AnswerHead(Entry(0, 0x5A17, 300, {0xCF, 0xEB, 0x2E, 0x78, 0x30}));  // "Пл.x0" in code page 1251
+    AnswerHead(Entry(1, 0x0000, 0, {}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0xD2, 0x04}));
     const DirectoryEntry first = listing.entries[0];
     EXPECT_TRUE(first.received);
     EXPECT_EQ(first.index, 0);
@@ -182,8 +182,8 @@ TEST_F(DirectoryListing, TheListingIsKeptAsDataBesideTheGrid) {
     EXPECT_EQ(listing.freeMemory, std::optional<std::uint16_t>(1234));
 
     // The next count starts the listing afresh.
-    session.store.RequestDirectory();
-    Feed(MakeFrame(CommandCode::Directory, {1}));
+    ASSERT_TRUE(session.store.QueueListing());
+    AnswerHead(MakeFrame(CommandCode::Directory, {1}));
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_FALSE(listing.entries[0].received);
     EXPECT_FALSE(listing.freeMemory);
@@ -207,9 +207,9 @@ TEST_F(DirectoryListing, EntryAnswersFillTheRowTheirIndexNamesEachOnce) {
     for (const Case& c : cases) {
         session.link.AbortQueue();
         Open();
-        session.store.RequestDirectory();
-        Feed(MakeFrame(CommandCode::Directory, {3}));
-        for (std::uint8_t index : c.answered) Feed(Entry(index, TypeCode(FileType::Program), 10 + index, {'F', char('0' + index)}));
+        ASSERT_TRUE(session.store.QueueListing());
+        AnswerHead(MakeFrame(CommandCode::Directory, {3}));
+        for (std::uint8_t index : c.answered) AnswerHead(Entry(index, TypeCode(FileType::Program), 10 + index, {'F', char('0' + index)}));
         std::size_t entriesLeft = 0;
         for (const auto& [code, payload] : Queued()) entriesLeft += code == CommandCode::DirectoryEntry;
         EXPECT_EQ(entriesLeft, c.sendsAfter) << c.name;
@@ -224,13 +224,13 @@ TEST_F(DirectoryListing, EntryAnswersFillTheRowTheirIndexNamesEachOnce) {
 
 // Two listings one behind the other: the second asks for every entry again, and gets them.
 TEST_F(DirectoryListing, ASecondListingBehindTheFirstReadsEveryEntryAgain) {
-    session.store.RequestDirectory();
-    Feed(MakeFrame(CommandCode::Directory, {2}));
-    Feed(MakeFrame(CommandCode::Directory, {2}));
+    ASSERT_TRUE(session.store.QueueListing());
+    AnswerHead(MakeFrame(CommandCode::Directory, {2}));
+    AnswerHead(MakeFrame(CommandCode::Directory, {2}));
     for (int round = 0; round < 2; ++round) {
-        Feed(Entry(0, TypeCode(FileType::Program), 1, {'A'}));
-        Feed(Entry(1, TypeCode(FileType::Program), 2, {'B'}));
-        Feed(MakeFrame(CommandCode::FreeSpace, {9, 0}));
+        AnswerHead(Entry(0, TypeCode(FileType::Program), 1, {'A'}));
+        AnswerHead(Entry(1, TypeCode(FileType::Program), 2, {'B'}));
+        AnswerHead(MakeFrame(CommandCode::FreeSpace, {9, 0}));
     }
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.status, "Операция успешно завершена.");

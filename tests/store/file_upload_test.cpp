@@ -1,3 +1,6 @@
+#include <functional>
+
+#include "case_name.h"
 #include "session_fixture.h"
 #include "store/cp1251.h"
 #include "upload_data.h"
@@ -118,7 +121,7 @@ TEST_F(FileUpload, SizeTestAtTheExactBoundary) {
     EXPECT_EQ(outcome.reason, "Файл слишком большой");
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.status, "Файл слишком большой");
-    EXPECT_EQ(port.opens, 0);  // refused before the port was opened
+    EXPECT_FALSE(port.open);  // refused before the port was opened
 
     SetFreeSpace(static_cast<std::uint16_t>(need));
     display.status.clear();
@@ -142,7 +145,7 @@ TEST_F(FileUpload, ShortIntersectionFileIsRefused) {
 TEST_F(FileUpload, CreateAnswerQueuesAListingBehindTheData) {
     Open();
     session.store.QueueUpload("d.bin", Bytes(40));
-    Feed(MakeFrame(CommandCode::CreateFile));
+    AnswerHead(MakeFrame(CommandCode::CreateFile));
     const auto q = Queued();
     ASSERT_EQ(q.size(), 3u);
     EXPECT_EQ(q[0].first, CommandCode::WriteFileData);
@@ -159,58 +162,121 @@ protected:
         std::uint16_t size;
     };
     void AnswerUpload(std::size_t chunks) {
-        Feed(MakeFrame(CommandCode::CreateFile));
-        for (std::size_t i = 0; i < chunks; ++i) Feed(MakeFrame(CommandCode::WriteFileData));
+        AnswerHead(MakeFrame(CommandCode::CreateFile));
+        for (std::size_t i = 0; i < chunks; ++i) AnswerHead(MakeFrame(CommandCode::WriteFileData));
     }
-    void List(const std::vector<Listed>& files, std::uint16_t free = 100) {
-        Feed(MakeFrame(CommandCode::Directory, {static_cast<std::uint8_t>(files.size())}));
+    // `afterCount` runs once the count came: what it queues goes behind the entries.
+    void List(const std::vector<Listed>& files, std::uint16_t free = 100, const std::function<void()>& afterCount = {}) {
+        AnswerHead(MakeFrame(CommandCode::Directory, {static_cast<std::uint8_t>(files.size())}));
+        if (afterCount) afterCount();
         for (std::size_t i = 0; i < files.size(); ++i) {
             Frame p = {static_cast<std::uint8_t>(i), 0, 1, 0, static_cast<std::uint8_t>(files[i].size),
                        static_cast<std::uint8_t>(files[i].size >> 8), static_cast<std::uint8_t>(files[i].name.size())};
             p.insert(p.end(), files[i].name.begin(), files[i].name.end());
-            Feed(MakeFrame(CommandCode::DirectoryEntry, p));
+            AnswerHead(MakeFrame(CommandCode::DirectoryEntry, p));
         }
-        Feed(MakeFrame(CommandCode::FreeSpace, {static_cast<std::uint8_t>(free), static_cast<std::uint8_t>(free >> 8)}));
+        AnswerHead(MakeFrame(CommandCode::FreeSpace, {static_cast<std::uint8_t>(free), static_cast<std::uint8_t>(free >> 8)}));
     }
 };
 
-// The listing after an upload tells whether the device holds the file; a device that
-// acknowledged the create but kept nothing must not end with success.
-TEST_F(UploadChecked, AFileMissingFromTheListingAfterItsUploadIsReported) {
-    struct Case {
-        const char* name;
-        std::vector<Listed> listed;
-        bool stored;
+// The listing after each change is its receipt: checked against the last complete listing
+// with every change the device acknowledged since. Names are shown without the device's
+// padding space ("ab.ypl" is stored as "ab.ypl ").
+struct ReceiptCase {
+    const char* name;
+    std::optional<std::vector<std::pair<std::string, std::uint16_t>>> before;  // none: no listing read
+    const char* change;
+    std::vector<std::pair<std::string, std::uint16_t>> after;
+    Outcome::Kind kind;
+    std::string status;
+};
+void PrintTo(const ReceiptCase& c, std::ostream* out) { *out << c.name; }
+
+std::vector<ReceiptCase> ReceiptCases() {
+    using K = Outcome::Kind;
+    const std::vector<std::pair<std::string, std::uint16_t>> xy = {{"x.ypl", 1}, {"y.ypl", 2}};
+    const std::vector<std::pair<std::string, std::uint16_t>> xyz = {{"x.ypl", 1}, {"y.ypl", 2}, {"z.ypl", 3}};
+    const std::string mismatch = "Список файлов устройства не совпадает с ожидаемым!";
+    const std::string done = "Операция успешно завершена.";
+    return {
+        {"upload listed last at its size", xy, "upload a.ypl", {{"x.ypl", 1}, {"y.ypl", 2}, {"a.ypl", 40}}, K::Done, done},
+        {"upload listed at header and data", {{}}, "upload a.ypl", {{"a.ypl", 52}}, K::Done, done},
+        {"upload not listed", xy, "upload a.ypl", xy, K::NotStored, "Файл \"a.ypl\" не сохранен в устройстве!"},
+        {"padded name not listed", xy, "upload ab.ypl", xy, K::NotStored, "Файл \"ab.ypl\" не сохранен в устройстве!"},
+        // A device that stores nothing, holding an old file of that name and size.
+        {"re-upload of the same size, nothing stored", {{{"a.ypl", 40}}}, "upload a.ypl", {{"a.ypl", 40}},
+         K::NotStored, "Файл \"a.ypl\" не сохранен в устройстве!"},
+        {"stored twice", xy, "upload a.ypl", {{"x.ypl", 1}, {"y.ypl", 2}, {"a.ypl", 40}, {"a.ypl", 40}},
+         K::ListingMismatch, mismatch + " Файл \"a.ypl\" записан в устройстве дважды: № 3 и № 4."},
+        {"listed at another size", xy, "upload a.ypl", {{"x.ypl", 1}, {"y.ypl", 2}, {"a.ypl", 39}}, K::ListingMismatch,
+         mismatch + " Файл \"a.ypl\" не сохранен в устройстве. В устройстве лишний файл \"a.ypl\" (№ 3)."},
+        {"another file gone meanwhile", xy, "upload a.ypl", {{"y.ypl", 2}, {"a.ypl", 40}}, K::ListingMismatch,
+         mismatch + " Устройство удалило больше файлов, чем указано: удалены \"x.ypl\"."},
+        // Without a listing before, only the new file last can be checked.
+        {"no listing before: listed last", std::nullopt, "upload a.ypl", {{"z.ypl", 3}, {"a.ypl", 40}}, K::Done, done},
+        {"no listing before: not last", std::nullopt, "upload a.ypl", {{"a.ypl", 40}, {"z.ypl", 3}}, K::NotStored,
+         "Файл \"a.ypl\" не сохранен в устройстве!"},
+        {"delete: one fewer", xyz, "delete 2", {{"x.ypl", 1}, {"z.ypl", 3}}, K::Done, done},
+        // A lost answer to a delete, sent again to a device that executes every command.
+        {"delete: the next file deleted too", xyz, "delete 2", {{"x.ypl", 1}}, K::ListingMismatch,
+         mismatch + " Устройство удалило больше файлов, чем указано: удалены \"y.ypl\" и \"z.ypl\"."},
+        {"delete: nothing deleted", xyz, "delete 2", xyz, K::ListingMismatch,
+         mismatch + " В устройстве лишний файл \"y.ypl\" (№ 2)."},
+        {"delete: the others reordered", xyz, "delete 2", {{"z.ypl", 3}, {"x.ypl", 1}}, K::ListingMismatch,
+         mismatch + " Файлы те же, но в другом порядке или другого размера."},
+        {"erase: none left", xy, "erase", {}, K::Done, done},
+        {"erase: files left", std::nullopt, "erase", {{"x.ypl", 1}}, K::ListingMismatch,
+         mismatch + " В устройстве лишний файл \"x.ypl\" (№ 1)."},
     };
-    const Case cases[] = {
-        {"listed at its size", {{"x.ypl", 1}, {"a.ypl", 40}}, true},
-        {"listed at header and data", {{"a.ypl", 52}}, true},
-        {"not listed", {{"x.ypl", 1}}, false},
-        {"listed at another size", {{"a.ypl", 39}}, false},
-        {"directory full: nothing changed", {}, false},
-    };
-    for (const Case& c : cases) {
-        display.outcomes.clear();
-        session.link.AbortQueue();
-        SetFreeSpace(1000);
-        Open();
-        ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(40, 1)).Queued());
-        AnswerUpload(2);
-        List(c.listed);
-        EXPECT_TRUE(session.link.Queue().empty()) << c.name;
-        ASSERT_FALSE(display.outcomes.empty()) << c.name;
-        const Outcome& o = display.outcomes.back();
-        if (c.stored) {
-            EXPECT_EQ(o.kind, Outcome::Kind::Done) << c.name;
-            EXPECT_EQ(display.status, "Операция успешно завершена.") << c.name;
-        } else {
-            EXPECT_EQ(o.kind, Outcome::Kind::NotStored) << c.name;
-            EXPECT_EQ(o.file, "a.ypl") << c.name;
-            EXPECT_EQ(o.fileSize, 40u) << c.name;
-            EXPECT_EQ(display.status, "Файл \"a.ypl\" не сохранен в устройстве!") << c.name;
-        }
-    }
 }
+
+class ListingReceipt : public UploadChecked, public ::testing::WithParamInterface<ReceiptCase> {
+protected:
+    static std::vector<Listed> Files(const std::vector<std::pair<std::string, std::uint16_t>>& files) {
+        std::vector<Listed> listed;
+        for (const auto& [name, size] : files) listed.push_back({name, size});
+        return listed;
+    }
+};
+
+TEST_P(ListingReceipt, AListingThatIsNotWhatTheChangeMustLeaveEndsTheOperation) {
+    const ReceiptCase& c = GetParam();
+    session.store.ShowFreeSpace(FreeSpaceAnswer{1000});  // room for the upload, without a listing
+    if (c.before) {
+        ASSERT_TRUE(session.store.QueueListing());
+        List(Files(*c.before), 1000);
+    }
+    display.outcomes.clear();
+    const std::string change = c.change;
+    if (change.rfind("upload ", 0) == 0) {
+        ASSERT_TRUE(session.store.QueueUpload(change.substr(7), Frame(40, 1)).Queued());
+        AnswerUpload(2);
+    } else if (change == "delete 2") {
+        session.store.DeleteListed(1);
+        AnswerHead(MakeFrame(CommandCode::DeleteFile));
+    } else {
+        ASSERT_TRUE(session.store.QueueEraseAll());
+        AnswerHead(MakeFrame(CommandCode::ClearAll));
+    }
+    // Something else queued behind the listing: a failed receipt drops it.
+    List(Files(c.after), 500,
+         [&] { ASSERT_TRUE(session.store.QueueUpload("later.ypl", Frame(10, 2)).Queued()); });
+    if (c.kind == Outcome::Kind::Done) {
+        EXPECT_TRUE(display.outcomes.empty()) << display.status;
+        EXPECT_EQ(session.link.Queue().size(), 2u) << "the upload behind goes on";
+        return;
+    }
+    ASSERT_FALSE(display.outcomes.empty());
+    const Outcome& o = display.outcomes.back();
+    EXPECT_EQ(o.kind, c.kind);
+    EXPECT_EQ(display.status, c.status + " Файл \"later.ypl\" не записан.");
+    EXPECT_EQ(o.notStarted, std::vector<std::string>{"later.ypl"});
+    EXPECT_TRUE(session.link.Queue().empty());
+    EXPECT_FALSE(port.open);
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, ListingReceipt, ::testing::ValuesIn(ReceiptCases()),
+                         [](const auto& info) { return TestName(info.param.name); });
 
 // Uploads queued one behind the other share the free memory the last listing reported.
 TEST_F(UploadChecked, QueuedUploadsCountAgainstTheFreeMemory) {
@@ -227,38 +293,105 @@ TEST_F(UploadChecked, QueuedUploadsCountAgainstTheFreeMemory) {
     EXPECT_TRUE(session.store.QueueUpload("c.ypl", Frame(40, 3)).Queued());
 }
 
-// Cut part-way, an upload says what the device holds: the file at its number in the
-// listing, with the bytes that went.
-TEST_F(UploadChecked, ACutUploadSaysWhatTheDeviceHolds) {
-    Open();
-    session.store.RequestDirectory();
-    List({{"x.ypl", 1}, {"y.ypl", 2}}, 1000);  // the last listing: two files
-    Open();
-    ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(100, 1)).Queued());  // 4 chunks
-    CutWrite cut = session.link.DescribeRunning();
-    EXPECT_EQ(cut.what, CutWrite::What::Upload);
-    EXPECT_FALSE(cut.created);
-    EXPECT_EQ(cut.number, 3);
-    Feed(MakeFrame(CommandCode::CreateFile));
-    Feed(MakeFrame(CommandCode::WriteFileData));
-    Feed(MakeFrame(CommandCode::WriteFileData));
-    session.link.OnWatchdogExpired();
-    ASSERT_FALSE(display.outcomes.empty());
-    cut = display.outcomes.back().cut;
-    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::NoConnection);
-    EXPECT_EQ(cut.what, CutWrite::What::Upload);
-    EXPECT_EQ(cut.name, "a.ypl");
-    EXPECT_TRUE(cut.created);
-    EXPECT_EQ(cut.number, 3);
-    EXPECT_EQ(cut.bytesDone, 64u);
-    EXPECT_EQ(cut.bytesTotal, 100u);
-    EXPECT_EQ(display.status,
-              "Нет связи с устройством! Файл \"a.ypl\" записан не полностью (64 из 100 байт): удалите файл № 3.");
+// Cut part-way, an upload says what the device holds: the file, the bytes that went, and
+// its number only where a listing of this opening of the port tells it with nothing since
+// that renumbers files; otherwise the technician finds it by its name.
+TEST_F(UploadChecked, ACutUploadGivesItsNumberOnlyWhenItIsKnown) {
+    const std::vector<Listed> two = {{"x.ypl", 1}, {"y.ypl", 2}};
+    // The listing read up to its free memory, the upload queued before that answer comes,
+    // so the port stays open between them.
+    const auto listThenUpload = [&](const std::vector<Listed>& files) {
+        ASSERT_TRUE(session.store.QueueListing());
+        AnswerHead(MakeFrame(CommandCode::Directory, {static_cast<std::uint8_t>(files.size())}));
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            Frame p = {static_cast<std::uint8_t>(i), 0, 1, 0, static_cast<std::uint8_t>(files[i].size), 0,
+                       static_cast<std::uint8_t>(files[i].name.size())};
+            p.insert(p.end(), files[i].name.begin(), files[i].name.end());
+            AnswerHead(MakeFrame(CommandCode::DirectoryEntry, p));
+        }
+        ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(100, 1)).Queued());  // 4 chunks
+        AnswerHead(MakeFrame(CommandCode::FreeSpace, {0xE8, 0x03}));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        int number;
+    };
+    const Case cases[] = {
+        {"a listing of this opening", [&] { listThenUpload(two); }, 3},
+        {"a listing of an earlier opening", [&] {
+             ASSERT_TRUE(session.store.QueueListing());
+             List(two, 1000);
+             ASSERT_FALSE(port.open);
+             ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(100, 1)).Queued());
+         }, 0},
+        {"no listing read", [&] {
+             session.store.ShowFreeSpace(FreeSpaceAnswer{1000});
+             ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(100, 1)).Queued());
+         }, 0},
+        {"a delete acknowledged ahead of it", [&] {
+             ASSERT_TRUE(session.store.QueueListing());
+             List(two, 1000);
+             ASSERT_TRUE(session.store.QueueDelete(0));
+             ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(100, 1)).Queued());
+             AnswerHead(MakeFrame(CommandCode::DeleteFile));
+             // Its listing's entries go behind the upload.
+             AnswerHead(MakeFrame(CommandCode::Directory, {1}));
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.link.AbortQueue();
+        display.outcomes.clear();
+        c.before();
+        ASSERT_EQ(session.link.Queue().head().code, CommandCode::CreateFile);
+        EXPECT_FALSE(session.link.DescribeRunning().Cut()) << "nothing went out yet";
+        Feed(ReadyFrame());  // the create goes out
+        CutWrite cut = session.link.DescribeRunning();
+        EXPECT_EQ(cut.what, CutWrite::What::Upload);
+        EXPECT_FALSE(cut.created);
+        Feed(MakeFrame(CommandCode::CreateFile));
+        AnswerHead(MakeFrame(CommandCode::WriteFileData));
+        AnswerHead(MakeFrame(CommandCode::WriteFileData));
+        session.link.OnWatchdogExpired();
+        ASSERT_FALSE(display.outcomes.empty());
+        cut = display.outcomes.back().cut;
+        EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::NoConnection);
+        EXPECT_EQ(cut.what, CutWrite::What::Upload);
+        EXPECT_EQ(cut.name, "a.ypl");
+        EXPECT_TRUE(cut.created);
+        EXPECT_EQ(cut.number, c.number);
+        EXPECT_EQ(cut.bytesDone, 64u);
+        EXPECT_EQ(cut.bytesTotal, 100u);
+        EXPECT_EQ(display.status,
+                  "Нет связи с устройством! Файл \"a.ypl\" записан не полностью (64 из 100 байт): " +
+                      (c.number > 0 ? "удалите файл № " + std::to_string(c.number) + "."
+                                    : std::string("найдите его в списке файлов и удалите.")));
+    }
     // Its listing under way, the upload is through: nothing is cut.
+    session.link.AbortQueue();
     Open();
     ASSERT_TRUE(session.store.QueueUpload("b.ypl", Frame(10, 1)).Queued());
     AnswerUpload(1);
     EXPECT_FALSE(session.link.DescribeRunning().Cut());
+}
+
+// An ending that drops uploads that never began names them; one whose create went out
+// may be on the device and is told as cut.
+TEST_F(UploadChecked, UploadsDroppedBeforeTheyBeganAreNamed) {
+    session.store.ShowFreeSpace(FreeSpaceAnswer{1000});
+    ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(40, 1)).Queued());
+    ASSERT_TRUE(session.store.QueueUpload("bc.ypl", Frame(40, 2)).Queued());
+    ASSERT_TRUE(session.store.QueueUpload("d.ypl", Frame(40, 3)).Queued());
+    Feed(ReadyFrame());  // the first create goes out, unanswered
+    session.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+    ASSERT_FALSE(display.outcomes.empty());
+    const Outcome& o = display.outcomes.back();
+    EXPECT_EQ(o.notStarted, (std::vector<std::string>{"bc.ypl", "d.ypl"}));
+    EXPECT_EQ(o.cut.what, CutWrite::What::Upload);
+    EXPECT_EQ(display.status,
+              "Операция прервана! Файл \"a.ypl\" может остаться в устройстве неполным: проверьте список файлов и "
+              "удалите его, если он там есть. Файлы \"bc.ypl\" и \"d.ypl\" не записаны.");
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ protected:
         link.OnBytesReceived(bytes.data(), bytes.size(), at);
     }
     DeviceLink::Clock::time_point now{};
+    // The device pulls the head with a ready frame and answers it with `answer`, as a
+    // device does: an answer completes only a command that went out.
+    void AnswerHead(const Frame& answer) {
+        Feed(ReadyFrame());
+        Feed(answer);
+    }
     void Queue(CommandCode code, std::vector<std::uint8_t> payload = {}) {
         ASSERT_TRUE(link.QueueCommand(code, payload.data(),
                                       static_cast<std::uint8_t>(payload.size() + 1)));

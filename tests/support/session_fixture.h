@@ -23,11 +23,17 @@ protected:
         session.link.OnBytesReceived(bytes.data(), bytes.size(), at);
     }
     DeviceLink::Clock::time_point now{};
+    // The device pulls the head with a ready frame and answers it with `answer`, as a
+    // device does: an answer completes only a command that went out.
+    void AnswerHead(const Frame& answer) {
+        Feed(ReadyFrame());
+        Feed(answer);
+    }
     // A listing of no files with this much free memory, which uploads are measured against.
     void SetFreeSpace(std::uint16_t value) {
-        session.store.RequestDirectory();
-        Feed(MakeFrame(CommandCode::Directory, {0}));
-        Feed(MakeFrame(CommandCode::FreeSpace, {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}));
+        ASSERT_TRUE(session.store.QueueListing());
+        AnswerHead(MakeFrame(CommandCode::Directory, {0}));
+        AnswerHead(MakeFrame(CommandCode::FreeSpace, {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}));
         ASSERT_EQ(session.store.FreeSpace(), value);
         ASSERT_TRUE(session.link.Queue().empty());
     }

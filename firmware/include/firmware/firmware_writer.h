@@ -26,7 +26,8 @@ static_assert(sizeof(ProgramChunk) == 35);
 inline constexpr std::size_t kMaxImageSize = 65535;
 
 namespace firmware_text {
-// What ends a write whose every chunk was verified, once the listing behind it is read.
+// What a successful verify answer that leaves the queue empty ends with. A write with the
+// listing still behind it ends with that listing, as every operation does.
 inline constexpr const char* kProgrammingDone = "Программирование успешно завершено";
 }  // namespace firmware_text
 

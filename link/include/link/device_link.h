@@ -19,9 +19,26 @@
 // whole queue when it expires (Outcome::NoConnection, or Outcome::NoAnswer naming the
 // command).
 //
+// Which of the two: "no answer" (Устройство не отвечает на команду!) only when the device
+// kept sending after the command went out. A valid frame counts as such a sign when it
+// arrives after the head was sent and its bytes had time to reach the device (so not the
+// ready that pulled it, nor a ready that crossed it on the line: both were sent before
+// the device could have read it), and it counts only when it came within the last
+// kAnswerWindow before the watchdog expired. A device switched off right after it pulled
+// the command, or one that answered other things for a while and then fell silent, a
+// port closed under the operation: all these are "no connection" (Нет связи с
+// устройством!).
+//
+// An answer completes only the command on the line: the head once the port has taken its
+// frame, until its answer came. An answer while the head has not gone out (a repeated
+// answer to the command before, an answer from an earlier opening of the port) completes
+// nothing, whatever its code; chunk answers must moreover carry the head's address tag.
+//
 // Every operation ends with an Outcome given to ILinkDisplay::ShowOutcome: when the queue
-// runs empty (Done, or what a feature armed: Programmed, NotStored), or when it is dropped
-// (EndOperation), with what a write cut part-way left on the device (ILinkHandlers::DescribeCut).
+// runs empty (Done), or when it is dropped (EndOperation, or EndAfterHead for a feature
+// that finds, while it handles an answer, that nothing queued behind may run), with what a
+// write cut part-way left on the device (ILinkHandlers::DescribeCut) and the uploads that
+// never began (ILinkHandlers::DescribeNotStarted).
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -84,8 +101,15 @@ public:
     std::uint64_t LastQueuedSerial() const noexcept { return nextSerial_ - 1; }
     // The serial of the command the last CompleteHead removed; none before the first.
     std::optional<std::uint64_t> LastCompletedSerial() const noexcept { return lastCompleted_; }
-    // The head went out (the port took its frame) and its answer has not come yet.
+    // The head went out on this opening of the port (the port took its frame) and its
+    // answer has not come yet: only now can an answer complete it.
     bool HeadOnLine() const noexcept { return headOnLine_; }
+    // The port took the head's frame at least once, on this opening or an earlier one: the
+    // device may have it.
+    bool HeadWentOut() const noexcept { return headWentOut_; }
+    // How many times ActivateComm has opened the port: a listing read on another opening
+    // may be of another device, or of one changed meanwhile.
+    std::uint64_t Openings() const noexcept { return openings_; }
     // Commands handed to the port so far, repeats included.
     std::uint64_t SendCount() const noexcept { return sendCount_; }
     void ReserveQueue(std::size_t n) { queue_.reserve(n); }
@@ -104,7 +128,11 @@ public:
     bool ActivateComm();
     void CloseLink();
     void RestartWatchdog();
-    void OnWatchdogExpired();
+    // `now` is when the watchdog expired, on the clock of OnBytesReceived.
+    void OnWatchdogExpired(Clock::time_point now = Clock::now());
+    // How recent a sign of the device working on after the head went out must be, when the
+    // watchdog expires, for the ending to be "no answer" rather than "no connection".
+    static constexpr std::chrono::seconds kAnswerWindow{5};
     // The adapter reports the line gone (cable pulled, adapter unplugged): the operation
     // ends at once, as the watchdog would end it.
     void OnLineLost();
@@ -115,10 +143,9 @@ public:
     // What the queue holds now would leave on the device if it were dropped.
     CutWrite DescribeRunning() const;
 
-    // The outcome the operation ends with when the queue next runs empty, in place of Done;
-    // dropped when the queue is aborted. A file the device did not store outweighs a
-    // verified write.
-    void ArmCompletion(Outcome outcome);
+    // Called by a feature while it handles the answer to the head: once the head is removed,
+    // the operation ends with `outcome` and everything queued behind is dropped.
+    void EndAfterHead(Outcome outcome);
 
 private:
     bool HeadInFlight() const noexcept;
@@ -141,13 +168,16 @@ private:
     Clock::time_point headSentAt_{};
     Clock::duration headLineTime_{};
     Clock::time_point chunkTime_{};
-    std::optional<Outcome> completion_;
+    bool headWentOut_ = false;
+    std::uint64_t openings_ = 0;
+    std::optional<Outcome> endAfterHead_;
     std::uint64_t headSerial_ = 0;
     std::uint64_t nextSerial_ = 0;
     std::optional<std::uint64_t> lastCompleted_;
-    // Since the watchdog last restarted: a valid frame came (the device is there), and in
-    // this chunk: the operation moved on.
-    bool framesSinceProgress_ = false;
+    // Since the watchdog last restarted: a valid frame came after the head went out (see
+    // the theory above), and when the last one came; in this chunk: the operation moved on.
+    bool answering_ = false;
+    Clock::time_point answeringAt_{};
     bool progressed_ = false;
     FrameAssembler assembler_;
 };

@@ -2,6 +2,10 @@
 // The feature handlers the dispatcher calls with the device's decoded answers. Every hook
 // does nothing by default, so the link works on its own; the file store and the firmware
 // writer override them.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "link/answers.h"
 #include "link/outcome.h"
 
@@ -23,6 +27,12 @@ public:
     // The queue is about to be dropped (or the technician asks what dropping it would do):
     // the feature whose write is under way says what the device would be left holding.
     virtual void DescribeCut(CutWrite& /*cut*/) const {}
+    // The same moment: the uploads queued that never began (names in UTF-8), in order.
+    virtual void DescribeNotStarted(std::vector<std::string>& /*names*/) const {}
+    // The queue is being dropped, the head still in it: a feature forgets what it waited for.
+    virtual void QueueDropping() {}
+    // The device acknowledged the deletion of the file with this entry index (the head).
+    virtual void FileDeleted(std::uint8_t /*index*/) {}
 };
 
 }  // namespace brimsel

@@ -39,7 +39,7 @@ struct CutWrite {
     enum class Stage { Programming, Verifying };
 
     What what = What::None;
-    // Upload: the name as the device stores it (in UTF-8), the number the file has
+    // Upload: the name as the device stores it (in UTF-8, without the padding space), the number the file has
     // (or will have) in the listing, counted from 1, or 0 when that number is not known
     // (no listing read on this opening of the line tells it: the file is then named, and
     // the technician finds it in the listing), whether the device acknowledged the
@@ -57,6 +57,33 @@ struct CutWrite {
     bool Cut() const noexcept { return what != What::None; }
 };
 
+// How the listing read after one or more changes (uploads, deletes, erasing) differs from
+// what they must leave: the last complete listing with each change the device acknowledged
+// since. Names are in UTF-8, without the device's padding space; numbers count from 1 in
+// the listing read.
+struct ListingDiff {
+    // Every file the device deleted, those asked for included; filled when it deleted one
+    // it was not asked to.
+    std::vector<std::string> deleted;
+    // Uploads the listing lacks.
+    std::vector<std::string> notStored;
+    // A file listed more often than the changes made: its name, and every number it has.
+    struct Copies {
+        std::string name;
+        std::vector<int> numbers;
+    };
+    std::vector<Copies> copies;
+    // A file listed that no change made and that the device should no longer hold.
+    struct Listed {
+        std::string name;
+        int number = 0;
+    };
+    std::vector<Listed> unexpected;
+    // When all of these are empty: the files are all there, but in another order or with
+    // other sizes.
+    bool Empty() const noexcept { return deleted.empty() && notStored.empty() && copies.empty() && unexpected.empty(); }
+};
+
 struct Outcome {
     enum class Kind {
         Done,               // every command answered
@@ -70,7 +97,8 @@ struct Outcome {
         NotStored,          // the device did not store a file (file, size)
         Interrupted,        // stopped on request: Ctrl+C, a signal, closing the window
         ListingMismatch,    // the listing read after a change is not what the change must
-                            // leave (listing): the device holds something else
+                            // leave (listing): the device holds something else. Where the
+                            // one difference is an upload missing, the kind is NotStored.
     };
 
     Kind kind = Kind::Done;
@@ -80,8 +108,9 @@ struct Outcome {
     std::uint8_t commandArg = 0;  // NoAnswer: its first payload byte (entry index, address)
     PortFailure port = PortFailure::CannotOpen;
     RefusalReason refusal = RefusalReason::NoRoom;
-    std::string file;             // NotStored: the device name (in UTF-8)
+    std::string file;             // NotStored: the device name (in UTF-8, without the padding space)
     std::size_t fileSize = 0;     // NotStored: its data bytes
+    ListingDiff listing;          // ListingMismatch
     CutWrite cut;                 // what the end cut, if anything
     // Uploads queued behind the end that never began (names in UTF-8): the device does not
     // hold them.

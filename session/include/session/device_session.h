@@ -32,6 +32,9 @@ private:
     void ReportEepromProgram(const ChunkReport& report) override;
     void ReportEepromVerify(const ChunkReport& report) override;
     void DescribeCut(CutWrite& cut) const override;
+    void DescribeNotStarted(std::vector<std::string>& names) const override;
+    void QueueDropping() override;
+    void FileDeleted(std::uint8_t index) override;
 };
 
 }  // namespace brimsel

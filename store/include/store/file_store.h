@@ -33,6 +33,10 @@ public:
     // The device answered a create request (the head): a fresh listing, which tells
     // whether the file is there.
     void FileCreated();
+    // The device acknowledged the deletion of entry `index`, or erasing every file (a fresh
+    // listing follows).
+    void FileDeleted(std::uint8_t index);
+    void AllErased();
     std::int32_t FreeSpace() const noexcept { return freeSpace_; }
     const DirectoryListing& Listing() const noexcept { return listing_; }
 
@@ -42,12 +46,16 @@ public:
     // (and said on the status line) when it is not of the form its extension promises or
     // does not fit into FreeSpace, without opening the port. Otherwise opens the port
     // (ActivateComm) and queues, or queues nothing when it cannot be opened (NoPort).
-    // The free memory counts what the uploads queued before will take. The listing that
-    // follows each upload tells whether the device holds the file (name and size); if not,
-    // the operation ends with Outcome::NotStored.
+    // The free memory counts what the uploads queued before will take.
     QueueOutcome QueueUpload(const std::string& path, std::vector<std::uint8_t> content);
-    // An upload under way: the file, its number in the listing, what the device took.
+    // An upload under way: the file, its number in the listing when that is known, what the
+    // device took.
     void DescribeCut(CutWrite& cut) const;
+    // The uploads queued whose create has not gone out.
+    void DescribeNotStarted(std::vector<std::string>& names) const;
+    // The queue is being dropped: the uploads in it end, and a change that went out without
+    // its answer leaves the device's directory unknown.
+    void QueueDropping();
 
     // delete and erase
     // Deletes the file listed in row `row` of the listing (0: the first file); a row that
@@ -61,20 +69,29 @@ public:
     bool QueueDelete(std::uint8_t index);
 
 private:
-    // An upload from its queueing until the listing after it has been read.
+    // An upload from its queueing until a complete listing read after its create was
+    // acknowledged, or until the queue is dropped.
     struct PendingUpload {
         std::string name;  // as the device stores it, code page 1251
         std::size_t dataSize = 0;
         std::size_t cost = 0;  // of the free memory: header, data and the device's reserve
-        int number = 0;        // the number it should get in the listing
         std::uint64_t createSerial = 0;
         std::uint64_t lastSerial = 0;  // its last data chunk
-        std::optional<std::uint64_t> checkDirectory;  // the listing its create brought
-        std::optional<std::uint64_t> checkFree;       // that listing's free-memory request
+        bool created = false;          // the device acknowledged the create
+    };
+    // A file the device must hold: one of the last complete listing, or one an upload made
+    // since (its size as the header announced it; a device that counts the header in is
+    // taken at its word too).
+    struct ExpectedFile {
+        std::string name;  // code page 1251
+        std::uint16_t size = 0;
+        std::uint16_t sizeWithHeader = 0;
+        bool made = false;
     };
     std::size_t ReservedBytes() const noexcept;
-    void ForgetEndedUploads();
-    void CheckUploads();
+    void ListingComplete();
+    std::optional<Outcome> CheckListing() const;
+    void ForgetDirectory();
 
     DeviceLink& link_;
     IListingView& view_;
@@ -86,6 +103,21 @@ private:
     // 0 that began it.
     std::bitset<256> seen_;
     std::optional<std::uint64_t> seenBatch_;
+    bool countSeen_ = false;  // a count came whose listing has not reached its free memory
+
+    // The directory the device must hold: the last complete listing with every change the
+    // device acknowledged since. Every listing that follows a change is checked against it.
+    // Without that listing (none read yet, or a change went out and its answer never came)
+    // only the uploads acknowledged since are known: they must be the last files.
+    bool directoryKnown_ = false;
+    std::vector<ExpectedFile> expected_;
+    std::vector<std::string> deletedAsked_;  // code page 1251, since the last listing
+    bool changed_ = false;  // a change acknowledged that no listing has shown yet
+    // Changes acknowledged since the last complete listing, and the opening of the port it
+    // was read on (0: none): a file number is told only from a listing of this opening
+    // with nothing since that renumbers files.
+    int changesSinceListing_ = 0;
+    std::uint64_t listingOpening_ = 0;
 };
 
 }  // namespace brimsel
