@@ -72,15 +72,21 @@ std::string CutMessage(const CutWrite& cut, const std::string& file, const std::
         case CutWrite::What::None: return {};
         case CutWrite::What::Upload: {
             const std::string number = std::to_string(cut.number);
+            // A chunk on the line when it stopped may have been written, unconfirmed.
+            const bool unsure = cut.bytesSent > cut.bytesDone;
             const std::string went =
-                " (" + std::to_string(cut.bytesDone) + " of " + std::to_string(cut.bytesTotal) + " bytes went)";
+                " (" + std::to_string(cut.bytesDone) + " of " + std::to_string(cut.bytesTotal) + " bytes went" +
+                (unsure ? ", perhaps " + std::to_string(cut.bytesSent) + ": the answer to the last chunk sent never came"
+                        : std::string()) +
+                ")";
+            const std::string incomplete = unsure && cut.bytesSent == cut.bytesTotal ? ", perhaps incomplete" : " incomplete";
             // Without a listing read on this opening the number is not known: one guessed
             // could name a good file.
             if (cut.created && cut.number > 0)
-                return "the device holds " + file + " incomplete" + went + " as file number " + number +
+                return "the device holds " + file + incomplete + went + " as file number " + number +
                        ": remove it with " + run("rm " + number);
             if (cut.created)
-                return "the device holds " + file + " incomplete" + went + ": find its number with " + run("ls") +
+                return "the device holds " + file + incomplete + went + ": find its number with " + run("ls") +
                        " and remove it with " + run("rm NUMBER");
             if (cut.number > 0)
                 return "the device may hold " + file + " incomplete as file number " + number + ": check with " +
@@ -178,6 +184,9 @@ double DeviceJob::SecondsSince(std::chrono::steady_clock::time_point t) const {
 void DeviceJob::Start() {
     started_ = std::chrono::steady_clock::now();
     wiring_->SerialPort().SetBaudRate(BaudRate(device_));
+    // Every step after the first goes out on the opening of the port the step before used:
+    // the listing read first then numbers the file an upload cut part-way would leave.
+    wiring_->Session().link.KeepOpenWhenDone(true);
     RunStage();
 }
 
@@ -197,8 +206,10 @@ void DeviceJob::StepTo(const std::string& text) {
     observer_.Step(*this, text);
 }
 
+// The step is over once its queue has run empty and the link said how it ended; the port
+// stays open between steps (see Start).
 bool DeviceJob::Idle() const {
-    return wiring_->Session().link.Queue().empty() && !wiring_->SerialPort().IsOpen();
+    return wiring_->Session().link.Queue().empty() && (!wiring_->SerialPort().IsOpen() || display_->outcome);
 }
 
 void DeviceJob::FailOpening() {
@@ -259,6 +270,11 @@ void DeviceJob::RunStage() {
     if (Finished()) return;
     if (interrupts_ > 0) {
         Fail(kExitInterrupted, "interrupted", {});
+        return;
+    }
+    // The line may have gone between two steps (a hang-up right after the last answer).
+    if (display_->outcome && !display_->outcome->Succeeded()) {
+        StageEnded();
         return;
     }
     DeviceSession& session = wiring_->Session();
@@ -535,6 +551,7 @@ void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
 }
 
 void DeviceJob::Succeed() {
+    wiring_->Session().link.CloseLink();
     result_.exit = kExitOk;
     result_.outcome = "done";
     result_.bytes = Progress().done;

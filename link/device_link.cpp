@@ -78,7 +78,8 @@ void DeviceLink::CompleteHead() {
         return;
     }
     if (queue_.empty()) {
-        CloseLink();
+        if (keepOpenWhenDone_) watchdog_.SetEnabled(false);
+        else CloseLink();
         display_.ShowOutcome(Outcome{});
     }
     progress_.Left(queue_.size());

@@ -100,8 +100,12 @@ std::string CutText(const CutWrite& cut) {
             // Without a number the technician finds the file in the listing by its name: a
             // number guessed could name a good file.
             if (cut.created) {
+                // A chunk on the line when it stopped may have been written, unconfirmed.
                 const std::string done =
-                    Format(" записан не полностью (%zu из %zu байт): ", cut.bytesDone, cut.bytesTotal);
+                    cut.bytesSent > cut.bytesDone
+                        ? Format(" записан, возможно, не полностью (подтверждено %zu из %zu байт, отправлено %zu): ",
+                                 cut.bytesDone, cut.bytesTotal, cut.bytesSent)
+                        : Format(" записан не полностью (%zu из %zu байт): ", cut.bytesDone, cut.bytesTotal);
                 if (cut.number > 0) return " Файл " + Quoted(cut.name) + done + Format("удалите файл № %d.", cut.number);
                 return " Файл " + Quoted(cut.name) + done + "найдите его в списке файлов и удалите.";
             }

@@ -324,6 +324,9 @@ void FileStore::DescribeCut(CutWrite& cut) const {
         const std::uint64_t chunks = cut.created ? head - upload.createSerial - 1 : 0;
         cut.bytesDone = std::min<std::size_t>(upload.dataSize, chunks * kChunkSize);
         cut.bytesTotal = upload.dataSize;
+        // The chunk on the line may have been written though its answer never came.
+        const bool chunkOut = cut.created && link_.HeadWentOut();
+        cut.bytesSent = std::min<std::size_t>(upload.dataSize, (chunks + (chunkOut ? 1 : 0)) * kChunkSize);
         return;
     }
 }

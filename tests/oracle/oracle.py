@@ -41,8 +41,8 @@ class Said:
         ("not stored", re.compile(r"did not store", re.I)),
         ("listing differs", re.compile(r"listing after the change|listing differs|deleted (two|\d+) files|holds .* twice", re.I)),
     ]
-    CUT_UPLOAD = re.compile(r"holds (?P<name>.+?) incomplete \((?P<went>\d+) of (?P<total>\d+) bytes went\) "
-                            r"as file number (?P<number>\d+)")
+    CUT_UPLOAD = re.compile(r"holds (?P<name>.+?)(?P<perhaps>, perhaps)? incomplete \((?P<went>\d+) of "
+                            r"(?P<total>\d+) bytes went[^)]*\) as file number (?P<number>\d+)")
     MAY_HOLD = re.compile(r"may hold (?P<name>.+?) incomplete as file number (?P<number>\d+)")
     IMAGE_PROGRAMMING = re.compile(r"while programming at address (?P<address>[0-9A-F]+)h \((?P<done>\d+) of "
                                    r"(?P<total>\d+) bytes programmed\)")
@@ -80,11 +80,17 @@ class Said:
         verify = self.VERIFY_AT.search(self.text)
         self.verify_address = int(verify.group("address"), 16) if verify else None
         self.advice = sorted(set(self.ADVICE.findall(self.text)))
+        # A put that stopped names each of its files with what the device holds of it; a
+        # file it says the device holds (whole, cut, written but unconfirmed) is said.
+        self.held_files = [f.get("file", "") for f in (self.end_event or {}).get("files", [])
+                           if f.get("state") in ("stored", "cut", "unchecked", "listing differs")]
 
     def names(self, name):
         """Whether the message names a device file (trimmed), or its path's last part."""
         text = name.decode("cp1251", "replace").strip()
-        return text in self.text or os.path.basename(text) in self.text
+        if text in self.text or os.path.basename(text) in self.text:
+            return True
+        return any(text == f or os.path.basename(text) == os.path.basename(f) for f in self.held_files)
 
     def listing(self):
         if self.end_event and self.end_event.get("event") == "done":
@@ -584,8 +590,10 @@ def check_advice(result, tools, run, op, said, before, after):
             stop(sim)
         now, _ = read_store(os.path.join(run, "store"))
         gone = [f for f in after if after.count(f) > now.count(f)]
-        # A file that was there before, or an upload stored whole of which no copy is left.
-        good = [f for f in gone if f in before or whole(f) and f not in now]
+        # A file that was there before, or an upload stored whole of which no copy is left;
+        # an upload the message calls perhaps incomplete may go, whole or not.
+        perhaps = said.cut_upload is not None and said.cut_upload.group("perhaps")
+        good = [f for f in gone if f in before or whole(f) and f not in now and not perhaps]
         left = [f for f in now if f not in before and not whole(f)]
         if ended is None:
             result.violate(3, "the advice `%s` did not end" % advice)

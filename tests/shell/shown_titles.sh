@@ -27,7 +27,7 @@ trap cleanup EXIT
 # A display of its own, whatever number is free.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+for _ in $(seq 300); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$(head -n1 "$work/display")
 
@@ -40,14 +40,16 @@ titles() {
     xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = //p'
   done
 }
+# Up to 45 s: on a loaded machine the program may take long to map its window.
 shown=
-for _ in $(seq 100); do
-  shown=$(titles | grep 'Менеджер файлов' || true)
+for _ in $(seq 450); do
+  shown=$(titles | grep 'Менеджер файлов' | sort -u || true)
   [[ -n $shown ]] && break
   sleep 0.1
 done
 if [[ $shown != "$expected" ]]; then
   echo "the main window's title bar shows ${shown:-nothing}, not $expected"
+  echo "every window's title:"; titles
   cat "$work/brimsel.log"
   exit 1
 fi

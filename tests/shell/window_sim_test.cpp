@@ -313,9 +313,11 @@ protected:
 
 TEST_F(WindowPartWay, ClosingAsksFirstNamingTheFileAndAConfirmedCloseEndsTheOperation) {
     StartUploadThatStalls();
-    // The name without the device's padding space.
-    const QString question =
-        Text(("Идет запись файла \"" + path + "\": файл № 1 останется в устройстве неполным!\n\rЗакрыть программу?").c_str());
+    // The name without the device's padding space; no number, as no listing was read on
+    // the opening of the port the upload went out on.
+    const QString question = Text(("Идет запись файла \"" + path +
+                                   "\": файл останется в устройстве неполным, найдите его в списке файлов!\n\rЗакрыть программу?")
+                                      .c_str());
 
     modal.messageAnswer = QMessageBox::No;
     window->close();
@@ -339,7 +341,8 @@ TEST_F(WindowPartWay, ClosingAsksFirstNamingTheFileAndAConfirmedCloseEndsTheOper
 TEST_F(WindowPartWay, SettingsDuringAnUploadAskFirstAndAYesShowsWhatWasCut) {
     StartUploadThatStalls();
     const QString question = Text(("Идет запись файла \"" + path +
-                                   "\": файл № 1 останется в устройстве неполным!\n\rПрервать операцию и открыть настройки?")
+                                   "\": файл останется в устройстве неполным, найдите его в списке файлов!\n\r"
+                                   "Прервать операцию и открыть настройки?")
                                       .c_str());
     int opened = 0;
     std::size_t boxesBeforeDialog = 0;
@@ -499,8 +502,13 @@ TEST_P(WindowStruck, SaysWhatTheDeviceHolds) {
         EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin())) << "a file that was there changed";
         const sim::SimFile& cut = after.back();
         EXPECT_EQ(std::string(cut.name.begin(), cut.name.end()), name);
-        ASSERT_TRUE(number.hasMatch()) << "the device holds an incomplete file the status line does not number";
-        EXPECT_EQ(number.captured(1).toULongLong(), after.size()) << "the number is not the file's";
+        // A number only where a listing on this opening of the port tells it; otherwise the
+        // file is named and looked up in the listing.
+        if (number.hasMatch())
+            EXPECT_EQ(number.captured(1).toULongLong(), after.size()) << "the number is not the file's";
+        else
+            EXPECT_TRUE(status.contains(Text("спис")) && status.contains(QString::fromStdString(path)))
+                << "the device holds an incomplete file the status line neither numbers nor names";
         const QRegularExpressionMatch went = QRegularExpression(Text("\\((\\d+) из (\\d+) байт\\)")).match(status);
         if (went.hasMatch()) {
             const std::size_t bytes = went.captured(1).toULongLong();

@@ -127,6 +127,12 @@ public:
     // nothing: its commands would otherwise run at some later opening, unasked.
     bool ActivateComm();
     void CloseLink();
+    // A program that runs several operations one after the other on the same device
+    // (brimsel-cli's listing, then its uploads) keeps the port open when a queue runs empty,
+    // so the next one goes out on the same opening and the listing just read still numbers
+    // the files; it closes the port itself (CloseLink) once it is done. A dropped queue
+    // closes the port as always.
+    void KeepOpenWhenDone(bool keep) noexcept { keepOpenWhenDone_ = keep; }
     void RestartWatchdog();
     // `now` is when the watchdog expired, on the clock of OnBytesReceived.
     void OnWatchdogExpired(Clock::time_point now = Clock::now());
@@ -179,6 +185,7 @@ private:
     bool answering_ = false;
     Clock::time_point answeringAt_{};
     bool progressed_ = false;
+    bool keepOpenWhenDone_ = false;
     FrameAssembler assembler_;
 };
 

@@ -49,6 +49,9 @@ struct CutWrite {
     bool created = false;
     // Upload: data bytes; image: bytes of the image programmed (and, verifying, all).
     std::size_t bytesDone = 0;
+    // Upload: data bytes handed to the device, the chunk on the line when it stopped
+    // included: the device holds at least bytesDone and at most bytesSent of them.
+    std::size_t bytesSent = 0;
     std::size_t bytesTotal = 0;
     // Image: the pass it was in and the address of the chunk on the way.
     Stage stage = Stage::Programming;
