@@ -130,7 +130,11 @@ TEST_F(AddingAFile, AFileWhosePathIsOver260CharactersIsRead) {
 TEST_F(AddingAFile, ANameTheDeviceCannotHoldIsRefusedAndACutOneAskedFirst) {
     // A character outside code page 1251: the error box names it and where it stands (the
     // whole path is the stored name, so a folder counts); nothing is read or queued.
-    std::filesystem::create_directories(ScratchFolder() / "папка中");
+    // A UTF-8 name made into a path as such: from a plain string, Windows would read it in
+    // the ANSI code page.
+    const std::string folderName = "папка中";
+    std::filesystem::create_directories(ScratchFolder() /
+                                        std::filesystem::path(std::u8string(folderName.begin(), folderName.end())));
     const struct {
         std::string file;
         const char* advice;
