@@ -1,6 +1,7 @@
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 (posix threads, so std::thread
-# and std::mutex work). Everything is linked statically, the C++ runtime and winpthread
-# included: the executables run on a bare Windows, or under Wine, with no extra DLL.
+# and std::mutex work). The C++ runtime, libgcc and winpthread are linked statically into
+# every executable and every DLL (GCC's runtime library exception allows it): the programs
+# need no DLL beyond Windows' own and the Qt DLLs that lie beside them.
 #
 #   cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
@@ -12,7 +13,8 @@ set(CMAKE_CXX_COMPILER ${BRIMSEL_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${BRIMSEL_MINGW_TRIPLE}-windres)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
 # Libraries and packages come from the MinGW sysroot and from prefixes given with
 # CMAKE_PREFIX_PATH; programs (the compilers' helpers) from the build machine.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Qt for 64-bit Windows, built once with MinGW-w64 and kept: Debian's qt6-base source (the
 # same version as the build machine's Qt tools, which a cross build runs) and Qt Serial Port
-# of the same version from the vendored upstream archive, static and release, into a prefix
-# outside the checkout. Prints the prefix on its last line of standard output.
+# of the same version from the vendored upstream archive, as DLLs (release; the MinGW runtime
+# linked into each, see the toolchain file), into a prefix outside the checkout. Prints the prefix on its last line of standard output.
 #
 #   scripts/build-qt-windows.sh            # build if missing, print the prefix
 #   scripts/build-qt-windows.sh --wine-test-serialport
@@ -58,13 +58,13 @@ qt_version=${qt_deb_version%%+*}
 compiler=$(x86_64-w64-mingw32-g++-posix --version | head -1)
 mingw_runtime=$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null || echo unknown)
 
-# qtbase: static, release, only what Core, Gui, Widgets and Test need, third-party code from
+# qtbase: shared, release, only what Core, Gui, Widgets and Test need, third-party code from
 # Qt's own tree. Beyond that: Debian's repacked source lacks wintab.h (tablet events off);
 # the Windows platform plugin refers to QOpenGLStaticContext unless OpenGL is off entirely
 # (dynamicgl too); without Direct2D, DirectWrite 3 leaves QWindowsDirectWriteFontDatabase
 # unresolved.
 qtbase_options=(
-  -DBUILD_SHARED_LIBS=OFF -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
   -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
@@ -75,7 +75,7 @@ qtbase_options=(
   -DFEATURE_system_doubleconversion=OFF
   -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
 )
-serialport_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF)
+serialport_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON)
 
 key_inputs() {
   echo "$qt_deb_version"

@@ -19,6 +19,7 @@ install_missing "${packages[@]}"
 
 . scripts/package-flags.sh
 package_flags
+. scripts/compiler-cache.sh
 
 # The test command's build, when it was configured as the package is: the package then
 # holds the very programs the suite tested. Otherwise a release build of its own.
@@ -28,12 +29,8 @@ if [ -z "$build" ]; then
   grep -qs '^BRIMSEL_PACKAGE_BUILD:BOOL=ON' build/CMakeCache.txt && build=build
 fi
 if ! grep -qs '^BRIMSEL_PACKAGE_BUILD:BOOL=ON' "$build/CMakeCache.txt"; then
-  launcher=()
-  if command -v ccache >/dev/null; then
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-  fi
   timeout 3600 cmake -S . -B "$build" -G Ninja "${package_cmake_flags[@]}" \
-    -DBRIMSEL_BUILD_TESTS=OFF -DBRIMSEL_BUILD_BENCH=OFF "${launcher[@]}" >/dev/null
+    -DBRIMSEL_BUILD_TESTS=OFF -DBRIMSEL_BUILD_BENCH=OFF "${compiler_launcher[@]}" >/dev/null
 fi
 echo "package.sh: packaging the build in $build" >&2
 timeout 3600 cmake --build "$build" -j"$(nproc)" --target brimsel brimsel-cli brimsel-sim brimsel_packaged_docs

@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth x11-utils fonts-dejavu-core
-  bash-completion
+  bash-completion ccache
 )
 . scripts/install-missing.sh
 install_missing "${packages[@]}"
@@ -26,8 +26,7 @@ if [ "${PACKAGE_FLAGS:-0}" = 1 ]; then
   package_flags
   flags=("${package_cmake_flags[@]}")
 fi
-if command -v ccache >/dev/null; then
-  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+. scripts/compiler-cache.sh
+flags+=("${compiler_launcher[@]}")
 cmake -S . -B "$BUILD_DIR" -G Ninja "${flags[@]}" "$@"
 cmake --build "$BUILD_DIR" -j"$(nproc)"

@@ -1,10 +1,14 @@
-; The Windows installer: brimsel.exe and brimsel-cli.exe into Program Files, a Start menu
-; entry for the window, an uninstaller Windows lists under Apps & features, and on request
+; The Windows installer: brimsel.exe and brimsel-cli.exe into Program Files with the Qt DLLs
+; and plugins they use and the third-party notices (licenses\), a Start menu entry for the
+; window, an uninstaller Windows lists under Apps & features, and on request
 ; brimsel-cli's folder on the machine's PATH. The user's settings (the registry key
 ; HKCU\Software\Tarvelon\Brimsel) are never touched, by installing or by removing.
 ;
-;   makensis -DVERSION=0.1 -DSOURCE=build-windows -DOUTFILE=Brimsel-0.1-setup.exe \
-;            [-DICON=shell/resources/brimsel.ico] brimsel.nsi
+;   makensis -DVERSION=0.1 -DSOURCE=build-windows/deploy -DFILES=build-windows/deploy.nsh \
+;            -DOUTFILE=Brimsel-0.1-setup.exe [-DICON=shell/resources/brimsel.ico] brimsel.nsi
+;
+; SOURCE is the folder scripts/windows/deploy.sh lays out, FILES the list of its files that
+; it writes beside: exactly those are installed, and removed again.
 ;
 ; Silent: setup.exe /S [/ADDTOPATH] [/D=C:\Other\Folder]; uninstall.exe /S.
 
@@ -15,6 +19,7 @@ SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
 !include "StrFunc.nsh"
+!include "${FILES}"
 ${StrStr}
 ${UnStrRep}
 
@@ -48,8 +53,7 @@ Section "Brimsel" SecProgram
   SectionIn RO
   SetShellVarContext all
   SetOutPath "$INSTDIR"
-  File "${SOURCE}\brimsel.exe"
-  File "${SOURCE}\brimsel-cli.exe"
+  !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\brimsel.exe"
 
@@ -89,8 +93,8 @@ path_too_long:
 path_done:
 SectionEnd
 
-LangString DESC_Program ${LANG_RUSSIAN} "Окно и brimsel-cli, пункт в меню «Пуск»."
-LangString DESC_Program ${LANG_ENGLISH} "The window and brimsel-cli, a Start menu entry."
+LangString DESC_Program ${LANG_RUSSIAN} "Окно и brimsel-cli с библиотеками Qt, пункт в меню «Пуск»."
+LangString DESC_Program ${LANG_ENGLISH} "The window and brimsel-cli with the Qt libraries, a Start menu entry."
 LangString DESC_Path ${LANG_RUSSIAN} "Папка программы в PATH: brimsel-cli из любой командной строки."
 LangString DESC_Path ${LANG_ENGLISH} "The program's folder on the PATH: brimsel-cli from any command prompt."
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
@@ -124,8 +128,7 @@ Section "Uninstall"
   SendMessage ${HWND_BROADCAST} ${WM_WININICHANGE} 0 "STR:Environment" /TIMEOUT=2000
 path_kept:
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
-  Delete "$INSTDIR\brimsel.exe"
-  Delete "$INSTDIR\brimsel-cli.exe"
+  !insertmacro RemoveFiles
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

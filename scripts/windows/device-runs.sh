@@ -9,7 +9,8 @@
 #     shows (a screenshot is kept), a refresh, an upload and an image write through the
 #     window, and the ports its settings dialog finds;
 #   - the paced transfer time of brimsel-cli.exe against the Linux build, as a ratio.
-#   device-runs.sh PROGRAMS_BUILD_FOLDER OUTPUT_FOLDER
+#   device-runs.sh PROGRAMS_FOLDER OUTPUT_FOLDER
+# PROGRAMS_FOLDER is laid out as the installed folder: the programs with Qt's DLLs beside.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -21,8 +22,8 @@ linux=${LINUX_BUILD_DIR:-$root/build}
 cmake --build "$linux" --target brimsel-sim brimsel-cli >/dev/null
 sim=$linux/tools/brimsel-sim
 linux_cli=$linux/cli/brimsel-cli
-cli_exe=$programs/cli/brimsel-cli.exe
-window_exe=$programs/shell/brimsel.exe
+cli_exe=$programs/brimsel-cli.exe
+window_exe=$programs/brimsel.exe
 work=$out/device-runs
 rm -rf "$work"
 mkdir -p "$work"

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # The installer as a technician's machine meets it, under Wine (started by the caller, see
-# wine.sh): a silent install with the PATH entry, the installed brimsel-cli.exe --version,
-# the window started from its installed place, then a silent uninstall that removes the
-# files, the Start menu entry, the Apps & features entry and the PATH entry, and leaves the
-# user's settings.
-#   installer-check.sh INSTALLER VERSION
+# wine.sh): a silent install with the PATH entry that lays out every file of the shipped
+# folder (the programs, Qt's DLLs and plugins, the notices), the installed brimsel-cli.exe
+# --version, the window started from its installed place (with nothing on Wine's path: what
+# it needs is in its folder or is Windows), then a silent uninstall that removes the files,
+# the Start menu entry, the Apps & features entry and the PATH entry, and leaves the user's
+# settings.
+#   installer-check.sh INSTALLER VERSION SHIPPED_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 installer=$1
 version=$2
+shipped=$3
 . scripts/windows/wine.sh
+unset WINEPATH
 
 fail() {  # keeps what the screen showed beside the installer
   echo "installer check: $*" >&2
@@ -31,7 +35,10 @@ wine_run 60 reg add "$settings_key" /v ComPort /t REG_SZ /d COM7 /f >/dev/null
 wine_run 60 reg add "$settings_key" /v Device /t REG_DWORD /d 1 /f >/dev/null
 
 wine_run 180 "$installer" /S /ADDTOPATH || fail "the silent install failed ($?)"
-for file in brimsel.exe brimsel-cli.exe uninstall.exe; do
+while read -r file; do
+  cmp -s "$shipped/$file" "$installed/$file" || fail "$file is not in Program Files\\Brimsel as shipped"
+done < <(cd "$shipped" && find . -type f | sed 's|^\./||')
+for file in brimsel.exe brimsel-cli.exe Qt6Core.dll platforms/qwindows.dll licenses/THIRD-PARTY-NOTICES.txt uninstall.exe; do
   [ -f "$installed/$file" ] || fail "$file is not in Program Files\\Brimsel"
 done
 [ -f "$shortcut" ] || fail "no Start menu entry"
