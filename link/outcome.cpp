@@ -3,17 +3,14 @@
 
 #include <cstdio>
 
+#include "formatted.h"
+
 #include "link/wire_frame.h"
 
 namespace brimsel {
 
 namespace {
 
-std::string Format(const char* format, auto... args) {
-    char text[512];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
@@ -71,7 +68,7 @@ std::string KindText(const Outcome& o) {
         case Kind::Done: return "Операция успешно завершена.";
         case Kind::Programmed: return "Программирование успешно завершено";
         case Kind::VerifyError:
-            return Format(o.eeprom ? "Ошибка верификации EEPROM по адресу %Xh!" : "Ошибка верификации по адресу %Xh!",
+            return detail::Formatted(o.eeprom ? "Ошибка верификации EEPROM по адресу %Xh!" : "Ошибка верификации по адресу %Xh!",
                           static_cast<unsigned>(o.address));
         case Kind::NoConnection:
         case Kind::LineLost: return "Нет связи с устройством!";
@@ -103,23 +100,23 @@ std::string CutText(const CutWrite& cut) {
                 // A chunk on the line when it stopped may have been written, unconfirmed.
                 const std::string done =
                     cut.bytesSent > cut.bytesDone
-                        ? Format(" записан, возможно, не полностью (подтверждено %zu из %zu байт, отправлено %zu): ",
+                        ? detail::Formatted(" записан, возможно, не полностью (подтверждено %zu из %zu байт, отправлено %zu): ",
                                  cut.bytesDone, cut.bytesTotal, cut.bytesSent)
-                        : Format(" записан не полностью (%zu из %zu байт): ", cut.bytesDone, cut.bytesTotal);
-                if (cut.number > 0) return " Файл " + Quoted(cut.name) + done + Format("удалите файл № %d.", cut.number);
+                        : detail::Formatted(" записан не полностью (%zu из %zu байт): ", cut.bytesDone, cut.bytesTotal);
+                if (cut.number > 0) return " Файл " + Quoted(cut.name) + done + detail::Formatted("удалите файл № %d.", cut.number);
                 return " Файл " + Quoted(cut.name) + done + "найдите его в списке файлов и удалите.";
             }
             if (cut.number > 0)
                 return " Файл " + Quoted(cut.name) +
-                       Format(" может остаться в устройстве неполным: проверьте файл № %d.", cut.number);
+                       detail::Formatted(" может остаться в устройстве неполным: проверьте файл № %d.", cut.number);
             return " Файл " + Quoted(cut.name) +
                    " может остаться в устройстве неполным: проверьте список файлов и удалите его, если он там есть.";
         case CutWrite::What::Image:
             if (cut.stage == CutWrite::Stage::Programming)
-                return Format(" В пульте неполная программа (программирование, адрес %Xh, записано %zu из %zu байт): "
+                return detail::Formatted(" В пульте неполная программа (программирование, адрес %Xh, записано %zu из %zu байт): "
                               "запишите ее заново перед перезапуском пульта.",
                               static_cast<unsigned>(cut.address), cut.bytesDone, cut.bytesTotal);
-            return Format(" Программа записана, но не проверена (верификация, адрес %Xh): "
+            return detail::Formatted(" Программа записана, но не проверена (верификация, адрес %Xh): "
                           "запишите ее заново перед перезапуском пульта.",
                           static_cast<unsigned>(cut.address));
     }

@@ -30,7 +30,7 @@ if [ -z "$build" ]; then
 fi
 if ! grep -qs '^BRIMSEL_PACKAGE_BUILD:BOOL=ON' "$build/CMakeCache.txt"; then
   timeout 3600 cmake -S . -B "$build" -G Ninja "${package_cmake_flags[@]}" \
-    -DBRIMSEL_BUILD_TESTS=OFF -DBRIMSEL_BUILD_BENCH=OFF "${compiler_launcher[@]}" >/dev/null
+    -DBRIMSEL_BUILD_TESTS=OFF -DBRIMSEL_BUILD_BENCH=OFF -DBRIMSEL_UNITY_BUILD=ON "${compiler_launcher[@]}" >/dev/null
 fi
 echo "package.sh: packaging the build in $build" >&2
 timeout 3600 cmake --build "$build" -j"$(nproc)" --target brimsel brimsel-cli brimsel-sim brimsel_packaged_docs

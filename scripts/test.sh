@@ -37,8 +37,10 @@ rm -f build-windows/timings.txt
 
 # Built as the package is (release, Debian's hardening flags), so the package test below
 # packages the very programs this suite tests.
+# Unity builds here and for the sanitizers (docs/TESTING.md); the Windows build compiles
+# file by file, which keeps each file's own includes checked.
 stage "native build (packages, configure, build)" \
-  env PACKAGE_FLAGS=1 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON
+  env PACKAGE_FLAGS=1 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON -DBRIMSEL_UNITY_BUILD=ON
 stage "native tests" ctest --test-dir build --output-on-failure -j2 --timeout 300
 
 # The outcome oracle's fixed sample (docs/RELIABILITY.md): what the command line says held
@@ -66,7 +68,8 @@ fi
 
 if [ "${BRIMSEL_SKIP_SANITIZERS:-0}" != 1 ]; then
   stage "sanitizer build" env BUILD_DIR=build-asan BUILD_TYPE=Debug \
-    scripts/setup.sh -DBRIMSEL_SANITIZE=address,undefined -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=OFF
+    scripts/setup.sh -DBRIMSEL_SANITIZE=address,undefined -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=OFF \
+    -DBRIMSEL_UNITY_BUILD=ON
   stage "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j2 --timeout 600
 fi

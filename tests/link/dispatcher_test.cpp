@@ -14,7 +14,7 @@ protected:
     }
 };
 
-struct Case {
+struct AnswerCase {
     const char* name;
     std::vector<std::pair<CommandCode, std::vector<std::uint8_t>>> queued;
     Frame answer;
@@ -23,9 +23,9 @@ struct Case {
     std::size_t queueSeenByHandler;  // queue length when the (first) handler ran
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
-std::vector<Case> AnswerCases() {
+std::vector<AnswerCase> AnswerCases() {
     const std::vector<std::uint8_t> chunk(35, 0);
     std::vector<std::uint8_t> chunkAt0x120 = chunk;
     chunkAt0x120[0] = 0x20;
@@ -77,10 +77,10 @@ std::vector<Case> AnswerCases() {
     };
 }
 
-class EachAnswer : public Dispatcher, public ::testing::WithParamInterface<Case> {};
+class EachAnswer : public Dispatcher, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(EachAnswer, ActsByTheTable) {
-    const Case& c = GetParam();
+    const AnswerCase& c = GetParam();
     for (const auto& [code, payload] : c.queued) Queue(code, payload);
     Feed(ReadyFrame());  // the head goes out
     Feed(c.answer);

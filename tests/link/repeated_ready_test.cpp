@@ -14,7 +14,7 @@ protected:
     DeviceLink::Clock::time_point start{std::chrono::seconds(100)};
 };
 
-struct Case {
+struct RepeatedReadyCase {
     const char* name;
     std::int32_t rate;
     std::size_t payload;         // payload bytes of the head: frame = payload + 7
@@ -23,7 +23,7 @@ struct Case {
 };
 
 TEST_F(RepeatedReady, IsAnsweredOnlyAfterTheHeadsLineTime) {
-    const Case cases[] = {
+    const RepeatedReadyCase cases[] = {
         // 7 bytes at 9600 baud: 8.02 ms on the line.
         {"9600, right behind", 9600, 0, microseconds(1), false},
         {"9600, within the command's time", 9600, 0, microseconds(8000), false},
@@ -33,7 +33,7 @@ TEST_F(RepeatedReady, IsAnsweredOnlyAfterTheHeadsLineTime) {
         {"console, after it", 1000000, 35, microseconds(470), true},
         {"console, long after", 1000000, 35, microseconds(20000), true},
     };
-    for (const Case& c : cases) {
+    for (const RepeatedReadyCase& c : cases) {
         link.AbortQueue();
         Open();
         port.sent.clear();

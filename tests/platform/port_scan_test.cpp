@@ -15,7 +15,7 @@
 namespace brimsel {
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kScanWaitMs = 10000;
 
 using testing::Gate;
 
@@ -35,7 +35,7 @@ TEST(PortScan, ReportsThePortsThatOpenInOrderThenFinishes) {
                    return name != QLatin1String("COM2");
                });
     EXPECT_TRUE(scan.Running());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kScanWaitMs));
     EXPECT_FALSE(scan.Running());
     EXPECT_EQ(Names(opened), (QStringList{"COM1", "COM4"})) << "a throwing opener counts as not opened";
 }
@@ -52,11 +52,11 @@ TEST(PortScan, APortThatHangsInItsOpeningHoldsUpNoPortAfterIt) {
                        return true;
                    },
                    std::chrono::milliseconds(200));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kScanWaitMs));
         EXPECT_EQ(Names(opened), QStringList{"COM2"}) << "COM1 ran out of time and counts as not found";
         EXPECT_FALSE(scan.Idle()) << "COM1's opening is still waited for";
         gate.Open();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return scan.Idle(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return scan.Idle(); }, kScanWaitMs));
     }
 }
 
@@ -70,16 +70,16 @@ TEST(PortScan, AReplacedScanReportsNothingOnceItsHangingPortComesBack) {
                    gate.Wait();
                    return true;
                });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, kScanWaitMs));
 
     // Shown again while COM7 hangs: a new scan starts at once.
     scan.Start([] { return QStringList{"COM12"}; }, [](const QString&) { return true; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, kScanWaitMs));
     EXPECT_EQ(Names(opened), QStringList{"COM12"});
 
     // COM7 comes back; whatever the old scan posted before its thread ended is delivered.
     gate.Open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scan.Idle(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scan.Idle(); }, kScanWaitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(Names(opened), QStringList{"COM12"});
     EXPECT_EQ(finished.count(), 1);
@@ -96,7 +96,7 @@ TEST(PortScan, AStoppedScanTriesNoFurtherPortAndIsWaitedForWhenDestroyed) {
                        else triedAfterStop = true;
                        return true;
                    });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate.Reached(); }, kScanWaitMs));
         scan.Stop();
         EXPECT_FALSE(scan.Running());
         gate.Open();

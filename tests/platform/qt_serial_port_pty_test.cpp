@@ -34,7 +34,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kWaitMs = 10000;
+constexpr int kPortWaitMs = 10000;
 
 Bytes Pattern(std::size_t size, unsigned seed) {
     Bytes bytes(size);
@@ -106,7 +106,7 @@ protected:
                 pty_.Pump();
                 return reception_.bytes.size() >= count;
             },
-            kWaitMs);
+            kPortWaitMs);
     }
 
     // A short exchange each way on an open component.
@@ -296,7 +296,7 @@ TEST_F(SerialPortPtyTest, DropsBytesTheDriverHeldFromBeforeTheOpening) {
             return ::ioctl(pty_.Slave(), FIONREAD, &queued) == 0 &&
                    queued == int(stale.size());
         },
-        kWaitMs))
+        kPortWaitMs))
         << "the stale bytes never reached the slave's queue";
 
     Open();
@@ -475,7 +475,7 @@ TEST_F(SerialPortPtyTest, ClosingDropsQueuedOutput) {
             return atMaster.size() >= marker.size() &&
                    std::equal(marker.begin(), marker.end(), atMaster.end() - 4);
         },
-        kWaitMs));
+        kPortWaitMs));
     EXPECT_LT(atMaster.size(), big.size() + marker.size());
 }
 
@@ -488,7 +488,7 @@ TEST_F(SerialPortPtyTest, ReceiveHandlerMayCloseThePort) {
     };
     Open();
     pty_.Send(Pattern(10000, 6));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reception_.chunks.empty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reception_.chunks.empty(); }, kPortWaitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(reception_.chunks.size(), 1u);
     EXPECT_FALSE(serial_.IsOpen());
@@ -522,7 +522,7 @@ TEST_F(SerialPortPtyTest, VanishedDeviceGoesSilentWithoutSpinningAndReopensAfres
 
     pty_.CloseMaster();
     // Released means Qt's notifier is gone: nothing is left that could spin.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !port->isOpen(); }, kWaitMs))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !port->isOpen(); }, kPortWaitMs))
         << lineErrors << " errors reported and the device still held";
     EXPECT_GE(lineErrors, 1);
     EXPECT_LE(lineErrors, 3);
@@ -545,7 +545,7 @@ TEST_F(SerialPortPtyTest, VanishedDeviceGoesSilentWithoutSpinningAndReopensAfres
     ASSERT_TRUE(serial_.SendBytes(frame.data(), std::uint16_t(frame.size())));
     EXPECT_EQ(replugged.Received(frame.size()), frame);
     replugged.Send(frame);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reception_.bytes.size() >= frame.size(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reception_.bytes.size() >= frame.size(); }, kPortWaitMs));
     EXPECT_EQ(reception_.bytes, frame);
 }
 

@@ -30,7 +30,7 @@
 namespace brimsel::testing {
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kLineWaitMs = 10000;
 
 // The far end of the line, named the way the windows take a port name.
 // A pseudo-terminal reached through a name of the test's own. Once the line vanishes that
@@ -63,7 +63,7 @@ protected:
                 const auto sent = line.Received();
                 return std::search(sent.begin(), sent.end(), frame.begin(), frame.end()) != sent.end();
             },
-            kWaitMs);
+            kLineWaitMs);
     }
     // The device asks for a command, sees the expected one and answers it; returns once
     // the program has taken the answer.
@@ -77,12 +77,12 @@ protected:
         const auto state = [&] { return std::pair(queue.size(), queue.empty() ? -1 : int(queue.head().code)); };
         const auto before = state();
         line.Send(answer);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return state() != before; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return state() != before; }, kLineWaitMs));
     }
 
     // What the device work wrote has reached the widgets.
     void ShownUp() {
-        ASSERT_TRUE(RunEventsUntil([this] { return !window->Presenter().Pending(); }, kWaitMs));
+        ASSERT_TRUE(RunEventsUntil([this] { return !window->Presenter().Pending(); }, kLineWaitMs));
     }
 
     Line line;
@@ -123,7 +123,7 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
     // Half a ready frame waits in the receive buffer while the port is cycled.
     const Frame& ready = ReadyFrame();
     line.Send(Frame(ready.begin(), ready.begin() + 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().link.BytesHeld() == 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().link.BytesHeld() == 3; }, kLineWaitMs));
 
     auto* serial = window->SerialPort().findChild<QSerialPort*>();
     ASSERT_NE(serial, nullptr);
@@ -178,7 +178,7 @@ TEST_F(LineTest, ClosingAsksOnlyWhileAWriteIsUnderWay) {
         Start();
         ASSERT_TRUE(c.start(window->Session().store));
         line.Send(ReadyFrame());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().link.HeadOnLine(); }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().link.HeadOnLine(); }, kLineWaitMs));
         modal.messages.clear();
         modal.messageAnswer = QMessageBox::No;
 
@@ -226,7 +226,7 @@ TEST_F(LineTest, SettingsAskFirstWhileAnEraseRuns) {
         } else {
             EXPECT_EQ(opened, 1);
             EXPECT_FALSE(window->SerialPort().IsOpen());
-            ASSERT_TRUE(RunEventsUntil([this] { return !window->Presenter().Pending(); }, kWaitMs));
+            ASSERT_TRUE(RunEventsUntil([this] { return !window->Presenter().Pending(); }, kLineWaitMs));
             EXPECT_EQ(window->StatusText(), Text("Операция прервана!"));
         }
         Stop();
@@ -244,7 +244,7 @@ TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     std::vector<QStringList> lists;
     modal.dialogAnswer = [&](QDialog& dialog) {
         dialog.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !AsSettingsDialog(dialog).Probing(); }, kWaitMs));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !AsSettingsDialog(dialog).Probing(); }, kLineWaitMs));
         QStringList items;
         for (int i = 0; i < Child<QComboBox>(dialog, "portBox")->count(); ++i) items << Child<QComboBox>(dialog, "portBox")->itemText(i);
         lists.push_back(items);
@@ -300,7 +300,7 @@ TEST_F(LineTest, TheProbeOpensPortsOfItsOwnAtTheChosenDevicesRate) {
             EXPECT_FALSE(live->isOpen()) << "the window let go of its port before the dialog showed";
             EXPECT_EQ(closings.count(), 1);
             dialog.show();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !AsSettingsDialog(dialog).Probing(); }, kWaitMs));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !AsSettingsDialog(dialog).Probing(); }, kLineWaitMs));
             for (int i = 0; i < Child<QComboBox>(dialog, "portBox")->count(); ++i) found << Child<QComboBox>(dialog, "portBox")->itemText(i);
             dialog.close();
             return dialog.result();

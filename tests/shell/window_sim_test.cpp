@@ -31,7 +31,7 @@
 namespace brimsel::testing {
 namespace {
 
-constexpr int kWaitMs = 30000;
+constexpr int kWindowWaitMs = 30000;
 
 class WindowWithDevice : public ShellTest {
 protected:
@@ -87,7 +87,7 @@ protected:
                 return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().IsOpen() &&
                        !window->Presenter().Pending();
             },
-            kWaitMs);
+            kWindowWaitMs);
     }
     void ExpectListing() {
         const auto files = device->Files();
@@ -218,7 +218,7 @@ TEST_P(WindowWhenTheLineEnds, TheOperationEndsWithNoConnection) {
     Start();
     window->Watchdog().SetInterval(GetParam().watchdogMs);
     window->show();
-    ASSERT_TRUE(RunEventsUntil([this] { return window->StatusText() == Text("Нет связи с устройством!"); }, kWaitMs / 3));
+    ASSERT_TRUE(RunEventsUntil([this] { return window->StatusText() == Text("Нет связи с устройством!"); }, kWindowWaitMs / 3));
     ASSERT_TRUE(Settled());
     EXPECT_FALSE(window->Watchdog().Enabled());
     EXPECT_EQ(Requests(), (std::vector<std::string>{Wire(MakeFrame(CommandCode::Directory))}));
@@ -293,12 +293,12 @@ protected:
         path = files.filePath(QStringLiteral("plan.ypl")).toStdString();
         std::ofstream(path, std::ios::binary) << std::string(500, 'x');
         UploadFile(window->Dialogs(), window->Session().store, path);
-        ASSERT_TRUE(RunEventsUntil([this] { return device->CommandsReceived() >= 5; }, kWaitMs));
+        ASSERT_TRUE(RunEventsUntil([this] { return device->CommandsReceived() >= 5; }, kWindowWaitMs));
         // The stored device differs from the window's, so a save shows.
         Store("Device", 1);
     }
     bool Closed() {
-        return RunEventsUntil([this] { return !window->isVisible(); }, kWaitMs);
+        return RunEventsUntil([this] { return !window->isVisible(); }, kWindowWaitMs);
     }
     void ExpectEndedAndSaved() {
         EXPECT_FALSE(window->SerialPort().IsOpen());
