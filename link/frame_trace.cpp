@@ -11,7 +11,6 @@ namespace brimsel {
 
 namespace {
 
-
 unsigned U16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
 
 void AppendUtf8(std::string& out, char32_t c) {
@@ -42,7 +41,7 @@ std::string NameText(const std::uint8_t* data, std::size_t n) {
         } else if (b == 0xB8) {
             AppendUtf8(out, U'\u0451');
         } else {
-            out += detail::Formatted<160>("\\x%02X", b);
+            out += detail::Formatted("\\x%02X", b);
         }
     }
     return out;
@@ -75,28 +74,28 @@ std::string DescribeRequest(const std::uint8_t* frame) {
     case CommandCode::Directory: return "directory request";
     case CommandCode::DirectoryEntry:
         if (payloadLength < 1) return "directory entry request" + shortNote;
-        return detail::Formatted<160>("directory entry request, index %u", p[0]);
+        return detail::Formatted("directory entry request, index %u", p[0]);
     case CommandCode::FreeSpace: return "free memory request";
     case CommandCode::ClearAll: return "erase all files";
     case CommandCode::DeleteFile:
         if (payloadLength < 1) return "delete file" + shortNote;
-        return detail::Formatted<160>("delete file %u", p[0]);
+        return detail::Formatted("delete file %u", p[0]);
     case CommandCode::CreateFile: {
         if (payloadLength < 5 || payloadLength < 7u + p[4]) return "create file" + shortNote;
         const unsigned m = p[4];
-        return detail::Formatted<160>("create file type 0x%04X, total %u, data %u, name ", U16(p), U16(p + 2),
+        return detail::Formatted("create file type 0x%04X, total %u, data %u, name ", U16(p), U16(p + 2),
                       U16(p + 5 + m)) +
                QuotedName(p + 5, m);
     }
     case CommandCode::WriteFileData:
         if (payloadLength < 3) return "write file data" + shortNote;
-        return detail::Formatted<160>("write file data at offset %u, %u bytes", U16(p), p[2]);
+        return detail::Formatted("write file data at offset %u, %u bytes", U16(p), p[2]);
     case CommandCode::Program:
     case CommandCode::Verify:
         if (payloadLength < 3) return (code == CommandCode::Program ? "program chunk" : "verify chunk") + shortNote;
-        return detail::Formatted<160>("%s chunk at 0x%04X, %u bytes", code == CommandCode::Program ? "program" : "verify",
+        return detail::Formatted("%s chunk at 0x%04X, %u bytes", code == CommandCode::Program ? "program" : "verify",
                       U16(p), p[2]);
-    default: return detail::Formatted<160>("unknown code %u", frame[5]);
+    default: return detail::Formatted("unknown code %u", frame[5]);
     }
 }
 
@@ -107,17 +106,17 @@ std::string DescribeAnswer(const std::uint8_t* frame) {
     case CommandCode::Ready: return "ready";
     case CommandCode::Directory: {
         const auto count = DecodeDirectoryCount(body);
-        return count ? detail::Formatted<160>("file count %u", count->files) : "file count ?";
+        return count ? detail::Formatted("file count %u", count->files) : "file count ?";
     }
     case CommandCode::DirectoryEntry: {
         const auto entry = DecodeDirectoryEntry(body);
         if (!entry) return "directory entry (short)";
-        return detail::Formatted<160>("entry %u: type 0x%04X, %u bytes, name ", entry->index, entry->type, entry->size) +
+        return detail::Formatted("entry %u: type 0x%04X, %u bytes, name ", entry->index, entry->type, entry->size) +
                QuotedName(entry->name.data(), entry->name.size());
     }
     case CommandCode::FreeSpace: {
         const auto free = DecodeFreeSpace(body);
-        return free ? detail::Formatted<160>("free memory %u bytes", free->bytes) : "free memory ?";
+        return free ? detail::Formatted("free memory %u bytes", free->bytes) : "free memory ?";
     }
     case CommandCode::ClearAll: return "all files erased";
     case CommandCode::DeleteFile: return "delete done";
@@ -127,19 +126,19 @@ std::string DescribeAnswer(const std::uint8_t* frame) {
     case CommandCode::EepromProgram: {
         const char* what = code == CommandCode::Program ? "programmed" : "EEPROM programmed";
         const auto report = DecodeChunkReport(body, false);
-        return report ? detail::Formatted<160>("%s 0x%04X", what, report->address) : detail::Formatted<160>("%s ?", what);
+        return report ? detail::Formatted("%s 0x%04X", what, report->address) : detail::Formatted("%s ?", what);
     }
     case CommandCode::Verify: {
         const auto report = DecodeChunkReport(body, true);
         if (!report) return "verified ?";
-        return detail::Formatted<160>("verified 0x%04X: %s", report->address, report->verifyError == 0 ? "match" : "MISMATCH");
+        return detail::Formatted("verified 0x%04X: %s", report->address, report->verifyError == 0 ? "match" : "MISMATCH");
     }
     case CommandCode::EepromVerify: {
         const auto report = DecodeChunkReport(body, true);
         if (!report) return "EEPROM verified ?";
-        return detail::Formatted<160>("EEPROM verified 0x%04X, error %u", report->address, report->verifyError);
+        return detail::Formatted("EEPROM verified 0x%04X, error %u", report->address, report->verifyError);
     }
-    default: return detail::Formatted<160>("code %u", frame[5]);
+    default: return detail::Formatted("code %u", frame[5]);
     }
 }
 
