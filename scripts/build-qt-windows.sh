@@ -2,7 +2,8 @@
 # Qt for 64-bit Windows, built once with MinGW-w64 and kept: Debian's qt6-base source (the
 # same version as the build machine's Qt tools, which a cross build runs) and Qt Serial Port
 # of the same version from the vendored upstream archive, as DLLs (release; the MinGW runtime
-# linked into each, see the toolchain file), into a prefix outside the checkout. Prints the prefix on its last line of standard output.
+# linked into each, see the toolchain file), into a prefix outside the checkout. Prints the
+# prefix on its last line of standard output.
 #
 #   scripts/build-qt-windows.sh            # build if missing, print the prefix
 #   scripts/build-qt-windows.sh --wine-test-serialport
