@@ -63,7 +63,10 @@ mingw_runtime=$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null |
 # Qt's own tree. Beyond that: Debian's repacked source lacks wintab.h (tablet events off);
 # the Windows platform plugin refers to QOpenGLStaticContext unless OpenGL is off entirely
 # (dynamicgl too); without Direct2D, DirectWrite 3 leaves QWindowsDirectWriteFontDatabase
-# unresolved.
+# unresolved. HarfBuzz is left out: the programs show Russian and Latin text, which Qt lays
+# out without it, and it alone took a sixth of the build's compiler time. No image-format
+# plugin either: the window's icons are PNG, which Qt Gui reads itself. FreeType stays, as
+# the offscreen platform the Windows tests run on needs it.
 qtbase_options=(
   -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=Release
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
@@ -72,9 +75,10 @@ qtbase_options=(
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
   -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
-  -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
+  -DFEATURE_system_freetype=OFF
   -DFEATURE_system_doubleconversion=OFF
   -DFEATURE_tabletevent=OFF -DFEATURE_direct2d=OFF -DFEATURE_directwrite3=OFF
+  -DFEATURE_harfbuzz=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
 )
 serialport_options=(-DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON)
 

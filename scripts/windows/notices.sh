@@ -44,8 +44,8 @@ folder.
           platforms\\qwindows.dll, styles\\qwindowsvistastyle.dll
    Licence: GNU Lesser General Public License version 3 (LGPL-3.txt), which adds to the
    GNU General Public License version 3 (GPL-3.txt). Qt's libraries include further code
-   under their own licences (zlib, libpng, FreeType, HarfBuzz, PCRE2, double-conversion
-   and others); every file of the source and its licence is listed in
+   under their own licences (zlib, libpng, FreeType, PCRE2, double-conversion and
+   others); every file of the source and its licence is listed in
    Qt-qtbase-copyright.txt and Qt-serialport-copyright.txt.
    Source: Qt Base is built from Debian's source package qt6-base, version $qt_source
    ("apt-get source qt6-base=$qt_source" on Debian 12, or
