@@ -32,7 +32,9 @@ print_stages() {
   fi
   printf '  %-44s %6d\n' "total" "$((SECONDS - started))"
 }
-trap print_stages EXIT
+qt_job=
+# A stage that fails before the Windows one stops the Qt build running beside it.
+trap 'print_stages; [ -z "$qt_job" ] || kill -- -"$qt_job" 2>/dev/null || true' EXIT
 rm -f build-windows/timings.txt
 
 # Built as the package is (release, Debian's hardening flags), so the package test below
@@ -42,6 +44,27 @@ rm -f build-windows/timings.txt
 stage "native build (packages, configure, build)" \
   env PACKAGE_FLAGS=1 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON -DBRIMSEL_UNITY_BUILD=ON
 stage "native tests" ctest --test-dir build --output-on-failure -j2 --timeout 300
+
+# Qt for Windows, where it must be built from source (no prefix and no matching archive),
+# is the longest stage of a fresh machine and needs nothing of the stages before the
+# Windows one: it builds beside the oracle and the package test, whose time goes mostly to
+# the simulated device's pace and the package mirror. The Windows stage then finds it.
+if [ "${BRIMSEL_SKIP_WINDOWS:-0}" != 1 ]; then
+  # In a session of its own, so a failing stage before it stops it with all it started;
+  # at a lower priority, so the timed stages beside it get the processor when they ask.
+  setsid nice -n 10 scripts/build-qt-windows.sh >build/qt-windows.log 2>&1 &
+  qt_job=$!
+fi
+wait_for_qt() {
+  local job=$qt_job
+  qt_job=
+  if ! wait "$job"; then
+    tail -40 build/qt-windows.log >&2
+    echo "test.sh: Qt for Windows failed; its log: build/qt-windows.log" >&2
+    return 1
+  fi
+  grep '^build-qt-windows:' build/qt-windows.log || true
+}
 
 # The outcome oracle's fixed sample (docs/RELIABILITY.md): what the command line says held
 # against what the simulated device holds, under every fault at chosen moments.
@@ -59,6 +82,7 @@ fi
 
 # The whole program cross-built for Windows and tested under Wine (docs/WINDOWS.md).
 if [ "${BRIMSEL_SKIP_WINDOWS:-0}" != 1 ]; then
+  stage "Qt for Windows (the rest of its wait)" wait_for_qt
   stage "Windows (in all; its stages below)" scripts/test-windows.sh
 fi
 
