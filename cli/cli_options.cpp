@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "link/device_choices.h"
+
 namespace brimsel::cli {
 namespace {
 
@@ -9,12 +11,6 @@ constexpr const char* kCommands[] = {"ls", "put", "rm", "erase", "flash", "ports
 
 bool IsCommand(const std::string& word) {
     return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);
-}
-
-std::optional<DeviceProfile> ParseDevice(const std::string& name) {
-    for (DeviceProfile d : kDeviceProfiles)
-        if (name == DeviceName(d)) return d;
-    return std::nullopt;
 }
 
 void SplitPorts(const std::string& list, std::vector<std::string>& ports) {
@@ -53,15 +49,6 @@ std::string CheckCommand(const Options& o) {
 }
 
 }  // namespace
-
-const char* DeviceName(DeviceProfile device) noexcept {
-    switch (device) {
-    case DeviceProfile::Timer19200: return "timer19200";
-    case DeviceProfile::Timer9600: return "timer9600";
-    case DeviceProfile::Console: break;
-    }
-    return "console";
-}
 
 Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
     Parsed result;
@@ -128,9 +115,9 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
                 result.error = "--device is given twice; give it once";
                 return result;
             }
-            o.device = ParseDevice(value);
+            o.device = ProfileFromWord(value);
             if (!o.device) {
-                result.error = "unknown device \"" + value + "\": choose console, timer19200 or timer9600";
+                result.error = "unknown device \"" + value + "\": choose " + DeviceChoices();
                 return result;
             }
         } else if (word == "--settings-dir") {

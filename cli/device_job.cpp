@@ -221,7 +221,7 @@ void DeviceJob::FailOpening() {
 }
 
 std::string DeviceJob::CommandLine() const {
-    return "brimsel-cli --port " + ShellWord(port_) + " --device " + DeviceName(device_);
+    return "brimsel-cli --port " + ShellWord(port_) + " --device " + std::string(DeviceOf(device_).word);
 }
 
 std::vector<UploadState> DeviceJob::UploadStates(int exit) const {

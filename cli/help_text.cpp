@@ -2,11 +2,12 @@
 #include "cli/cli_options.h"
 
 #include "brimsel/version.h"
+#include "link/device_choices.h"
 
 namespace brimsel::cli {
 
 std::string HelpText() {
-    return R"(usage: brimsel-cli [--port PORT] [--device console|timer19200|timer9600] COMMAND ...
+    return R"(usage: brimsel-cli [--port PORT] [--device )" + DeviceWords("|") + R"(] COMMAND ...
 
 Works with the files of an ЛУМ-9 console or an Орбис-5 timer on a serial line, from a
 terminal or a script. Options may stand before or after the command.
@@ -25,7 +26,7 @@ options:
   --port PORT             the serial port: COM3, /dev/ttyUSB0, usb:SERIAL or usb:VID:PID;
                           repeat it to work on several devices at once
   --ports A,B,C           the same for a list of ports
-  --device KIND           console (1000000 baud), timer19200 or timer9600; given once
+  --device KIND           )" + DeviceChoices(" baud") + R"(; given once
   --settings-dir DIR      read the stored settings from DIR, as brimsel --settings-dir does
   --quiet, -q             no progress and no summary; errors only
   --events                JSON lines on standard output: start, progress, done or failed

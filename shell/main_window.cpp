@@ -13,6 +13,7 @@
 #include <climits>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "platform/dialogs/modal_seam.h"
 #include "look.h"
@@ -136,17 +137,18 @@ void MainWindow::BuildToolBar() {
     toolBar_ = bar;
 
     struct Slot {
-        const char* name;
+        QString name;
         int width;                     // separators only; buttons are kButtonWidth
         const char* icon;              // null for a separator
         const char* hint;              // null: the window's hint
         bool device;
     };
-    const Slot toolbar[] = {
-        {"gapBeforeDevices", 8, nullptr, nullptr, false},
-        {"consoleButton", 0, ":/icons/console.png", "Пульт ЛУМ-9", true},
-        {"timer19200Button", 0, ":/icons/timer.png", "Орбис-5 (19200)", true},
-        {"timer9600Button", 0, ":/icons/timer.png", "Орбис-5 (9600)", true},
+    std::vector<Slot> toolbar = {{QStringLiteral("gapBeforeDevices"), 8, nullptr, nullptr, false}};
+    for (const DeviceRow& device : kDevices) {
+        const QString name = QString::fromUtf8(device.word.data(), qsizetype(device.word.size())) + QStringLiteral("Button");
+        toolbar.push_back({name, 0, device.icon, device.hint, true});
+    }
+    toolbar.insert(toolbar.end(), {
         {"gapAfterDevices", 51, nullptr, nullptr, false},
         {"settingsButton", 0, ":/icons/settings.png", "Настройки", false},
         {"gapAfterSettings", 50, nullptr, nullptr, false},
@@ -157,8 +159,11 @@ void MainWindow::BuildToolBar() {
         {"eraseAllButton", 0, ":/icons/clear.png", "Очистить пульт", false},
         {"gapAfterEraseAll", 9, nullptr, nullptr, false},
         {"addFileButton", 0, ":/icons/add_file.png", "Добавить файл", false},
-    };
+    });
 
+    // The device buttons join the group in the rows' order, so a button's id is its row.
+    deviceGroup_ = new QButtonGroup(this);
+    deviceGroup_->setExclusive(true);
     int left = 0;
     for (const Slot& slot : toolbar) {
         QWidget* control = nullptr;
@@ -176,20 +181,15 @@ void MainWindow::BuildToolBar() {
             button->setFocusPolicy(Qt::NoFocus);
             button->setCheckable(slot.device);
             button->setGeometry(left, kButtonTop, kButtonWidth, kButtonHeight);
+            if (slot.device) deviceGroup_->addButton(button, int(deviceGroup_->buttons().size()));
             control = button;
         }
-        control->setObjectName(QString::fromLatin1(slot.name));
+        control->setObjectName(slot.name);
         control->setToolTip(FromUtf8(slot.hint ? slot.hint : main_window_text::kWindowHint));
         left += control->width();
     }
 
     const auto button = [bar](const char* name) { return bar->findChild<QToolButton*>(QString::fromLatin1(name)); };
-    // In the order of kDeviceProfiles.
-    const char* const deviceButtons[] = {"consoleButton", "timer19200Button", "timer9600Button"};
-    static_assert(std::size(deviceButtons) == std::size(kDeviceProfiles));
-    deviceGroup_ = new QButtonGroup(this);
-    deviceGroup_->setExclusive(true);
-    for (std::size_t i = 0; i < std::size(deviceButtons); ++i) deviceGroup_->addButton(button(deviceButtons[i]), int(i));
     settingsButton_ = button("settingsButton");
     refreshButton_ = button("refreshButton");
     writeImageButton_ = button("writeImageButton");
@@ -241,7 +241,7 @@ void MainWindow::BuildBottomRow() {
 }
 
 void MainWindow::WireSignals() {
-    connect(deviceGroup_, &QButtonGroup::idClicked, this, [this](int id) { ChooseDevice(kDeviceProfiles[id]); });
+    connect(deviceGroup_, &QButtonGroup::idClicked, this, [this](int id) { ChooseDevice(kDevices[id].profile); });
     connect(settingsButton_, &QToolButton::clicked, this, &MainWindow::OpenSettings);
     connect(refreshButton_, &QToolButton::clicked, this, &MainWindow::Refresh);
     connect(writeImageButton_, &QToolButton::clicked, this, &MainWindow::WriteImage);
@@ -441,9 +441,8 @@ void MainWindow::OpenSettings() {
 }
 
 void MainWindow::ChooseDevice(DeviceProfile profile) {
-    const auto chosen = std::find(std::begin(kDeviceProfiles), std::end(kDeviceProfiles), profile);
-    if (chosen == std::end(kDeviceProfiles)) return;
-    QAbstractButton* const button = deviceGroup_->button(int(chosen - std::begin(kDeviceProfiles)));
+    QAbstractButton* const button = deviceGroup_->button(int(profile));
+    if (button == nullptr) return;
 
     if (ChosenDevice() != profile) {
         // The group releases the button pressed before.
@@ -451,7 +450,7 @@ void MainWindow::ChooseDevice(DeviceProfile profile) {
         for (QAbstractButton* other : deviceGroup_->buttons()) other->setEnabled(other != button);
         serialPort_.SetBaudRate(BaudRate(profile));
     }
-    setWindowTitle(button->toolTip() + FromUtf8(main_window_text::kTitleAfterDevice));
+    setWindowTitle(FromUtf8(DeviceOf(profile).windowName) + FromUtf8(main_window_text::kTitleAfterDevice));
 
     // A running operation goes on at the new rate. Only the port is cycled: the status
     // line, DTR, the receive buffer and the watchdog stay as they are.
@@ -464,7 +463,7 @@ void MainWindow::ChooseDevice(DeviceProfile profile) {
 std::optional<DeviceProfile> MainWindow::ChosenDevice() const {
     const int id = deviceGroup_->checkedId();
     if (id < 0) return std::nullopt;
-    return kDeviceProfiles[id];
+    return kDevices[id].profile;
 }
 
 void MainWindow::AddFile() {

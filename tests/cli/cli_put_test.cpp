@@ -50,7 +50,7 @@ TEST_F(CliPut, ACutUploadsAdviceReachesOnlyItsOwnDevice) {
     // Timers at 9600 baud: the paced one takes a minute over the upload, so the interrupt
     // falls in the middle; the other has no line time and is through at once.
     auto quick = Options();
-    quick.device = sim::DeviceKind::Timer9600;
+    quick.device = DeviceProfile::Timer9600;
     auto paced = quick;
     paced.pace = true;
     const std::string a = StartDevice(quick);

@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <signal.h>
+#include <termios.h>
 #include <ctime>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "sim_test_support.h"
@@ -52,6 +56,32 @@ TEST(PtySimulator, AnswersThroughTheSlave) {
     EXPECT_EQ(*answer, (Parsed{16, {5}, true}));
     EXPECT_EQ(port.NextFrame(), (Parsed{0, {}, true}));  // the next ready follows the answer
     EXPECT_TRUE(sim.WaitForCommands(1, kTimeout));
+}
+
+// A program that reads the line's settings back sees the device's rate, for every device
+// the program knows.
+TEST(PtySimulator, EveryDeviceSetsItsRateOnTheLine) {
+    struct Case {
+        brimsel::DeviceProfile device;
+        speed_t speed;
+    };
+    const Case cases[] = {
+        {brimsel::DeviceProfile::Console, B1000000},
+        {brimsel::DeviceProfile::Timer19200, B19200},
+        {brimsel::DeviceProfile::Timer9600, B9600},
+    };
+    ASSERT_EQ(std::size(cases), std::size(brimsel::kDevices)) << "a device without a case";
+    for (const Case& c : cases) {
+        SimOptions options;
+        options.device = c.device;
+        PtySimulator sim(options);
+        const int fd = ::open(sim.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0) << std::strerror(errno);
+        termios mode{};
+        EXPECT_EQ(::tcgetattr(fd, &mode), 0);
+        EXPECT_EQ(::cfgetospeed(&mode), c.speed) << brimsel::DeviceOf(c.device).word;
+        ::close(fd);
+    }
 }
 
 TEST(PtySimulator, ReadyRepeatsWhileNoCommandComes) {
@@ -237,7 +267,7 @@ TEST(PtySimulator, PacingTakesLineTime) {
     // At 9600 baud a byte lasts 11/9600 s: the request (7 bytes) coming in, the answer (8)
     // and the ready (7) going out take at least 22 byte times.
     SimOptions options = Samples();
-    options.device = brimsel::sim::DeviceKind::Timer9600;
+    options.device = brimsel::DeviceProfile::Timer9600;
     options.pace = true;
     PtySimulator sim(options);
     sim.Start();

@@ -20,7 +20,7 @@ namespace {
 
 using namespace simtest;
 using brimsel::sim::CommandLine;
-using brimsel::sim::DeviceKind;
+using brimsel::DeviceProfile;
 using brimsel::sim::ParseCommandLine;
 using brimsel::sim::SimOptions;
 
@@ -32,7 +32,7 @@ CommandLine Parse(std::vector<const char*> args) {
 TEST(SimCommandLine, Defaults) {
     const CommandLine c = Parse({});
     ASSERT_EQ(c.error, "");
-    EXPECT_EQ(c.options.device, DeviceKind::Console);
+    EXPECT_EQ(c.options.device, DeviceProfile::Console);
     EXPECT_EQ(c.options.capacity, 65535u);
     EXPECT_EQ(c.options.readyInterval, std::chrono::milliseconds(100));
     EXPECT_EQ(c.options.dropEvery, 0u);
@@ -49,8 +49,8 @@ struct GoodCase {
 
 TEST(SimCommandLine, EveryOptionReachesItsField) {
     const std::vector<GoodCase> cases = {
-        {{"--device", "timer9600"}, [](const SimOptions& o) { return o.device == DeviceKind::Timer9600; }},
-        {{"--device", "timer19200"}, [](const SimOptions& o) { return o.device == DeviceKind::Timer19200; }},
+        {{"--device", "timer9600"}, [](const SimOptions& o) { return o.device == DeviceProfile::Timer9600; }},
+        {{"--device", "timer19200"}, [](const SimOptions& o) { return o.device == DeviceProfile::Timer19200; }},
         {{"--link", "/tmp/x"}, [](const SimOptions& o) { return o.linkPath == "/tmp/x"; }},
         {{"--store", "d"}, [](const SimOptions& o) { return o.storeDir == "d"; }},
         {{"--samples", "--chunks", "--pace", "--trace", "--stats", "--eeprom-reports"},

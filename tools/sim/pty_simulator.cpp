@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 namespace brimsel::sim {
@@ -24,13 +26,21 @@ std::system_error SystemError(const std::string& what) {
     return std::system_error(errno, std::generic_category(), what);
 }
 
-speed_t SpeedOf(DeviceKind kind) {
-    switch (kind) {
-    case DeviceKind::Timer19200: return B19200;
-    case DeviceKind::Timer9600: return B9600;
-    case DeviceKind::Console: break;
-    }
-    return B1000000;
+// termios names each line rate by a constant of its own, which is not the rate itself.
+struct TermiosSpeed {
+    std::int32_t rate;
+    speed_t speed;
+};
+constexpr TermiosSpeed kTermiosSpeeds[] = {
+    {9600, B9600},     {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200}, {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {921600, B921600}, {1000000, B1000000}, {2000000, B2000000},
+};
+
+speed_t SpeedOf(std::int32_t rate) {
+    for (const TermiosSpeed& known : kTermiosSpeeds)
+        if (known.rate == rate) return known.speed;
+    throw std::invalid_argument("no pseudo-terminal speed for " + std::to_string(rate) + " baud");
 }
 
 // Raw bytes, 8 data bits, odd parity, one stop bit. A pty ignores the rate and the parity
@@ -81,7 +91,7 @@ int TimeoutMs(LineClock::time_point deadline) {
 PtySimulator::PtySimulator(SimOptions options)
     : options_(SerialiseTrace(std::move(options))),
       trace_(ChooseTraceSink(options_)),
-      byteTime_(ByteTime(BaudRate(options_.device))),
+      byteTime_(ByteTime(static_cast<std::uint32_t>(BaudRate(options_.device)))),
       device_(options_),
       chunkRandom_(options_.seed ^ 0x9E3779B97F4A7C15ull) {
     try {
@@ -92,8 +102,9 @@ PtySimulator::PtySimulator(SimOptions options)
         char name[128];
         if (ttyname_r(slave_, name, sizeof name) != 0) throw SystemError("ttyname_r");
         ptsName_ = name;
-        SetLine(master_, SpeedOf(options_.device));
-        SetLine(slave_, SpeedOf(options_.device));
+        const speed_t speed = SpeedOf(BaudRate(options_.device));
+        SetLine(master_, speed);
+        SetLine(slave_, speed);
         int wake[2];
         if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) throw SystemError("pipe2");
         wakeRead_ = wake[0];

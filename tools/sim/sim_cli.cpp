@@ -6,6 +6,8 @@
 #include <limits>
 #include <signal.h>
 
+#include "link/device_choices.h"
+
 namespace brimsel::sim {
 
 namespace {
@@ -38,7 +40,7 @@ bool ParseRate(const std::string& text, double& value) {
 std::string UsageText() {
     return "usage: brimsel-sim [options]\n"
            "Simulates the device on a pseudo-terminal and prints the path to open as the port.\n"
-           "  --device KIND        console (1000000), timer19200 or timer9600; default console\n"
+           "  --device KIND        " + DeviceChoices("") + "; default " + std::string(DeviceOf(SimOptions{}.device).word) + "\n"
            "  --link PATH          make PATH a symbolic link to the port (replaces a link there)\n"
            "  --store DIR          keep the files in DIR across restarts; default: in memory\n"
            "  --samples            start from the sample files (replaces what the store held)\n"
@@ -133,7 +135,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         const std::string text = argv[++i];
         bool good = true;
         if (option == "--device") {
-            const auto kind = ParseDeviceKind(text);
+            const auto kind = ProfileFromWord(text);
             good = kind.has_value();
             if (good) o.device = *kind;
         } else if (option == "--link") {

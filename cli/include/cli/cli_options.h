@@ -22,9 +22,6 @@ enum ExitCode : int {
     kExitInterrupted = 130,
 };
 
-// The word --device takes for each profile: console, timer19200, timer9600.
-const char* DeviceName(DeviceProfile device) noexcept;
-
 struct Options {
     std::vector<std::string> ports;  // --port, repeatable, and --ports A,B,C, in order
     std::optional<DeviceProfile> device;

@@ -1,42 +1,70 @@
 #pragma once
-// The devices the program talks to, each with the line rate it speaks at. The console
-// and the 19200 timer have a stored number in the settings; the 9600 timer has none.
+// The devices the program talks to: one row a device, and every list of devices in the
+// programs (the command-line words, the window's buttons, the stored setting, the
+// simulator's choices) is read from these rows, so a device added here is added everywhere.
+// The protocol is the same for all; they differ in the line rate they speak at.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace brimsel {
 
 enum class DeviceProfile { Console, Timer19200, Timer9600 };
 
-inline constexpr DeviceProfile kDeviceProfiles[] = {DeviceProfile::Console, DeviceProfile::Timer19200,
-                                                    DeviceProfile::Timer9600};
+struct DeviceRow {
+    DeviceProfile profile;
+    // What the command lines take after --device; the window's button is "<word>Button".
+    std::string_view word;
+    // The window's name for the device: the title reads "<name>. Менеджер файлов.".
+    const char* windowName;
+    // The tip of the device's button.
+    const char* hint;
+    // The button's icon, a resource of the window's.
+    const char* icon;
+    std::int32_t baudRate;
+    // The number the settings keep for the device; none: choosing it stores nothing.
+    std::optional<std::int32_t> storedNumber;
+};
 
-constexpr std::int32_t BaudRate(DeviceProfile profile) noexcept {
-    switch (profile) {
-        case DeviceProfile::Console: return 1000000;
-        case DeviceProfile::Timer19200: return 19200;
-        case DeviceProfile::Timer9600: return 9600;
-    }
-    return 0;
+// In the order of the buttons and of every list shown to the user.
+inline constexpr DeviceRow kDevices[] = {
+    {DeviceProfile::Console, "console", "Пульт ЛУМ-9", "Пульт ЛУМ-9", ":/icons/console.png", 1000000, 0},
+    {DeviceProfile::Timer19200, "timer19200", "Орбис-5 (19200)", "Орбис-5 (19200)", ":/icons/timer.png", 19200, 1},
+    {DeviceProfile::Timer9600, "timer9600", "Орбис-5 (9600)", "Орбис-5 (9600)", ":/icons/timer.png", 9600,
+     std::nullopt},
+};
+
+// A row's place is its profile's value, so a profile finds its row without a search.
+constexpr bool RowsFollowTheProfiles() noexcept {
+    for (std::size_t i = 0; i < std::size(kDevices); ++i)
+        if (static_cast<std::size_t>(kDevices[i].profile) != i) return false;
+    return true;
+}
+static_assert(RowsFollowTheProfiles(), "kDevices lists the profiles in their enum order");
+
+constexpr const DeviceRow& DeviceOf(DeviceProfile profile) noexcept {
+    return kDevices[static_cast<std::size_t>(profile)];
 }
 
-// The number the settings keep for a profile; none for the 9600 timer.
+constexpr std::int32_t BaudRate(DeviceProfile profile) noexcept { return DeviceOf(profile).baudRate; }
+
 constexpr std::optional<std::int32_t> StoredNumber(DeviceProfile profile) noexcept {
-    switch (profile) {
-        case DeviceProfile::Console: return 0;
-        case DeviceProfile::Timer19200: return 1;
-        case DeviceProfile::Timer9600: return std::nullopt;
-    }
-    return std::nullopt;
+    return DeviceOf(profile).storedNumber;
 }
 
 // The profile a stored number chooses; none for any other number.
 constexpr std::optional<DeviceProfile> ProfileFromStored(std::int32_t number) noexcept {
-    switch (number) {
-        case 0: return DeviceProfile::Console;
-        case 1: return DeviceProfile::Timer19200;
-        default: return std::nullopt;
-    }
+    for (const DeviceRow& row : kDevices)
+        if (row.storedNumber == number) return row.profile;
+    return std::nullopt;
+}
+
+// The profile a command-line word names; none for any other word.
+constexpr std::optional<DeviceProfile> ProfileFromWord(std::string_view word) noexcept {
+    for (const DeviceRow& row : kDevices)
+        if (row.word == word) return row.profile;
+    return std::nullopt;
 }
 
 }  // namespace brimsel

@@ -165,7 +165,7 @@ private:
     void ShowWarnings();
 
     QWidget* toolBar_ = nullptr;
-    // The device buttons, one exclusive group; their ids are indices into kDeviceProfiles.
+    // The device buttons, one exclusive group; their ids are indices into kDevices.
     QButtonGroup* deviceGroup_ = nullptr;
     QToolButton* settingsButton_ = nullptr;
     QToolButton* refreshButton_ = nullptr;

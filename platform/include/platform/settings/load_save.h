@@ -3,9 +3,9 @@
 // per-user store (platform/settings/per_user_store.h): the one place that knows which
 // value is kept under which name and what a damaged or unreadable store means.
 //
-// - "ComPort": the port, a string. "Device": 0 the console, 1 the timer at 19200 baud. The
-//   9600 timer has no number: while it is chosen the stored number stays; any other stored
-//   number chooses nothing and is kept.
+// - "ComPort": the port, a string. "Device": the chosen device's stored number (kDevices:
+//   0 the console, 1 the timer at 19200 baud). The 9600 timer has no number: while it is
+//   chosen the stored number stays; any other stored number chooses nothing and is kept.
 // - A store that cannot be read counts as empty. A damaged INI file is reported once and
 //   its readable values are used. A value of the wrong kind is reported and treated as
 //   absent, so one damaged value never locks the technician out of the program.

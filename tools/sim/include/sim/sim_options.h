@@ -10,20 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "link/device_profile.h"
+
 namespace brimsel::sim {
-
-// The device kinds differ only in the line rate they expect; the protocol is the same.
-enum class DeviceKind { Console, Timer19200, Timer9600 };
-
-std::uint32_t BaudRate(DeviceKind kind) noexcept;
-const char* DeviceKindName(DeviceKind kind) noexcept;
-std::optional<DeviceKind> ParseDeviceKind(std::string_view name) noexcept;
 
 // Receives one trace line at a time, without the line end.
 using TraceSink = std::function<void(const std::string& line)>;
 
 struct SimOptions {
-    DeviceKind device = DeviceKind::Console;
+    DeviceProfile device = DeviceProfile::Console;  // a row of the program's kDevices
     std::string linkPath;                 // symbolic link to the pty slave; empty: none
     std::string storeDir;                 // files survive restarts here; empty: memory only
     bool samples = false;                 // start from the sample files (replaces the store's)
