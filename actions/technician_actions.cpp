@@ -2,7 +2,7 @@
 
 #include "platform/files/read_file.h"
 #include "platform/files/stored_name_place.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 
 namespace brimsel {
 namespace {

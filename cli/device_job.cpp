@@ -10,7 +10,7 @@
 #include "rm_operand.h"
 #include "firmware/firmware_writer.h"
 #include "link/outcome.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 #include "store/file_store.h"
 
 namespace brimsel::cli {

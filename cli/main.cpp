@@ -35,7 +35,7 @@
 #include "platform/settings/load_save.h"
 #include "platform/settings/per_user_store.h"
 #include "platform/ports/port_scan.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 #include "store/file_store.h"
 #include "platform/files/read_file.h"
 #include "platform/files/stored_name_place.h"

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #ifndef _WIN32
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
-#include "link/wire_frame.h"
-#include "store/cp1251.h"
+#include "link/frame_assembler.h"
+#include "link/frame_scan.h"
+#include "link/cp1251.h"
 #include "store/file_store.h"
 #include "link/frame_trace.h"
 
@@ -338,7 +338,9 @@ void Reporter::Table() {
 struct WireTrace::Line {
     WireTrace* trace;
     std::string port;
-    std::vector<std::uint8_t> received;  // bytes from the device not yet traced as a frame
+    // Bytes from the device, taken step by step by the link's own rule, so the trace shows
+    // what the program made of them.
+    FrameAssembler received;
     std::size_t skipped = 0;
 
     void Put(const std::string& text) const {
@@ -353,41 +355,26 @@ struct WireTrace::Line {
         skipped = 0;
     }
     void Sent(const std::uint8_t* data, std::size_t n) {
-        if (n < kFrameOverhead + 1 || data[4] + kFrameOverhead != n) return;
+        if (!IsWholeFrame({data, n})) return;
         Put("<- " + HexBytes(data, n));
         Put("   " + DescribeRequest(data));
     }
     void Received(const std::uint8_t* data, std::size_t n) {
-        received.insert(received.end(), data, data + n);
-        std::size_t pos = 0;
-        while (pos < received.size()) {
-            const std::size_t available = received.size() - pos;
-            if (std::memcmp(&received[pos], SyncWord, std::min(available, sizeof SyncWord)) != 0) {
-                ++pos;
-                ++skipped;
-                continue;
-            }
-            if (available < 5) break;
-            const std::size_t length = received[pos + 4];
-            if (length == 0) {
+        while (n > 0) {
+            const std::size_t taken = received.Append(data, n);
+            data += taken;
+            n -= taken;
+            for (ScanStep step = received.Step(); step.kind != ScanStep::Kind::NeedMore; step = received.Step()) {
+                if (step.kind == ScanStep::Kind::Skipped) {
+                    skipped += step.consumed;
+                    continue;
+                }
                 FlushSkipped();
-                Put("   sync word with length 0; skipping one byte");
-                ++pos;
-                continue;
+                Put("-> " + HexBytes(step.bytes.data(), step.bytes.size()));
+                Put(step.kind == ScanStep::Kind::BadChecksum ? "   bad checksum; skipping one byte"
+                                                             : "   " + DescribeAnswer(step.bytes.data()));
             }
-            if (available < length + kFrameOverhead) break;
-            FlushSkipped();
-            const std::uint8_t* frame = &received[pos];
-            Put("-> " + HexBytes(frame, length + kFrameOverhead));
-            if (!FrameIsValid(frame)) {
-                Put("   bad checksum; skipping one byte");
-                ++pos;
-                continue;
-            }
-            Put("   " + DescribeAnswer(frame));
-            pos += length + kFrameOverhead;
         }
-        received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(pos));
         FlushSkipped();
     }
 };
@@ -398,7 +385,7 @@ WireTrace::WireTrace(std::FILE* file, std::string path, Reporter::Clock::time_po
 WireTrace::~WireTrace() = default;
 
 void WireTrace::Attach(DeviceJob& job) {
-    lines_.push_back(std::make_unique<Line>(Line{this, job.Port(), {}, 0}));
+    lines_.push_back(std::make_unique<Line>(Line{this, job.Port()}));
     Line* line = lines_.back().get();
     job.Wiring().SetLineTap([line](DeviceWiring::Direction direction, const std::uint8_t* data, std::size_t n) {
         if (direction == DeviceWiring::Direction::Sent) line->Sent(data, n);

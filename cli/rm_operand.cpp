@@ -5,7 +5,7 @@
 
 #include "device_job.h"
 #include "output.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 
 namespace brimsel::cli {
 namespace {

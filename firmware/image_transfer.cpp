@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "firmware/firmware_writer.h"
+#include "link/requests.h"
 
 namespace brimsel {
 
@@ -27,15 +28,14 @@ QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) 
     link_.ReserveQueue(link_.Queue().size() + 2 * chunks + 1);
     for (const CommandCode code : {CommandCode::Program, CommandCode::Verify}) {
         for (std::size_t address = 0; address < size; address += kChunkSize) {
-            ProgramChunk chunk;
-            chunk.address[0] = static_cast<std::uint8_t>(address & 0xFF);
-            chunk.address[1] = static_cast<std::uint8_t>(address >> 8);
-            chunk.count = kChunkSize;
+            // Every chunk carries 32 bytes: the last one is filled up as erased flash.
+            std::uint8_t data[kChunkSize];
             const std::size_t n = std::min(kChunkSize, size - address);
-            std::memcpy(chunk.data, image.data() + address, n);
-            std::memset(chunk.data + n, kImagePadding, kChunkSize - n);
-            link_.QueueCommand(code, reinterpret_cast<const std::uint8_t*>(&chunk),
-                               static_cast<std::uint8_t>(sizeof chunk + 1));
+            std::memcpy(data, image.data() + address, n);
+            std::memset(data + n, kImagePadding, kChunkSize - n);
+            std::uint8_t chunk[kDataChunkHeader + kChunkSize];
+            const std::size_t length = EncodeDataChunk({static_cast<std::uint16_t>(address), data}, chunk);
+            link_.QueueCommand(code, chunk, static_cast<std::uint8_t>(length + 1));
         }
     }
     link_.ShowQueueLength();

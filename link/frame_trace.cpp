@@ -5,51 +5,26 @@
 #include "formatted.h"
 
 #include "link/answers.h"
+#include "link/cp1251.h"
+#include "link/requests.h"
 #include "link/wire_frame.h"
 
 namespace brimsel {
 
 namespace {
 
-unsigned U16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Names on the device are code page 1251; the trace shows them as UTF-8, with bytes that
-// have no letter there as \xNN.
-std::string NameText(const std::uint8_t* data, std::size_t n) {
+// Names on the device are code page 1251; the trace shows printable ASCII and the Cyrillic
+// letters as UTF-8, and every other byte as \xNN, so a name cannot drive a terminal.
+std::string NameText(Bytes name) {
     std::string out;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint8_t b = data[i];
-        if (b >= 0x20 && b < 0x7F) {
-            out += static_cast<char>(b);
-        } else if (b >= 0xC0) {
-            AppendUtf8(out, U'\u0410' + (b - 0xC0));
-        } else if (b == 0xA8) {
-            AppendUtf8(out, U'\u0401');
-        } else if (b == 0xB8) {
-            AppendUtf8(out, U'\u0451');
-        } else {
-            out += detail::Formatted("\\x%02X", b);
-        }
+    for (const std::uint8_t b : name) {
+        if ((b >= 0x20 && b < 0x7F) || b >= 0xC0 || b == 0xA8 || b == 0xB8) out += Cp1251ToUtf8(&b, 1);
+        else out += detail::Formatted("\\x%02X", b);
     }
     return out;
 }
 
-std::string QuotedName(const std::uint8_t* p, std::size_t n) {
-    return "\"" + NameText(p, n) + "\"";
-}
+std::string QuotedName(Bytes name) { return "\"" + NameText(name) + "\""; }
 
 }  // namespace
 
@@ -66,40 +41,48 @@ std::string HexBytes(const std::uint8_t* data, std::size_t n) {
 }
 
 std::string DescribeRequest(const std::uint8_t* frame) {
-    const std::size_t payloadLength = frame[4] == 0 ? 0 : frame[4] - 1u;
-    const std::uint8_t* p = frame + 6;
-    const std::string shortNote = " (payload too short)";
+    const Bytes payload(frame + 6, frame[4] == 0 ? 0 : frame[4] - 1u);
     const auto code = static_cast<CommandCode>(frame[5]);
+    // A request whose fields do not decode is named with why: cut short, or contradicting itself.
+    const auto flawed = [](const char* what, DecodeStatus status) {
+        return std::string(what) + (status == DecodeStatus::Bad ? " (fields disagree)" : " (payload too short)");
+    };
     switch (code) {
     case CommandCode::Directory: return "directory request";
     case CommandCode::DirectoryEntry:
-        if (payloadLength < 1) return "directory entry request" + shortNote;
-        return detail::Formatted("directory entry request, index %u", p[0]);
+        if (payload.empty()) return flawed("directory entry request", DecodeStatus::NeedMore);
+        return detail::Formatted("directory entry request, index %u", payload[0]);
     case CommandCode::FreeSpace: return "free memory request";
     case CommandCode::ClearAll: return "erase all files";
     case CommandCode::DeleteFile:
-        if (payloadLength < 1) return "delete file" + shortNote;
-        return detail::Formatted("delete file %u", p[0]);
+        if (payload.empty()) return flawed("delete file", DecodeStatus::NeedMore);
+        return detail::Formatted("delete file %u", payload[0]);
     case CommandCode::CreateFile: {
-        if (payloadLength < 5 || payloadLength < 7u + p[4]) return "create file" + shortNote;
-        const unsigned m = p[4];
-        return detail::Formatted("create file type 0x%04X, total %u, data %u, name ", U16(p), U16(p + 2),
-                      U16(p + 5 + m)) +
-               QuotedName(p + 5, m);
+        const auto create = DecodeCreateFile(payload);
+        if (!create) return flawed("create file", create.status);
+        return detail::Formatted("create file type 0x%04X, total %u, data %u, name ", create->type,
+                                 create->blockLength, create->dataLength) +
+               QuotedName(create->name);
     }
-    case CommandCode::WriteFileData:
-        if (payloadLength < 3) return "write file data" + shortNote;
-        return detail::Formatted("write file data at offset %u, %u bytes", U16(p), p[2]);
+    case CommandCode::WriteFileData: {
+        const auto chunk = DecodeDataChunk(payload);
+        if (!chunk) return flawed("write file data", chunk.status);
+        return detail::Formatted("write file data at offset %u, %zu bytes", chunk->address, chunk->data.size());
+    }
     case CommandCode::Program:
-    case CommandCode::Verify:
-        if (payloadLength < 3) return (code == CommandCode::Program ? "program chunk" : "verify chunk") + shortNote;
-        return detail::Formatted("%s chunk at 0x%04X, %u bytes", code == CommandCode::Program ? "program" : "verify",
-                      U16(p), p[2]);
+    case CommandCode::Verify: {
+        const char* what = code == CommandCode::Program ? "program" : "verify";
+        const auto chunk = DecodeDataChunk(payload);
+        if (!chunk) return flawed(code == CommandCode::Program ? "program chunk" : "verify chunk", chunk.status);
+        return detail::Formatted("%s chunk at 0x%04X, %zu bytes", what, chunk->address, chunk->data.size());
+    }
     default: return detail::Formatted("unknown code %u", frame[5]);
     }
 }
 
 std::string DescribeAnswer(const std::uint8_t* frame) {
+    // Its checksum stands where the code would: the link passes it over.
+    if (frame[4] == 0) return "length 0, no code; ignored";
     const Bytes body(frame + 4, frame[4] + 1u);
     const auto code = static_cast<CommandCode>(frame[5]);
     switch (code) {
@@ -112,7 +95,7 @@ std::string DescribeAnswer(const std::uint8_t* frame) {
         const auto entry = DecodeDirectoryEntry(body);
         if (!entry) return "directory entry (short)";
         return detail::Formatted("entry %u: type 0x%04X, %u bytes, name ", entry->index, entry->type, entry->size) +
-               QuotedName(entry->name.data(), entry->name.size());
+               QuotedName(entry->name);
     }
     case CommandCode::FreeSpace: {
         const auto free = DecodeFreeSpace(body);

@@ -20,9 +20,10 @@
 #include "store/file_store.h"
 
 #include <algorithm>
-#include <cstring>
+#include <span>
 
-#include "store/cp1251.h"
+#include "link/cp1251.h"
+#include "link/requests.h"
 
 namespace brimsel {
 
@@ -208,7 +209,8 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
     if (!link_.ActivateComm()) return QueueOutcome::Refused(Refusal::NoPort, link_text::kCannotOpen);
     link_.ReserveQueue(link_.Queue().size() + 1 + (plan.data.size() + kChunkSize - 1) / kChunkSize);
     PendingUpload upload;
-    upload.name.assign(plan.header.begin() + 5, plan.header.end() - 2);
+    const std::span<const std::uint8_t> name = DecodeCreateFile(plan.header)->name;
+    upload.name.assign(name.begin(), name.end());
     upload.dataSize = plan.data.size();
     upload.cost = cost;
     upload.createSerial = link_.LastQueuedSerial() + 1;
@@ -216,15 +218,13 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
     uploads_.push_back(std::move(upload));
     link_.QueueCommand(CommandCode::CreateFile, plan.header.data(),
                        static_cast<std::uint8_t>(plan.header.size() + 1));
-    std::uint8_t chunk[3 + kChunkSize];
+    std::uint8_t chunk[kDataChunkHeader + kChunkSize];
     std::size_t offset = plan.header.size();
     for (std::size_t done = 0; done < plan.data.size();) {
         const std::size_t k = std::min(kChunkSize, plan.data.size() - done);
-        chunk[0] = static_cast<std::uint8_t>(offset & 0xFF);
-        chunk[1] = static_cast<std::uint8_t>((offset >> 8) & 0xFF);
-        chunk[2] = static_cast<std::uint8_t>(k);
-        std::memcpy(chunk + 3, plan.data.data() + done, k);
-        link_.QueueCommand(CommandCode::WriteFileData, chunk, static_cast<std::uint8_t>(k + 4));
+        const DataChunk data{static_cast<std::uint16_t>(offset & 0xFFFF), std::span<const std::uint8_t>(plan.data).subspan(done, k)};
+        const std::size_t size = EncodeDataChunk(data, chunk);
+        link_.QueueCommand(CommandCode::WriteFileData, chunk, static_cast<std::uint8_t>(size + 1));
         done += k;
         offset += k;
     }

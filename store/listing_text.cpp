@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 
 namespace brimsel {
 

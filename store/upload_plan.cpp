@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "store/cp1251.h"
+#include "link/cp1251.h"
+#include "link/requests.h"
 #include "store/listing_text.h"
 
 namespace brimsel {
@@ -36,11 +37,6 @@ std::uint16_t TypeFor(const std::string& path, bool& ring) {
     }
     if (extension == ".YPL") return TypeCode(FileType::YearPlan);
     return 0;
-}
-
-void PutWord(std::vector<std::uint8_t>& out, std::size_t value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
 }  // namespace
@@ -89,14 +85,13 @@ bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, Uplo
         plan.data = std::move(content);
     }
     const std::string name = MakeStoredName(path).name;
-    const std::size_t m = name.size();
-    const std::size_t d = plan.data.size();
-    plan.header.clear();
-    PutWord(plan.header, plan.type);
-    PutWord(plan.header, d + 7 + m);
-    plan.header.push_back(static_cast<std::uint8_t>(m));
-    plan.header.insert(plan.header.end(), name.begin(), name.end());
-    PutWord(plan.header, d);
+    // A file over 65535 bytes goes no further than the free-memory check; until then its
+    // header carries the data length as its word holds it.
+    const auto request = CreateFileRequest::For(
+        plan.type, {reinterpret_cast<const std::uint8_t*>(name.data()), name.size()},
+        static_cast<std::uint16_t>(plan.data.size() & 0xFFFF));
+    plan.header.assign(CreateFileSize(name.size()), 0);
+    EncodeCreateFile(request, plan.header);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Adding a file as the technician does it: the file dialog with its filters, the file read
 // from disk whatever its name or length, and what a file that cannot be read does.
 #include "actions_fixture.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 
 namespace brimsel::testing {
 namespace {

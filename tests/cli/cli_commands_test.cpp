@@ -15,7 +15,7 @@
 #include "cli_fixture.h"
 #include "pseudo_terminal.h"
 #include "unprivileged_user.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 #include "store/file_store.h"
 
 namespace brimsel::testing {

@@ -10,7 +10,7 @@
 
 #include "cli_fixture.h"
 #include "sim/sim_device.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 #include "store/file_store.h"
 
 namespace brimsel::testing {

@@ -12,7 +12,7 @@
 
 #include "cli_fixture.h"
 #include "sim/sim_store.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 
 namespace brimsel::testing {
 namespace {

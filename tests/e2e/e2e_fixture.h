@@ -17,7 +17,7 @@
 #include "fakes.h"
 #include "platform/wiring/device_wiring.h"
 #include "actions/technician_actions.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 #include "sim/pty_simulator.h"
 
 namespace brimsel::testing {

@@ -1,3 +1,4 @@
+#include "link/requests.h"
 #include "session_fixture.h"
 
 namespace brimsel::testing {
@@ -6,10 +7,10 @@ namespace {
 class ProgrammingReports : public SessionFixture {
 protected:
     void QueueChunk(CommandCode code, std::uint16_t address) {
-        ProgramChunk chunk;
-        chunk.address[0] = static_cast<std::uint8_t>(address);
-        chunk.address[1] = static_cast<std::uint8_t>(address >> 8);
-        ASSERT_TRUE(session.link.QueueCommand(code, reinterpret_cast<const std::uint8_t*>(&chunk), 36));
+        const std::uint8_t data[kChunkSize] = {};
+        std::uint8_t chunk[kDataChunkHeader + kChunkSize];
+        ASSERT_EQ(EncodeDataChunk({address, data}, chunk), sizeof chunk);
+        ASSERT_TRUE(session.link.QueueCommand(code, chunk, 36));
     }
     static Frame Answer(CommandCode code, std::uint16_t address, std::uint8_t error = 0) {
         return MakeFrame(code, {static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8), error});

@@ -22,7 +22,7 @@
 #include "shell/quit_signals.h"
 #include "actions/technician_actions.h"
 #include "shell_fixture.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 #include "store/file_store.h"
 #include "link/frame_trace.h"
 #include "sim/pty_simulator.h"

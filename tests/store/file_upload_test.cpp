@@ -2,7 +2,7 @@
 
 #include "case_name.h"
 #include "session_fixture.h"
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 #include "upload_data.h"
 
 namespace brimsel::testing {

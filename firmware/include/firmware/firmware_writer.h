@@ -14,15 +14,6 @@
 
 namespace brimsel {
 
-#pragma pack(push, 1)
-struct ProgramChunk {
-    std::uint8_t address[2] = {};  // little-endian byte offset in the image
-    std::uint8_t count = kChunkSize;
-    std::uint8_t data[kChunkSize] = {};
-};
-#pragma pack(pop)
-static_assert(sizeof(ProgramChunk) == 35);
-
 inline constexpr std::size_t kMaxImageSize = 65535;
 
 namespace firmware_text {

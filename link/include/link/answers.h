@@ -2,6 +2,9 @@
 // The device's answers as the program reads them, each decoded from its frame body here
 // and nowhere else. A body too short for the fields its kind carries decodes to nothing:
 // the dispatcher then treats it as no answer at all, so no reader ever looks past a frame.
+// The directory entry, the one answer with fields of variable length, has an encoder
+// beside its decoder, and its decoder tells a frame cut short from one whose own length
+// leaves no room for the fields.
 //
 // Field layout, counted from the payload (the frame body from byte 2 on):
 //   directory count   0: number of files
@@ -10,9 +13,12 @@
 //   free space        0-1: free bytes
 //   chunk reports     0-1: address; verify reports add 2: error (0 = the chunk checked out)
 // Words are little-endian.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+
+#include "link/decoded.h"
 
 namespace brimsel {
 
@@ -45,9 +51,13 @@ struct ChunkReport {
 
 // Each takes the whole frame body (length byte, code, payload).
 std::optional<DirectoryCount> DecodeDirectoryCount(Bytes body) noexcept;
-std::optional<DirectoryEntryAnswer> DecodeDirectoryEntry(Bytes body) noexcept;
+Decoded<DirectoryEntryAnswer> DecodeDirectoryEntry(Bytes body) noexcept;
 std::optional<FreeSpaceAnswer> DecodeFreeSpace(Bytes body) noexcept;
 // Program reports need the address; verify reports (`withError`) the error byte too.
 std::optional<ChunkReport> DecodeChunkReport(Bytes body, bool withError) noexcept;
+
+// Writes an entry's payload (7 + name bytes) to `out` and returns its size; nothing and 0
+// when the name is over 255 bytes or `out` too small.
+std::size_t EncodeDirectoryEntry(const DirectoryEntryAnswer& entry, std::span<std::uint8_t> out) noexcept;
 
 }  // namespace brimsel

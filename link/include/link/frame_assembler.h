@@ -4,13 +4,16 @@
 // complete frame with a valid checksum comes out as a view into that buffer, in order of
 // arrival. Nothing is allocated and nothing is known of what the frames mean.
 //
-// "Need more bytes" and "bad bytes" are kept apart: Next() gives nothing while a frame is
-// incomplete, and skips bytes that cannot start a valid frame one at a time, so a real
-// frame that begins inside a damaged one is still found.
+// The steps are ScanFrame's (frame_scan.h): "need more bytes" and "bad bytes" are kept
+// apart, and a frame that fails its checksum costs one byte, so a real frame that begins
+// inside a damaged one is still found. The link takes only the frames (Next); the wire
+// trace takes every step (Step), to show the noise and the damaged frames too.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+
+#include "link/frame_scan.h"
 
 namespace brimsel {
 
@@ -27,6 +30,10 @@ public:
     // view when more bytes are needed. The view stays valid until the next call of any
     // member.
     std::span<const std::uint8_t> Next() noexcept;
+
+    // The next step over the bytes held, consumed as it says; its view stays valid until
+    // the next call of any member.
+    ScanStep Step() noexcept;
 
     // Drops every byte held: bytes of an earlier connection mean nothing to the next.
     void Clear() noexcept;

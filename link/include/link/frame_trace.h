@@ -1,8 +1,8 @@
 #pragma once
 // Trace text for frames on the line, the same for the simulated device and brimsel-cli's
-// --trace: the bytes in hex and one decoded line. Answers are read through the link's own
-// decoders (answers.h), so the trace shows what the program makes of a frame; decoding
-// never trusts the payload length beyond the frame's own L.
+// --trace: the bytes in hex and one decoded line. Requests and answers are read through the
+// link's own decoders (requests.h, answers.h), so the trace shows what the program makes of
+// a frame; decoding never trusts the payload length beyond the frame's own L.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 #include "store/upload_plan.h"
 
 namespace brimsel {

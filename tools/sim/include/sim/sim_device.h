@@ -3,6 +3,13 @@
 // device sends come out. No clocks and no I/O, so every answer can be checked exactly; the
 // pty driver (PtySimulator) decides when ready frames repeat.
 //
+// The simulator is the program's counterpart, so it reads the line on its own on purpose:
+// its receiver and its decoding of each request's fields are written here, not taken from
+// the link (frame_scan.h, requests.h). A decoding fault shared by both ends would cancel
+// out and hide from every end-to-end test. It borrows from the link only what the two ends
+// must agree on by definition (the sync word, the codes, the checksum, building a frame)
+// and the trace's wording.
+//
 // Receiving works like the device's own receiver: bytes collect in a buffer, a frame is
 // looked for at the sync word, a frame with a bad checksum costs one byte and the scan goes
 // on. Every command is answered with a frame of the same code followed by a fresh ready

@@ -1,4 +1,4 @@
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 
 #include <algorithm>
 #include <array>

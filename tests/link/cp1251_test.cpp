@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 
 namespace brimsel {
 namespace {

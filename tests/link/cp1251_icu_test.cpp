@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-#include "store/cp1251.h"
+#include "link/cp1251.h"
 
 namespace brimsel {
 namespace {
