@@ -1,7 +1,8 @@
 #pragma once
 // The floor the benchmarks measure a program against: the core's session wired as every
 // program wires it (SessionWiring), on a BarePort whose poll() loop hands each read straight
-// to it. No event loop, no adapter, no buffering in between; the watchdog never fires.
+// to it. No event loop, no adapter, no buffering in between; the watchdog never fires, and
+// nothing closes the line but the link.
 #include <string>
 
 #include "bare_port.h"
@@ -15,7 +16,9 @@ namespace brimsel::bench {
 class BareLoop {
 public:
     BareLoop(ILinkDisplay& display, IListingView& listingView, IDialogs& dialogs, std::string portName)
-        : wiring_(port_, watchdog_, display, listingView, dialogs, [name = std::move(portName)] { return name; }) {}
+        : wiring_(port_, watchdog_, closeWait_, display, listingView,
+                  [&dialogs](const std::string& text) { dialogs.ShowError(text); },
+                  [name = std::move(portName)] { return name; }) {}
 
     DeviceSession& Session() noexcept { return wiring_.Session(); }
     BarePort& Port() noexcept { return port_; }
@@ -31,6 +34,7 @@ public:
 private:
     BarePort port_;
     testing::FakeWatchdog watchdog_;
+    testing::FakeWatchdog closeWait_;
     SessionWiring wiring_;
 };
 

@@ -183,7 +183,8 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
         done = done && RunEventsUntil([&] { return !window.window.Presenter().Pending(); }, 5000);
         finalStatus = window.window.StatusText().toStdString();
     } else if (responder == Responder::Brimsel) {
-        DeviceWiring wiring(display, table, dialogs, [&] { return port; });
+        DeviceWiring wiring(display, table, [&](const std::string& text) { dialogs.ShowError(text); },
+                            [&] { return port; });
         DeviceSession& session = wiring.Session();
         wiring.SerialPort().SetBaudRate(1000000);
         WriteImage(dialogs, session.firmware);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "cut_message.h"
 #include "output.h"
 #include "rm_operand.h"
 #include "firmware/firmware_writer.h"
@@ -64,49 +65,6 @@ std::string ShellWord(const std::string& word) {
     return quoted + "'";
 }
 
-// What the device now holds of a write an operation cut; empty when it cut none. `file` is
-// the name the user knows the upload by, `cli` the command line that reaches this device.
-std::string CutMessage(const CutWrite& cut, const std::string& file, const std::string& cli) {
-    const auto run = [&](const std::string& words) { return "`" + cli + " " + words + "`"; };
-    switch (cut.what) {
-        case CutWrite::What::None: return {};
-        case CutWrite::What::Upload: {
-            const std::string number = std::to_string(cut.number);
-            // A chunk on the line when it stopped may have been written, unconfirmed.
-            const bool unsure = cut.bytesSent > cut.bytesDone;
-            const std::string went =
-                " (" + std::to_string(cut.bytesDone) + " of " + std::to_string(cut.bytesTotal) + " bytes went" +
-                (unsure ? ", perhaps " + std::to_string(cut.bytesSent) + ": the answer to the last chunk sent never came"
-                        : std::string()) +
-                ")";
-            const std::string incomplete = unsure && cut.bytesSent == cut.bytesTotal ? ", perhaps incomplete" : " incomplete";
-            // Without a listing read on this opening the number is not known: one guessed
-            // could name a good file.
-            if (cut.created && cut.number > 0)
-                return "the device holds " + file + incomplete + went + " as file number " + number +
-                       ": remove it with " + run("rm " + number);
-            if (cut.created)
-                return "the device holds " + file + incomplete + went + ": find its number with " + run("ls") +
-                       " and remove it with " + run("rm NUMBER");
-            if (cut.number > 0)
-                return "the device may hold " + file + " incomplete as file number " + number + ": check with " +
-                       run("ls") + ", remove it with " + run("rm " + number);
-            return "the device may hold " + file + " incomplete: check with " + run("ls") +
-                   "; if it is listed, remove it with " + run("rm NUMBER") + ", NUMBER its number in the listing";
-        }
-        case CutWrite::What::Image:
-            if (cut.stage == CutWrite::Stage::Programming)
-                return "stopped while programming at address " + Hex(cut.address) + " (" +
-                       std::to_string(cut.bytesDone) + " of " + std::to_string(cut.bytesTotal) +
-                       " bytes programmed): the console holds an incomplete program: write it again before "
-                       "restarting it";
-            return "stopped while verifying at address " + Hex(cut.address) +
-                   " (the whole image was programmed, not all of it verified): the console holds a program "
-                   "that is not verified: write it again before restarting it";
-    }
-    return {};
-}
-
 // The link's reports: only how the operation ended matters here; the queue counter and
 // the progress bar are read from the queue itself.
 class DeviceJob::Display : public ILinkDisplay {
@@ -125,15 +83,6 @@ public:
     void ListingChanged(const DirectoryListing&) override {}
 };
 
-// Nothing here asks the operator; an error a handler lets through ends the job.
-class DeviceJob::Dialogs : public IDialogs {
-public:
-    bool AskWarningYesNo(const std::string&, const std::string&) override { return false; }
-    std::optional<std::string> OpenFile(const OpenFileRequest&) override { return std::nullopt; }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-    std::vector<std::string> errors;
-};
-
 DeviceJob::DeviceJob(std::string port, std::string systemPort, DeviceProfile device, const JobInput& input,
                      IJobObserver& observer)
     : port_(std::move(port)),
@@ -142,9 +91,11 @@ DeviceJob::DeviceJob(std::string port, std::string systemPort, DeviceProfile dev
       input_(input),
       observer_(observer),
       display_(std::make_unique<Display>()),
-      listingView_(std::make_unique<ListingView>()),
-      dialogs_(std::make_unique<Dialogs>()) {
-    wiring_ = std::make_unique<DeviceWiring>(*display_, *listingView_, *dialogs_, [this] { return systemPort_; });
+      listingView_(std::make_unique<ListingView>()) {
+    // An error a handler lets through ends the job (StageEnded).
+    wiring_ = std::make_unique<DeviceWiring>(
+        *display_, *listingView_, [this](const std::string& text) { errors_.push_back(text); },
+        [this] { return systemPort_; });
     wiring_->afterEvent = [this](bool) { Poll(); };
     Plan();
 }
@@ -183,7 +134,7 @@ double DeviceJob::SecondsSince(std::chrono::steady_clock::time_point t) const {
 
 void DeviceJob::Start() {
     started_ = std::chrono::steady_clock::now();
-    wiring_->SerialPort().SetBaudRate(BaudRate(device_));
+    wiring_->SetDevice(device_);
     // Every step after the first goes out on the opening of the port the step before used:
     // the listing read first then numbers the file an upload cut part-way would leave.
     wiring_->Session().link.KeepOpenWhenDone(true);
@@ -193,11 +144,7 @@ void DeviceJob::Start() {
 void DeviceJob::Interrupt() {
     if (Finished()) return;
     ++interrupts_;
-    if (interrupts_ == 1) {
-        wiring_->StopAfterCommandOnLine();
-    } else {
-        wiring_->Session().link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
-    }
+    wiring_->Stop();
     Poll();
 }
 
@@ -414,8 +361,8 @@ void DeviceJob::Poll() {
 }
 
 void DeviceJob::StageEnded() {
-    if (!dialogs_->errors.empty()) {
-        Fail(kExitDevice, "error", dialogs_->errors.front());
+    if (!errors_.empty()) {
+        Fail(kExitDevice, "error", errors_.front());
         return;
     }
     // Dropped without a word of the link's: the line went with it.

@@ -67,11 +67,6 @@ struct JobProgress {
 
 class DeviceJob;
 
-// What an operation that ended part-way left of a write on the device, for a message;
-// empty when it cut none. `file` is the name the user knows an upload by; `cli` the command
-// line every command it advises begins with (the program, --port and --device of this very
-// device), so advice typed as printed reaches no other.
-std::string CutMessage(const CutWrite& cut, const std::string& file, const std::string& cli);
 // A word as a POSIX shell reads it back: as it is when plain, else in single quotes.
 std::string ShellWord(const std::string& word);
 
@@ -92,7 +87,8 @@ public:
     DeviceJob& operator=(const DeviceJob&) = delete;
 
     void Start();
-    // First call: stop after the command on the line is answered. Second: drop it all now.
+    // First call: stop after the command on the line is answered. Second: drop it all now
+    // (DeviceWiring::Stop).
     void Interrupt();
 
     const std::string& Port() const noexcept { return port_; }
@@ -107,7 +103,6 @@ private:
     enum class Stage { Listing, Upload, Delete, Erase, Flash, Done };
     class Display;
     class ListingView;
-    class Dialogs;
 
     void Plan();
     void RunStage();
@@ -136,7 +131,7 @@ private:
     IJobObserver& observer_;
     std::unique_ptr<Display> display_;
     std::unique_ptr<ListingView> listingView_;
-    std::unique_ptr<Dialogs> dialogs_;
+    std::vector<std::string> errors_;  // what a handler let through, in order
     std::unique_ptr<DeviceWiring> wiring_;
 
     std::vector<Stage> stages_;

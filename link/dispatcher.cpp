@@ -71,15 +71,20 @@ void DispatchFrame(DeviceLink& link, ILinkHandlers& handlers, Bytes body) {
             }
             return;
         case CommandCode::ClearAll:
+            if (HeadMatches(link, code)) {
+                handlers.EraseAnswered();
+                link.CompleteHead();
+            }
+            return;
         case CommandCode::CreateFile:
             if (HeadMatches(link, code)) {
-                handlers.RequestDirectory();
+                handlers.CreateAnswered();
                 link.CompleteHead();
             }
             return;
         case CommandCode::DeleteFile:
             if (HeadMatches(link, code)) {
-                handlers.FileDeleted(link.Queue().head().payload[0]);
+                handlers.DeleteAnswered(link.Queue().head().payload[0]);
                 link.CompleteHead();
             }
             return;

@@ -5,6 +5,7 @@
 
 #include "formatted.h"
 
+#include "link/cut_write_text.h"
 #include "link/wire_frame.h"
 
 namespace brimsel {
@@ -86,39 +87,6 @@ std::string KindText(const Outcome& o) {
         case Kind::Interrupted: return "Операция прервана!";
         case Kind::ListingMismatch:
             return "Список файлов устройства не совпадает с ожидаемым!" + DiffText(o.listing);
-    }
-    return {};
-}
-
-std::string CutText(const CutWrite& cut) {
-    switch (cut.what) {
-        case CutWrite::What::None: return {};
-        case CutWrite::What::Upload:
-            // Without a number the technician finds the file in the listing by its name: a
-            // number guessed could name a good file.
-            if (cut.created) {
-                // A chunk on the line when it stopped may have been written, unconfirmed.
-                const std::string done =
-                    cut.bytesSent > cut.bytesDone
-                        ? detail::Formatted(" записан, возможно, не полностью (подтверждено %zu из %zu байт, отправлено %zu): ",
-                                 cut.bytesDone, cut.bytesTotal, cut.bytesSent)
-                        : detail::Formatted(" записан не полностью (%zu из %zu байт): ", cut.bytesDone, cut.bytesTotal);
-                if (cut.number > 0) return " Файл " + Quoted(cut.name) + done + detail::Formatted("удалите файл № %d.", cut.number);
-                return " Файл " + Quoted(cut.name) + done + "найдите его в списке файлов и удалите.";
-            }
-            if (cut.number > 0)
-                return " Файл " + Quoted(cut.name) +
-                       detail::Formatted(" может остаться в устройстве неполным: проверьте файл № %d.", cut.number);
-            return " Файл " + Quoted(cut.name) +
-                   " может остаться в устройстве неполным: проверьте список файлов и удалите его, если он там есть.";
-        case CutWrite::What::Image:
-            if (cut.stage == CutWrite::Stage::Programming)
-                return detail::Formatted(" В пульте неполная программа (программирование, адрес %Xh, записано %zu из %zu байт): "
-                              "запишите ее заново перед перезапуском пульта.",
-                              static_cast<unsigned>(cut.address), cut.bytesDone, cut.bytesTotal);
-            return detail::Formatted(" Программа записана, но не проверена (верификация, адрес %Xh): "
-                          "запишите ее заново перед перезапуском пульта.",
-                          static_cast<unsigned>(cut.address));
     }
     return {};
 }

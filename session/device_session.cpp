@@ -17,14 +17,11 @@ bool DeviceSession::ShowDirectoryEntry(const DirectoryEntryAnswer& entry) { retu
 
 void DeviceSession::ShowFreeSpace(const FreeSpaceAnswer& free) { store.ShowFreeSpace(free); }
 
-void DeviceSession::RequestDirectory() {
-    // Only the answers to a create and to an erase-all ask for it; the listing is the
-    // receipt of the change.
-    if (!link.Queue().empty() && link.Queue().head().code == CommandCode::CreateFile) store.FileCreated();
-    else store.AllErased();
-}
+void DeviceSession::CreateAnswered() { store.FileCreated(); }
 
-void DeviceSession::FileDeleted(std::uint8_t index) { store.FileDeleted(index); }
+void DeviceSession::EraseAnswered() { store.AllErased(); }
+
+void DeviceSession::DeleteAnswered(std::uint8_t index) { store.FileDeleted(index); }
 
 void DeviceSession::QueueDropping() { store.QueueDropping(); }
 

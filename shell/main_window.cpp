@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "link/cut_write_text.h"
 #include "platform/dialogs/modal_seam.h"
 #include "look.h"
 #include "shell/settings_dialog.h"
@@ -62,32 +63,7 @@ protected:
 // four leave 1 % over.
 constexpr int kColumnShares[kListingColumns] = {4, 50, 38, 7};
 
-// How long a confirmed close waits for the answer to the command on the line.
-constexpr int kCloseWaitMs = 2000;
-
 }  // namespace
-
-std::string RunningWriteText(const RunningWrite& write) {
-    const CutWrite& cut = write.cut;
-    switch (cut.what) {
-        case CutWrite::What::Upload: {
-            // The device pads a name to an even length; the padding is not the technician's.
-            std::string name = cut.name;
-            if (!name.empty() && name.back() == ' ') name.pop_back();
-            // Until the device acknowledges the create it may not hold the file at all.
-            const char* const left = cut.created ? " останется в устройстве неполным" : " может остаться в устройстве неполным";
-            std::string text = "Идет запись файла \"" + name + "\": файл";
-            if (cut.number > 0) return text + " № " + std::to_string(cut.number) + left + "!";
-            return text + left + ", найдите его в списке файлов!";
-        }
-        case CutWrite::What::Image:
-            return cut.stage == CutWrite::Stage::Programming
-                       ? "Идет запись основной программы: в пульте останется неполная программа!"
-                       : "Идет верификация основной программы: программа останется непроверенной!";
-        case CutWrite::What::None: break;
-    }
-    return write.erasing ? main_window_text::kErasing : "Операция не завершена!";
-}
 
 std::string CloseQuestion(const RunningWrite& write) {
     return RunningWriteText(write) + "\n\r" + main_window_text::kCloseQuestion;
@@ -101,7 +77,8 @@ MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     : QWidget(parent, look::FixedWindowFlags(Qt::Window)),
       fileTable_(new FileTable(this)),
       dialogs_(this),
-      wiring_(presenter_, presenter_, dialogs_, [this] { return PortNameSetting(); }) {
+      wiring_(presenter_, presenter_, [this](const std::string& text) { dialogs_.ShowError(text); },
+              [this] { return PortNameSetting(); }) {
     RegisterIcons();
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(FromUtf8(main_window_text::kTitle));
@@ -250,18 +227,8 @@ void MainWindow::WireSignals() {
     connect(fileTable_, &FileTable::RowDoubleClicked, this, &MainWindow::DeleteFile);
     // The wiring hands chunks, a lost line and the watchdog's expiry to the link, and what a
     // handler lets through to the error box; a due painting waits for a command gone out.
-    wiring_.afterEvent = [this](bool commandSent) {
-        presenter_.AfterLineTurn(commandSent);
-        // A confirmed close waited for the command on the line; it has been answered.
-        if (closing_ && session_.link.Queue().empty()) QTimer::singleShot(0, this, &MainWindow::close);
-    };
+    wiring_.afterEvent = [this](bool commandSent) { presenter_.AfterLineTurn(commandSent); };
     presenter_.onWarnings = [this] { ShowWarnings(); };
-    closeWait_ = new QTimer(this);
-    closeWait_->setSingleShot(true);
-    connect(closeWait_, &QTimer::timeout, this, [this] {
-        session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
-        close();
-    });
 }
 
 template <class Handler>
@@ -286,15 +253,6 @@ std::string PortAccessDeniedText(const std::string& port, const std::string& gro
     std::string text = std::string(kNoAccessToPort) + port + ": ";
     if (group.empty()) return text + kNoRights;
     return text + kNotInGroup + group + ".\n\n" + kJoinGroup + "\n\nsudo usermod -aG " + group + " $USER";
-}
-
-RunningWrite MainWindow::RunningWriteNow() const {
-    RunningWrite write;
-    write.cut = session_.link.DescribeRunning();
-    const CommandQueue& queue = session_.link.Queue();
-    for (std::size_t i = 0; i < queue.size() && !write.erasing; ++i)
-        write.erasing = queue[i].code == CommandCode::ClearAll;
-    return write;
 }
 
 void MainWindow::ShowWarnings() {
@@ -339,30 +297,29 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    const auto running = [this] { return !session_.link.Queue().empty(); };
-    if (running() && !wiring_.Stopping()) {
-        const RunningWrite write = RunningWriteNow();
-        if (!write.UnderWay()) {
-            // A listing or a delete cut short leaves the device whole: nothing to wait for.
-            session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
-        } else if (!closing_ &&
-                   !dialogs_.AskWarningYesNo(action_text::kWarningCaption, CloseQuestion(write))) {
+    // Asked once; a line already being closed has had its question.
+    if (!closing_ && !wiring_.Stopping()) {
+        const RunningWrite write = wiring_.WriteUnderWay();
+        if (write.UnderWay() && !dialogs_.AskWarningYesNo(action_text::kWarningCaption, CloseQuestion(write))) {
             event->ignore();
             return;
         }
     }
     closing_ = true;
-    if (running()) wiring_.StopAfterCommandOnLine();
-    if (running()) {
-        // The answer to the command on the line closes the window (afterEvent); a device
-        // that gives none is not waited for long.
-        event->ignore();
-        if (!closeWait_->isActive()) closeWait_->start(kCloseWaitMs);
-        return;
+    if (!lineClosed_) {
+        wiring_.Close([this] {
+            lineClosed_ = true;
+            // The wiring waited for the command on the line: the window closes from the
+            // event loop, not from inside the handler that heard the answer.
+            if (waitingForLine_) QTimer::singleShot(0, this, &MainWindow::close);
+        });
+        if (!lineClosed_) {
+            waitingForLine_ = true;
+            event->ignore();
+            return;
+        }
     }
-    closeWait_->stop();
-    // Nothing is left to answer: the port goes with the window.
-    if (serialPort_.IsOpen()) session_.link.CloseLink();
+    lineClosed_ = waitingForLine_ = false;
     // What the window last shows is how the operation ended.
     presenter_.Flush();
     SaveSettings(settings());
@@ -415,7 +372,7 @@ void MainWindow::OpenSettings() {
     // decides first, and a write stopped is stopped as an interruption is, naming what it
     // cut, before the dialog opens.
     if (!session_.link.Queue().empty()) {
-        const RunningWrite write = RunningWriteNow();
+        const RunningWrite write = wiring_.WriteUnderWay();
         if (write.UnderWay()) {
             if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, SettingsQuestion(write))) return;
             // The write may have ended on its own while the question was open.
@@ -448,16 +405,9 @@ void MainWindow::ChooseDevice(DeviceProfile profile) {
         // The group releases the button pressed before.
         button->setChecked(true);
         for (QAbstractButton* other : deviceGroup_->buttons()) other->setEnabled(other != button);
-        serialPort_.SetBaudRate(BaudRate(profile));
     }
     setWindowTitle(FromUtf8(DeviceOf(profile).windowName) + FromUtf8(main_window_text::kTitleAfterDevice));
-
-    // A running operation goes on at the new rate. Only the port is cycled: the status
-    // line, DTR, the receive buffer and the watchdog stay as they are.
-    if (serialPort_.IsOpen()) {
-        serialPort_.ClosePort();
-        Guarded([this] { serialPort_.OpenPort(); });
-    }
+    wiring_.SetDevice(profile);
 }
 
 std::optional<DeviceProfile> MainWindow::ChosenDevice() const {

@@ -40,7 +40,8 @@ public:
     void ShowDirectoryHeader(const DirectoryCount& count) override;
     bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override;
     void ShowFreeSpace(const FreeSpaceAnswer& free) override;
-    void RequestDirectory() override;
+    void CreateAnswered() override;
+    void EraseAnswered() override;
     void ReportProgram(const ChunkReport& report) override;
     void ReportVerify(const ChunkReport& report) override;
     void ReportEepromProgram(const ChunkReport& report) override;
@@ -122,7 +123,8 @@ bool ExactHandlers::ShowDirectoryEntry(const DirectoryEntryAnswer& entry) {
     return taken;
 }
 void ExactHandlers::ShowFreeSpace(const FreeSpaceAnswer& free) { h_.session.store.ShowFreeSpace(free); }
-void ExactHandlers::RequestDirectory() { h_.session.store.RequestDirectory(); }
+void ExactHandlers::CreateAnswered() { h_.session.store.RequestDirectory(); }
+void ExactHandlers::EraseAnswered() { h_.session.store.RequestDirectory(); }
 void ExactHandlers::ReportProgram(const ChunkReport& report) { h_.session.firmware.ReportProgram(report); }
 void ExactHandlers::ReportVerify(const ChunkReport& report) { h_.session.firmware.ReportVerify(report); }
 void ExactHandlers::ReportEepromProgram(const ChunkReport& report) { h_.session.firmware.ReportEepromProgram(report); }

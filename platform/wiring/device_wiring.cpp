@@ -1,13 +1,18 @@
 #include "platform/wiring/device_wiring.h"
 
+#include <cstdint>
+#include <utility>
+
 namespace brimsel {
 
-DeviceWiring::DeviceWiring(ILinkDisplay& display, IListingView& listingView, IDialogs& dialogs,
+DeviceWiring::DeviceWiring(ILinkDisplay& display, IListingView& listingView, ErrorReport reportError,
                            std::function<std::string()> portName)
-    : SessionWiring(serialPort, watchdog, display, listingView, dialogs, std::move(portName)) {
+    : SessionWiring(serialPort, watchdog, closeWait, display, listingView, std::move(reportError), std::move(portName)) {
+    closeWait.SetInterval(kCloseWaitMs);
     serialPort.onBytesReceived = [this](const std::uint8_t* data, std::uint16_t n) { OnBytesReceived(data, n); };
     serialPort.onLineLost = [this] { OnLineLost(); };
     watchdog.onTimer = [this] { OnWatchdogExpired(); };
+    closeWait.onTimer = [this] { OnCloseWaitExpired(); };
 }
 
 DeviceWiring::~DeviceWiring() {
@@ -15,6 +20,7 @@ DeviceWiring::~DeviceWiring() {
     serialPort.onBytesReceived = nullptr;
     serialPort.onLineLost = nullptr;
     watchdog.onTimer = nullptr;
+    closeWait.onTimer = nullptr;
 }
 
 }  // namespace brimsel

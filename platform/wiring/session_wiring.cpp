@@ -1,6 +1,7 @@
 #include "platform/wiring/session_wiring.h"
 
 #include <exception>
+#include <utility>
 
 namespace brimsel {
 
@@ -27,9 +28,13 @@ bool SessionWiring::LinePort::SendBytes(const std::uint8_t* data, std::uint16_t 
     return adapter.SendBytes(data, count);
 }
 
-SessionWiring::SessionWiring(ISerialPort& adapter, IWatchdogTimer& watchdog, ILinkDisplay& display,
-                             IListingView& listingView, IDialogs& dialogs, std::function<std::string()> portName)
-    : dialogs_(dialogs), line_(adapter), session_(line_, watchdog, display, listingView, std::move(portName)) {}
+SessionWiring::SessionWiring(ISerialPort& adapter, IWatchdogTimer& watchdog, IWatchdogTimer& closeWait,
+                             ILinkDisplay& display, IListingView& listingView, ErrorReport reportError,
+                             std::function<std::string()> portName)
+    : closeWait_(closeWait),
+      reportError_(std::move(reportError)),
+      line_(adapter),
+      session_(line_, watchdog, display, listingView, std::move(portName)) {}
 
 template <class Handler>
 void SessionWiring::Guarded(Handler&& handler) {
@@ -37,7 +42,7 @@ void SessionWiring::Guarded(Handler&& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        dialogs_.ShowError(error.what());
+        if (reportError_) reportError_(error.what());
     }
 }
 
@@ -46,6 +51,52 @@ bool SessionWiring::CommandOnLine() const { return line_.IsOpen() && session_.li
 void SessionWiring::StopAfterCommandOnLine() {
     line_.stopping = true;
     Settle();
+}
+
+void SessionWiring::Stop() {
+    if (!line_.stopping) StopAfterCommandOnLine();
+    else session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+}
+
+void SessionWiring::SetDevice(DeviceProfile device) {
+    // The same device again leaves the rate as it is.
+    if (device_ != device) line_.SetBaudRate(BaudRate(device));
+    device_ = device;
+    if (!line_.IsOpen()) return;
+    line_.ClosePort();
+    // Straight on the adapter: a reopening is no operation's opening, whose failure the
+    // owner reports in its own words; this one only goes to the error report.
+    Guarded([this] { line_.adapter.OpenPort(); });
+}
+
+void SessionWiring::Close(std::function<void()> done) {
+    const DeviceLink& link = session_.link;
+    // A listing or a delete cut short leaves the device whole: nothing to wait for.
+    if (!link.Queue().empty() && !line_.stopping && !WriteUnderWay().UnderWay())
+        session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+    closed_ = std::move(done);
+    if (!link.Queue().empty()) StopAfterCommandOnLine();
+    if (!link.Queue().empty()) {
+        // The answer to the command on the line finishes the close (Serve); a device that
+        // gives none is not waited for long.
+        if (!closeWait_.Enabled()) closeWait_.SetEnabled(true);
+        return;
+    }
+    FinishClose();
+}
+
+void SessionWiring::FinishClose() {
+    closeWait_.SetEnabled(false);
+    // Nothing is left to answer: the port goes with the program.
+    if (line_.IsOpen()) session_.link.CloseLink();
+    if (const auto done = std::exchange(closed_, nullptr)) done();
+}
+
+void SessionWiring::OnCloseWaitExpired() {
+    closeWait_.SetEnabled(false);
+    if (!closed_) return;
+    Guarded([this] { session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted)); });
+    FinishClose();
 }
 
 void SessionWiring::Settle() {
@@ -62,6 +113,7 @@ void SessionWiring::Serve(Handler&& handler) {
     Guarded(handler);
     Settle();
     if (afterEvent) afterEvent(session_.link.SendCount() != sent);
+    if (closed_ && session_.link.Queue().empty()) FinishClose();
 }
 
 void SessionWiring::OnBytesReceived(const std::uint8_t* data, std::uint16_t n) {

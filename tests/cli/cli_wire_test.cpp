@@ -24,7 +24,8 @@ protected:
         FakeListingView table;
         FakeDialogs dialogs;
         dialogs.chosenFile = file;
-        DeviceWiring wiring(display, table, dialogs, [&] { return port; });
+        DeviceWiring wiring(display, table, [&](const std::string& text) { dialogs.ShowError(text); },
+                            [&] { return port; });
         wiring.SerialPort().SetBaudRate(1000000);
         DeviceSession& session = wiring.Session();
         const auto settled = [&] { return session.link.Queue().empty() && !wiring.SerialPort().IsOpen(); };

@@ -93,7 +93,8 @@ protected:
     FakeDisplay display;
     FakeListingView table;
     FakeDialogs dialogs;
-    DeviceWiring wiring{display, table, dialogs, [this] { return portName; }};
+    DeviceWiring wiring{display, table, [this](const std::string& text) { dialogs.ShowError(text); },
+                        [this] { return portName; }};
     DeviceSession& session = wiring.Session();
     QtSerialPort& serial = wiring.SerialPort();
     QtWatchdogTimer& timer = wiring.Watchdog();

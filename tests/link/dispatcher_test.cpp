@@ -43,11 +43,11 @@ std::vector<AnswerCase> AnswerCases() {
         {"entry answer while the head is free space", {{CommandCode::FreeSpace, {}}},
          MakeFrame(CommandCode::DirectoryEntry, {0, 0, 1, 0, 5, 0, 1, 'A'}), {}, 1, 0},
         {"clear all re-reads the directory before removal", {{CommandCode::ClearAll, {}}},
-         MakeFrame(CommandCode::ClearAll), {"RequestDirectory"}, 0, 1},
+         MakeFrame(CommandCode::ClearAll), {"EraseAnswered"}, 0, 1},
         {"create file re-reads the directory", {{CommandCode::CreateFile, {1}}, {CommandCode::WriteFileData, {1}}},
-         MakeFrame(CommandCode::CreateFile), {"RequestDirectory"}, 1, 2},
-        {"delete only removes the head", {{CommandCode::DeleteFile, {0}}, {CommandCode::Directory, {}}},
-         MakeFrame(CommandCode::DeleteFile), {}, 1, 0},
+         MakeFrame(CommandCode::CreateFile), {"CreateAnswered"}, 1, 2},
+        {"delete names the entry it deleted before removal", {{CommandCode::DeleteFile, {3}}, {CommandCode::Directory, {}}},
+         MakeFrame(CommandCode::DeleteFile), {"DeleteAnswered"}, 1, 2},
         {"write data only removes the head", {{CommandCode::WriteFileData, {0}}, {CommandCode::Directory, {}}},
          MakeFrame(CommandCode::WriteFileData, {9, 9}), {}, 1, 0},
         {"program answer matches: report after removal", {{CommandCode::Program, chunk}, {CommandCode::Directory, {}}},
@@ -120,13 +120,16 @@ TEST_F(Dispatcher, HandlersGetTheAnswersFieldsDecoded) {
         {"verify report: address and error", CommandCode::Verify, {0x20, 0x01, 0x05}, {0x120, 5}, {}},
         {"EEPROM program report", CommandCode::EepromProgram, {0xE0, 0xFF}, {0xFFE0, 0}, {}},
         {"EEPROM verify report", CommandCode::EepromVerify, {0x00, 0x02, 0x00}, {0x200, 0}, {}},
+        {"delete: the entry index the request named, not the answer's bytes", CommandCode::DeleteFile, {9}, {3}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         link.AbortQueue();
         Open();
         handlers.calls.clear();
-        Queue(c.code, c.code == CommandCode::DirectoryEntry ? Frame{0} : Frame(35, 0));
+        Queue(c.code, c.code == CommandCode::DirectoryEntry ? Frame{0}
+                      : c.code == CommandCode::DeleteFile   ? Frame{3}
+                                                            : Frame(35, 0));
         AnswerHead(MakeFrame(c.code, c.payload));
         ASSERT_EQ(handlers.calls.size(), 1u);
         EXPECT_EQ(handlers.calls[0].fields, c.fields);

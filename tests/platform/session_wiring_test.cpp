@@ -8,16 +8,15 @@
 #include <stdexcept>
 
 #include "alloc_counter.h"
-#include "fake_dialogs.h"
 #include "fake_listing_view.h"
 #include "fakes.h"
 
 namespace brimsel::testing {
 namespace {
 
-class SessionWiringTest : public ::testing::Test {
-protected:
-    SessionWiringTest() {
+// One wiring on fakes, with what its owner hears.
+struct WiredLine {
+    WiredLine() {
         wiring.afterEvent = [this](bool commandSent) { heard.push_back(commandSent); };
     }
 
@@ -37,10 +36,15 @@ protected:
     FakeWatchdog watchdog;
     FakeDisplay display;
     FakeListingView table;
-    FakeDialogs dialogs;
-    SessionWiring wiring{port, watchdog, display, table, dialogs, [] { return std::string("/dev/ttyFAKE"); }};
+    FakeWatchdog closeWait;
+    std::vector<std::string> errors;
+    SessionWiring wiring{port, watchdog, closeWait, display, table,
+                         [this](const std::string& text) { errors.push_back(text); },
+                         [] { return std::string("/dev/ttyFAKE"); }};
     std::vector<bool> heard;  // afterEvent's commandSent, one per event
 };
+
+class SessionWiringTest : public ::testing::Test, public WiredLine {};
 
 // The window paints a due frame only right after a command went out, while the device is
 // busy with it; so the owner must hear of every event, and truly whether a command went.
@@ -60,7 +64,7 @@ TEST_F(SessionWiringTest, TheOwnerHearsOfEveryEventAndWhetherACommandWentOut) {
     EXPECT_TRUE(Session().link.Queue().empty());
     EXPECT_FALSE(port.open);
     EXPECT_TRUE(wiring.WatchdogExpired());
-    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(errors.empty());
 }
 
 // A display that fails while armed, as any handler might.
@@ -94,8 +98,11 @@ TEST(SessionWiringErrors, WhatAHandlerLetsThroughGoesToTheErrorBox) {
         FakeWatchdog watchdog;
         FailingDisplay display;
         FakeListingView table;
-        FakeDialogs dialogs;
-        SessionWiring wiring(port, watchdog, display, table, dialogs, [] { return std::string("/dev/ttyFAKE"); });
+        FakeWatchdog closeWait;
+        std::vector<std::string> errors;
+        SessionWiring wiring(port, watchdog, closeWait, display, table,
+                             [&](const std::string& text) { errors.push_back(text); },
+                             [] { return std::string("/dev/ttyFAKE"); });
         std::vector<bool> heard;
         wiring.afterEvent = [&](bool commandSent) { heard.push_back(commandSent); };
         DeviceLink& link = wiring.Session().link;
@@ -107,7 +114,7 @@ TEST(SessionWiringErrors, WhatAHandlerLetsThroughGoesToTheErrorBox) {
 
         display.failing = true;
         c.happen(wiring);
-        EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"the status line is gone"}));
+        EXPECT_EQ(errors, (std::vector<std::string>{"the status line is gone"}));
         EXPECT_EQ(heard, (std::vector<bool>{true, false}));
 
         display.failing = false;
@@ -164,6 +171,134 @@ TEST_F(SessionWiringTest, StoppingWithNoCommandOnTheLineDropsTheQueueAtOnce) {
     EXPECT_TRUE(port.sent.empty());
 }
 
+// Ctrl+C twice: the second does not wait for the answer the first one waits for.
+TEST_F(SessionWiringTest, ASecondStopEndsTheOperationAtOnce) {
+    StartListing();
+    Feed(ReadyFrame());
+    wiring.Stop();
+    EXPECT_EQ(Session().link.Queue().size(), 1u) << "the first waits for the answer";
+    EXPECT_TRUE(port.open);
+    wiring.Stop();
+    EXPECT_TRUE(Session().link.Queue().empty());
+    EXPECT_FALSE(port.open);
+    ASSERT_EQ(display.outcomes.size(), 1u);
+    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::Interrupted);
+}
+
+// Closing the program: what it cuts decides whether the answer to the command on the line
+// is waited for; either way the port ends closed and the closer hears of it once.
+TEST(SessionWiringClose, WaitsOnlyForAWriteUnderWay) {
+    const struct {
+        const char* name;
+        void (*start)(WiredLine&);
+        bool waits;
+    } cases[] = {
+        {"nothing running", [](WiredLine&) {}, false},
+        {"a listing with its request on the line",
+         [](WiredLine& t) {
+             t.StartListing();
+             t.Feed(ReadyFrame());
+         },
+         false},
+        {"an image write before its first chunk went out",
+         [](WiredLine& t) { ASSERT_TRUE(t.Session().firmware.QueueImage(Frame(100, 0x5A)).Queued()); }, false},
+        {"an image write with a chunk on the line",
+         [](WiredLine& t) {
+             ASSERT_TRUE(t.Session().firmware.QueueImage(Frame(100, 0x5A)).Queued());
+             t.Feed(ReadyFrame());
+         },
+         true},
+        {"an erase on the line",
+         [](WiredLine& t) {
+             ASSERT_TRUE(t.Session().store.QueueEraseAll());
+             t.Feed(ReadyFrame());
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WiredLine t;
+        c.start(t);
+        const std::size_t sent = t.port.sent.size();
+        int closed = 0;
+        t.wiring.Close([&] { ++closed; });
+        EXPECT_EQ(closed, c.waits ? 0 : 1);
+        EXPECT_EQ(t.wiring.Closing(), c.waits);
+        EXPECT_EQ(t.closeWait.enabled, c.waits);
+        EXPECT_EQ(t.port.open, c.waits);
+        if (c.waits) {
+            // The answer ends it; the ready behind it is answered with nothing.
+            t.Feed(WiredLine::Joined(MakeFrame(t.Session().link.Queue().head().code, {0, 0}), ReadyFrame()));
+            EXPECT_EQ(closed, 1);
+            EXPECT_FALSE(t.wiring.Closing());
+            EXPECT_FALSE(t.closeWait.enabled);
+            EXPECT_FALSE(t.port.open);
+        }
+        EXPECT_EQ(t.port.sent.size(), sent) << "nothing more goes out";
+        EXPECT_TRUE(t.Session().link.Queue().empty());
+        if (sent != 0 || !t.display.outcomes.empty()) {
+            ASSERT_FALSE(t.display.outcomes.empty());
+            EXPECT_EQ(t.display.outcomes.back().kind, Outcome::Kind::Interrupted);
+        }
+    }
+}
+
+// A device that never answers the command on the line is not waited for past the close
+// wait; a second close meanwhile neither restarts it nor closes twice.
+TEST_F(SessionWiringTest, ClosingEndsWhenTheCloseWaitRunsOut) {
+    ASSERT_TRUE(Session().firmware.QueueImage(Frame(100, 0x5A)).Queued());
+    Feed(ReadyFrame());
+    std::vector<std::string> closed;
+    wiring.Close([&] { closed.push_back("first"); });
+    wiring.Close([&] { closed.push_back("second"); });
+    EXPECT_EQ(closeWait.starts, 1);
+    EXPECT_TRUE(closed.empty());
+
+    wiring.OnCloseWaitExpired();
+    EXPECT_EQ(closed, std::vector<std::string>{"second"});
+    EXPECT_FALSE(port.open);
+    EXPECT_FALSE(closeWait.enabled);
+    EXPECT_TRUE(Session().link.Queue().empty());
+    ASSERT_EQ(display.outcomes.size(), 1u);
+    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::Interrupted);
+    EXPECT_EQ(display.outcomes.back().cut.what, CutWrite::What::Image);
+
+    wiring.OnCloseWaitExpired();
+    EXPECT_EQ(closed.size(), 1u) << "an expiry after the close does nothing";
+}
+
+// Choosing the device: a closed port only takes the rate; an open one is reopened at it,
+// the operation on it going on; a failed reopening goes to the error report alone.
+TEST_F(SessionWiringTest, ChoosingTheDeviceReopensAnOpenPortAtItsRate) {
+    wiring.SetDevice(DeviceProfile::Console);
+    EXPECT_EQ(port.baud, 1000000);
+    EXPECT_EQ(port.opens, 0);
+
+    StartListing();
+    wiring.SetDevice(DeviceProfile::Timer19200);
+    EXPECT_EQ(port.baud, 19200);
+    EXPECT_EQ(port.opens, 2);
+    EXPECT_EQ(port.closes, 1);
+    EXPECT_TRUE(port.open);
+    EXPECT_EQ(Session().link.Queue().size(), 1u);
+    Feed(ReadyFrame());
+    EXPECT_EQ(port.sent, (std::vector<Frame>{MakeFrame(CommandCode::Directory)}));
+
+    // The same device again cycles the port but sets no rate.
+    port.baud = 4800;
+    wiring.SetDevice(DeviceProfile::Timer19200);
+    EXPECT_EQ(port.baud, 4800);
+    EXPECT_EQ(port.opens, 3);
+
+    port.failOpen = true;
+    port.failure = PortFailure::AccessDenied;
+    wiring.SetDevice(DeviceProfile::Timer9600);
+    EXPECT_EQ(port.baud, 9600);
+    EXPECT_FALSE(port.open);
+    EXPECT_EQ(errors, std::vector<std::string>{PortFailureText(PortFailure::AccessDenied)});
+    EXPECT_FALSE(wiring.LastOpenDenied()) << "no operation's opening failed";
+}
+
 // The wire trace sees the line as it was: what came in, then the answer to it.
 TEST_F(SessionWiringTest, TheLineTapSeesEveryByteBothWaysInOrder) {
     std::vector<std::pair<SessionWiring::Direction, Frame>> passed;
@@ -209,8 +344,9 @@ TEST(SessionWiringAllocations, AnImageWriteAllocatesNothingPerExchange) {
     FakeWatchdog watchdog;
     QuietDisplay display;
     FakeListingView table;
-    FakeDialogs dialogs;
-    SessionWiring wiring(port, watchdog, display, table, dialogs, [] { return std::string("/dev/ttyFAKE"); });
+    FakeWatchdog closeWait;
+    SessionWiring wiring(port, watchdog, closeWait, display, table, [](const std::string&) {},
+                         [] { return std::string("/dev/ttyFAKE"); });
     std::size_t commandsSent = 0;
     wiring.afterEvent = [&](bool commandSent) { commandsSent += commandSent; };
     const CommandQueue& queue = wiring.Session().link.Queue();

@@ -18,7 +18,9 @@ public:
     }
     bool acceptEntries = true;
     void ShowFreeSpace(const FreeSpaceAnswer& f) override { Add("ShowFreeSpace", {f.bytes}); }
-    void RequestDirectory() override { Add("RequestDirectory", {}); }
+    void CreateAnswered() override { Add("CreateAnswered", {}); }
+    void EraseAnswered() override { Add("EraseAnswered", {}); }
+    void DeleteAnswered(std::uint8_t index) override { Add("DeleteAnswered", {index}); }
     void ReportProgram(const ChunkReport& r) override { Add("ReportProgram", Fields(r)); }
     void ReportVerify(const ChunkReport& r) override { Add("ReportVerify", Fields(r)); }
     void ReportEepromProgram(const ChunkReport& r) override { Add("ReportEepromProgram", Fields(r)); }

@@ -18,8 +18,12 @@ public:
     // False when the answer completes nothing (an index this listing already has).
     virtual bool ShowDirectoryEntry(const DirectoryEntryAnswer& /*entry*/) { return true; }
     virtual void ShowFreeSpace(const FreeSpaceAnswer& /*free*/) {}
-    // The device took a file or erased them all: the listing is read afresh.
-    virtual void RequestDirectory() {}
+    // The device answered a create request (the head, still in the queue): it holds the
+    // file, and a listing read afresh shows whether it stored it.
+    virtual void CreateAnswered() {}
+    // The device answered an erase-all request (the head, still in the queue): the listing
+    // read afresh must be empty.
+    virtual void EraseAnswered() {}
     virtual void ReportProgram(const ChunkReport& /*report*/) {}
     virtual void ReportVerify(const ChunkReport& /*report*/) {}
     virtual void ReportEepromProgram(const ChunkReport& /*report*/) {}
@@ -31,8 +35,8 @@ public:
     virtual void DescribeNotStarted(std::vector<std::string>& /*names*/) const {}
     // The queue is being dropped, the head still in it: a feature forgets what it waited for.
     virtual void QueueDropping() {}
-    // The device acknowledged the deletion of the file with this entry index (the head).
-    virtual void FileDeleted(std::uint8_t /*index*/) {}
+    // The device answered the deletion of the file with this entry index (the head).
+    virtual void DeleteAnswered(std::uint8_t /*index*/) {}
 };
 
 }  // namespace brimsel

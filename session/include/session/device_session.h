@@ -26,7 +26,8 @@ private:
     void ShowDirectoryHeader(const DirectoryCount& count) override;
     bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override;
     void ShowFreeSpace(const FreeSpaceAnswer& free) override;
-    void RequestDirectory() override;
+    void CreateAnswered() override;
+    void EraseAnswered() override;
     void ReportProgram(const ChunkReport& report) override;
     void ReportVerify(const ChunkReport& report) override;
     void ReportEepromProgram(const ChunkReport& report) override;
@@ -34,7 +35,7 @@ private:
     void DescribeCut(CutWrite& cut) const override;
     void DescribeNotStarted(std::vector<std::string>& names) const override;
     void QueueDropping() override;
-    void FileDeleted(std::uint8_t index) override;
+    void DeleteAnswered(std::uint8_t index) override;
 };
 
 }  // namespace brimsel

@@ -21,6 +21,7 @@
 
 #include "link/device_profile.h"
 #include "link/link_display.h"
+#include "link/running_write.h"
 #include "platform/wiring/device_wiring.h"
 #include "platform/ports/port_finder.h"
 #include "platform/dialogs/qt_dialogs.h"
@@ -32,7 +33,6 @@ class QButtonGroup;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
-class QTimer;
 class QToolButton;
 
 namespace brimsel {
@@ -54,7 +54,6 @@ inline constexpr const char* kNoRights = "у пользователя нет п�
 // incomplete, then the question.
 inline constexpr const char* kCloseQuestion = "Закрыть программу?";
 inline constexpr const char* kSettingsQuestion = "Прервать операцию и открыть настройки?";
-inline constexpr const char* kErasing = "Идет удаление всех файлов устройства!";
 // Caption of the box that shows an ending in full.
 inline constexpr const char* kWarningCaption = "Warning";
 }  // namespace main_window_text
@@ -62,20 +61,9 @@ inline constexpr const char* kWarningCaption = "Warning";
 // The box's text for a port the user may not open; `group` empty when joining none helps.
 std::string PortAccessDeniedText(const std::string& port, const std::string& group);
 
-// A write under way, which stopping now would leave incomplete: an upload or an image
-// write the command queue is part-way through (DeviceLink::DescribeRunning), or an erase
-// waiting in the queue. A listing or a delete cut short leaves nothing incomplete.
-struct RunningWrite {
-    CutWrite cut;
-    bool erasing = false;
-
-    bool UnderWay() const noexcept { return cut.Cut() || erasing; }
-};
-
-// What stopping `write` would leave on the device, as the questions say it (UTF-8).
-std::string RunningWriteText(const RunningWrite& write);
 // The questions asked before closing the window, or before opening the settings, while a
-// write is under way: the text above, then the question (the lines joined by LF then CR).
+// write is under way: what stopping it would leave on the device (RunningWriteText), then
+// the question (the lines joined by LF then CR).
 std::string CloseQuestion(const RunningWrite& write);
 std::string SettingsQuestion(const RunningWrite& write);
 
@@ -105,7 +93,8 @@ public:
     QString StatusText() const;
 
     // Chooses the device: its button stays pressed (and disabled), the port runs at its rate
-    // and the title names it. A port that is open is reopened at the new rate.
+    // and the title names it. A port that is open is reopened at the new rate
+    // (DeviceWiring::SetDevice).
     void ChooseDevice(DeviceProfile profile);
     // The device whose button is pressed; none before the first choice.
     std::optional<DeviceProfile> ChosenDevice() const;
@@ -129,15 +118,17 @@ public slots:
     // The file in the listing row under the pointer (0: the first file; -1: none).
     void DeleteFile(int row);
     // Ends the run as a confirmed close does, without asking: the command on the line is
-    // answered, the port closed, the settings saved. For SIGTERM, SIGINT and SIGHUP.
+    // answered, the port closed (DeviceWiring::Close), the settings saved. For SIGTERM,
+    // SIGINT and SIGHUP.
     void CloseWithoutAsking();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Asks first while a write is under way (default No); a confirmed close lets the
-    // command on the line be answered and drops the rest. Any other operation is dropped at
-    // once, unasked. Then the settings are saved while the window is still there to carry
-    // a failure's box.
+    // Asks first while a write is under way (default No); then the wiring closes the line
+    // (DeviceWiring::Close: a write lets the command on the line be answered and drops the
+    // rest, any other operation is dropped at once) and the window closes once it has.
+    // Then the settings are saved while the window is still there to carry a failure's
+    // box.
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -158,8 +149,6 @@ private:
     void UserAction(Handler&& handler);
     // An opening the user had no right to makes a box saying why and how to mend it, once.
     void ReportDeniedPort();
-    // The write the queue holds now, if any.
-    RunningWrite RunningWriteNow() const;
     // The endings the presenter keeps for a box, each in a box of its own; none while the
     // window closes, whose question named what the close cuts.
     void ShowWarnings();
@@ -188,10 +177,12 @@ private:
     DeviceSession& session_ = wiring_.Session();
     QtSerialPort& serialPort_ = wiring_.SerialPort();
     bool shown_ = false;
-    // A close was confirmed; the window closes once the command on the line is answered,
-    // or when closeWait_ runs out.
+    // A close was confirmed (or needed no question): no box of an ending shows any more.
     bool closing_ = false;
-    QTimer* closeWait_ = nullptr;
+    // The wiring has closed the line for the close under way; until then the window stays,
+    // and closes again from the event loop once the wiring is done (waitingForLine_).
+    bool lineClosed_ = false;
+    bool waitingForLine_ = false;
 
     // The settings the window holds besides the chosen device, and where they are saved.
     std::string port_;

@@ -1,14 +1,14 @@
 #pragma once
 // One device on one serial line, wired as a program drives it: the serial adapter
-// (QtSerialPort) and the watchdog (QtWatchdogTimer) owned here, their events routed to the
-// link through SessionWiring. The window, brimsel-cli, the end-to-end tests and the
-// transfer benchmark all drive a device through this one wiring; each passes in where the
-// link reports (display), where the listing goes (listingView), the dialogs whose error box takes
-// what a handler lets through, and the port-name setting, and may listen to afterEvent.
+// (QtSerialPort), the watchdog and the close wait (QtWatchdogTimer) owned here, their
+// events routed to the link through SessionWiring. The window, brimsel-cli, the end-to-end
+// tests and the transfer benchmark all drive a device through this one wiring; each passes
+// in where the link reports (display), where the listing goes (listingView), where an error
+// a handler lets through goes (the window's error box, the command line's failure), and the
+// port-name setting, and may listen to afterEvent.
 #include <functional>
 #include <string>
 
-#include "platform/dialogs/dialogs.h"
 #include "platform/serial/qt_serial_port.h"
 #include "platform/timer/qt_watchdog_timer.h"
 #include "platform/wiring/session_wiring.h"
@@ -20,12 +20,13 @@ namespace wiring_parts {
 struct QtLineAdapters {
     QtSerialPort serialPort;
     QtWatchdogTimer watchdog;
+    QtWatchdogTimer closeWait;
 };
 }  // namespace wiring_parts
 
 class DeviceWiring : private wiring_parts::QtLineAdapters, public SessionWiring {
 public:
-    DeviceWiring(ILinkDisplay& display, IListingView& listingView, IDialogs& dialogs,
+    DeviceWiring(ILinkDisplay& display, IListingView& listingView, ErrorReport reportError,
                  std::function<std::string()> portName);
     ~DeviceWiring();
 

@@ -2,9 +2,16 @@
 // The core's DeviceSession joined to a serial adapter and a watchdog of any kind: the one
 // place the session is built, and the entry points the adapter's events go to. Received
 // chunks, a lost line and the watchdog's expiry reach the link here; an error a handler
-// lets through goes to the operator's error box, as from any event; afterwards the owner
+// lets through goes to the owner's error report, as from any event; afterwards the owner
 // hears of it (afterEvent). DeviceWiring puts the Qt adapters under it; the benchmarks'
 // bare loop puts its file descriptor.
+//
+// What a program does to the line besides starting operations is here too, so the window
+// and brimsel-cli do it alike: choosing the device (its line rate, the port reopened at
+// it), stopping an operation (first after the command on the line, then at once) and
+// closing the line as the program ends (a write under way stopped after the command on
+// the line, whose answer is waited for a while, then the port closed). The questions
+// asked before are the program's own; RunningWrite tells them what stopping would cut.
 //
 // Between the link and the adapter sits a thin pass-through port. It keeps the reason of
 // the last failed opening, hands every byte both ways to an optional tap (a wire trace),
@@ -21,8 +28,10 @@
 #include <string>
 #include <utility>
 
+#include "link/device_profile.h"
+#include "link/running_write.h"
+#include "link/watchdog_timer.h"
 #include "session/device_session.h"
-#include "platform/dialogs/dialogs.h"
 
 namespace brimsel {
 
@@ -31,10 +40,17 @@ public:
     enum class Direction { Sent, Received };
     using LineTap = std::function<void(Direction, const std::uint8_t* data, std::size_t n)>;
 
-    // `adapter` and `watchdog` must outlive the wiring; the adapter's events are the
-    // owner's to route to the entry points below. Errors go to `dialogs`' error box.
-    SessionWiring(ISerialPort& adapter, IWatchdogTimer& watchdog, ILinkDisplay& display, IListingView& listingView,
-                  IDialogs& dialogs, std::function<std::string()> portName);
+    // The text of an error a handler let through (std::exception::what).
+    using ErrorReport = std::function<void(const std::string& text)>;
+
+    // How long a closing waits for the answer to the command on the line.
+    static constexpr int kCloseWaitMs = 2000;
+
+    // `adapter`, `watchdog` and `closeWait` must outlive the wiring; the adapter's and the
+    // timers' events are the owner's to route to the entry points below. `closeWait` fires
+    // kCloseWaitMs after it is enabled. Errors go to `reportError`.
+    SessionWiring(ISerialPort& adapter, IWatchdogTimer& watchdog, IWatchdogTimer& closeWait, ILinkDisplay& display,
+                  IListingView& listingView, ErrorReport reportError, std::function<std::string()> portName);
     SessionWiring(const SessionWiring&) = delete;
     SessionWiring& operator=(const SessionWiring&) = delete;
 
@@ -44,6 +60,7 @@ public:
     void OnBytesReceived(const std::uint8_t* data, std::uint16_t n);
     void OnLineLost();
     void OnWatchdogExpired();
+    void OnCloseWaitExpired();
 
     // Called after each received chunk, lost line and watchdog expiry has been handled;
     // `commandSent` when the link handed a command to the port meanwhile. Set it once,
@@ -69,6 +86,28 @@ public:
     // cut) as soon as no command is on the line, at once if none is.
     void StopAfterCommandOnLine();
     bool Stopping() const noexcept { return line_.stopping; }
+    // Ctrl+C and its like: the first call stops after the command on the line, any later
+    // one ends the operation at once (Outcome::Interrupted, with what it cut).
+    void Stop();
+
+    // The line runs at `device`'s rate, set when the device changes. A port that is open
+    // is reopened at once (a failure goes to the error report): a running operation goes
+    // on at the new rate, and only the port is cycled, not the status line, DTR, the
+    // receive buffer or the watchdog.
+    void SetDevice(DeviceProfile device);
+
+    // The write under way now, which stopping would leave incomplete.
+    RunningWrite WriteUnderWay() const { return RunningWriteOf(session_.link); }
+    // Ends the work on the line as the program ends: an operation that cuts no write is
+    // dropped at once; a write under way is stopped after the command on the line, whose
+    // answer is waited for up to kCloseWaitMs. Then the port is closed and `done` runs, at
+    // once when nothing was waited for. Called again while waiting, it only takes the new
+    // `done` in place of the first.
+    void Close(std::function<void()> done);
+    // The device last set, none before the first.
+    std::optional<DeviceProfile> Device() const noexcept { return device_; }
+    // A Close is waiting for the answer to the command on the line.
+    bool Closing() const noexcept { return static_cast<bool>(closed_); }
 
     // Every byte written to and read from the line, as it passes; empty: none.
     void SetLineTap(LineTap tap) { line_.tap = std::move(tap); }
@@ -96,16 +135,22 @@ private:
     };
 
     void Settle();
+    // Closes the port once nothing is left to wait for, and tells the closer.
+    void FinishClose();
     // Runs the link's handler of one event, guarded, and tells the owner.
     template <class Handler>
     void Serve(Handler&& handler);
     template <class Handler>
     void Guarded(Handler&& handler);
 
-    IDialogs& dialogs_;
+    IWatchdogTimer& closeWait_;
+    ErrorReport reportError_;
     LinePort line_;
     DeviceSession session_;
     bool watchdogExpired_ = false;
+    std::optional<DeviceProfile> device_;
+    // Runs once a Close has closed the port; empty while none waits.
+    std::function<void()> closed_;
 };
 
 }  // namespace brimsel
