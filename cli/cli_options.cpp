@@ -1,16 +1,37 @@
 #include "cli/cli_options.h"
 
 #include <algorithm>
+#include <string_view>
+
+#include "cli/commands.h"
 
 #include "link/device_choices.h"
 
 namespace brimsel::cli {
 namespace {
 
-constexpr const char* kCommands[] = {"ls", "put", "rm", "erase", "flash", "ports"};
+// The options only some commands take, in the order they are checked.
+struct CommandOnlyOption {
+    CommandOption bit;
+    const char* word;
+    bool Options::*given;
+};
+constexpr CommandOnlyOption kCommandOnlyOptions[] = {
+    {kOptionJson, "--json", &Options::json},
+    {kOptionYes, "--yes", &Options::yes},
+    {kOptionName, "--name", &Options::byName},
+    {kOptionIndex, "--index", &Options::byIndex},
+};
 
-bool IsCommand(const std::string& word) {
-    return std::find(std::begin(kCommands), std::end(kCommands), word) != std::end(kCommands);
+// "ls, df or ports": the commands that take the option.
+std::string CommandsTaking(CommandOption bit) {
+    std::vector<std::string_view> names;
+    for (const Command& command : Commands())
+        if ((command.options & bit) != 0) names.push_back(command.name);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+    return text;
 }
 
 void SplitPorts(const std::string& list, std::vector<std::string>& ports) {
@@ -22,29 +43,30 @@ void SplitPorts(const std::string& list, std::vector<std::string>& ports) {
     }
 }
 
-// Checks the operands of each command once the whole line is read.
+// Checks the operands and options of the command once the whole line is read.
 std::string CheckCommand(const Options& o) {
     if (o.command.empty()) return "no command given";
+    const Command& command = *FindCommand(o.command);
     const std::size_t n = o.operands.size();
-    const auto none = [&](const char* what) -> std::string {
-        return n == 0 ? std::string() : o.command + " takes no " + what + " (got \"" + o.operands[0] + "\")";
-    };
-    if (o.command == "ls" || o.command == "ports") return none("arguments");
-    if (o.command == "erase") {
-        if (!none("arguments").empty()) return none("arguments");
-        if (!o.yes) return "erase removes every file from the device; add --yes to confirm";
-        return {};
+    switch (command.operands) {
+        case Operands::None:
+            if (n != 0) return o.command + " takes no arguments (got \"" + o.operands[0] + "\")";
+            break;
+        case Operands::UploadFiles:
+            if (n == 0) return o.command + " needs at least one FILE";
+            break;
+        case Operands::Image:
+            if (n != 1) return o.command + " takes exactly one IMAGE";
+            break;
+        case Operands::FileToDelete:
+            if (n != 1) return o.command + " takes exactly one INDEX or NAME";
+            if (o.operands[0].empty()) return o.command + " needs a non-empty INDEX or NAME";
+            break;
     }
-    if (o.command == "put" && n == 0) return "put needs at least one FILE";
-    if (o.command == "flash" && n != 1) return "flash takes exactly one IMAGE";
-    if (o.command == "rm") {
-        if (n != 1) return "rm takes exactly one INDEX or NAME";
-        if (o.operands[0].empty()) return "rm needs a non-empty INDEX or NAME";
-    }
-    if (o.json && o.command != "ls" && o.command != "ports") return "--json goes with ls or ports";
-    if (o.yes && o.command != "erase") return "--yes goes with erase";
-    if (o.byName && o.command != "rm") return "--name goes with rm";
-    if (o.byIndex && o.command != "rm") return "--index goes with rm";
+    if (!command.withoutYes.empty() && !o.yes) return std::string(command.withoutYes);
+    for (const CommandOnlyOption& option : kCommandOnlyOptions)
+        if (o.*option.given && (command.options & option.bit) == 0)
+            return std::string(option.word) + " goes with " + CommandsTaking(option.bit);
     return {};
 }
 
@@ -58,7 +80,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& arguments) {
         std::string word = arguments[i];
         if (optionsEnded || word.size() < 2 || word[0] != '-') {
             if (o.command.empty()) {
-                if (!IsCommand(word)) {
+                if (FindCommand(word) == nullptr) {
                     result.error = "unknown command \"" + word + "\"";
                     return result;
                 }

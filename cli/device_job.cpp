@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "cut_message.h"
-#include "output.h"
+#include "printable.h"
 #include "rm_operand.h"
 #include "firmware/firmware_writer.h"
 #include "link/outcome.h"
@@ -106,24 +106,17 @@ DeviceJob::~DeviceJob() {
 }
 
 void DeviceJob::Plan() {
-    const std::string& c = input_.command;
-    if (c == "ls") stages_ = {Stage::Listing};
-    if (c == "put") {
-        // The listing first, as the window reads it at start-up: the upload is measured
-        // against the free memory the device reports.
-        stages_ = {Stage::Listing};
-        for (std::size_t i = 0; i < input_.uploads.size(); ++i) {
-            stages_.push_back(Stage::Upload);
-            total_ += input_.uploads[i].dataBytes;
+    for (const Step step : FindCommand(input_.command)->steps) {
+        if (step == Step::Upload) {
+            for (const UploadFile& file : input_.uploads) {
+                stages_.push_back(step);
+                total_ += file.dataBytes;
+            }
+            continue;
         }
+        stages_.push_back(step);
+        if (step == Step::Flash) total_ += 2 * input_.image.size();  // programmed, then verified
     }
-    if (c == "rm") stages_ = {Stage::Listing, Stage::Delete};
-    if (c == "erase") stages_ = {Stage::Erase};
-    if (c == "flash") {
-        stages_ = {Stage::Flash};
-        total_ = 2 * input_.image.size();  // programmed, then verified
-    }
-    stages_.push_back(Stage::Done);
 }
 
 const DirectoryListing& DeviceJob::Listing() const { return wiring_->Session().store.Listing(); }
@@ -174,7 +167,7 @@ std::string DeviceJob::CommandLine() const {
 std::vector<UploadState> DeviceJob::UploadStates(int exit) const {
     std::vector<UploadState> states;
     if (input_.command != "put" || exit == kExitOk) return states;
-    const bool uploading = stage_ < stages_.size() && stages_[stage_] == Stage::Upload && stageBegun_;
+    const bool uploading = stage_ < stages_.size() && stages_[stage_] == Step::Upload && stageBegun_;
     for (std::size_t i = 0; i < input_.uploads.size(); ++i) {
         UploadState state;
         state.file = input_.uploads[i].shownPath;
@@ -207,7 +200,8 @@ std::vector<UploadState> DeviceJob::UploadStates(int exit) const {
 }
 
 std::string DeviceJob::CutFileName() const {
-    if (stages_[stage_] == Stage::Upload && upload_ < input_.uploads.size()) return input_.uploads[upload_].shownPath;
+    if (stage_ < stages_.size() && stages_[stage_] == Step::Upload && upload_ < input_.uploads.size())
+        return input_.uploads[upload_].shownPath;
     return {};
 }
 
@@ -224,20 +218,24 @@ void DeviceJob::RunStage() {
         StageEnded();
         return;
     }
+    if (stage_ == stages_.size()) {
+        Succeed();
+        return;
+    }
     DeviceSession& session = wiring_->Session();
     stageCommands_ = 0;
     stageAnswered_ = 0;
     stageBytes_ = nullptr;
     display_->outcome.reset();
     switch (stages_[stage_]) {
-    case Stage::Listing:
+    case Step::Listing:
         StepTo("reading the listing");
         if (!session.store.QueueListing()) {
             FailOpening();
             return;
         }
         break;
-    case Stage::Upload: {
+    case Step::Upload: {
         const UploadFile& file = input_.uploads[upload_];
         const QueueOutcome outcome = session.store.QueueUpload(file.devicePath, file.bytes);
         if (!outcome.Queued()) {
@@ -262,7 +260,7 @@ void DeviceJob::RunStage() {
         StepTo("writing " + file.shownPath + " (" + std::to_string(d) + " bytes)");
         break;
     }
-    case Stage::Delete: {
+    case Step::Delete: {
         const DirectoryListing& listing = Listing();
         const RmChoice choice = ChooseFileToDelete(listing, input_.rmOperand, input_.rmKind, CommandLine());
         if (!choice.index) {
@@ -280,14 +278,21 @@ void DeviceJob::RunStage() {
         }
         break;
     }
-    case Stage::Erase:
+    case Step::FreeMemory:
+        StepTo("reading the free memory");
+        if (!session.store.QueueFreeSpace()) {
+            FailOpening();
+            return;
+        }
+        break;
+    case Step::Erase:
         StepTo("erasing all files");
         if (!session.store.QueueEraseAll()) {
             FailOpening();
             return;
         }
         break;
-    case Stage::Flash: {
+    case Step::Flash: {
         const QueueOutcome outcome = session.firmware.QueueImage(input_.image);
         if (outcome.refusal == Refusal::NoPort) {
             FailOpening();
@@ -310,9 +315,6 @@ void DeviceJob::RunStage() {
         StepTo("programming " + std::to_string(size) + " bytes, then verifying");
         break;
     }
-    case Stage::Done:
-        Succeed();
-        return;
     }
     stageBegun_ = true;
     if (stageCommands_ != 0 && !dataBegun_) {
@@ -351,7 +353,7 @@ void DeviceJob::Poll() {
         const std::uint64_t waiting = queue.empty() ? 0 : queue.size() - 1;
         const std::uint64_t answered = stageCommands_ - std::min(stageCommands_, waiting);
         stageAnswered_ = std::max(stageAnswered_, answered);
-        if (stages_[stage_] == Stage::Flash && stageAnswered_ * 2 >= stageCommands_ && phase_ == "programming") {
+        if (stages_[stage_] == Step::Flash && stageAnswered_ * 2 >= stageCommands_ && phase_ == "programming") {
             phase_ = "verifying";
             StepTo(phase_);
         }
@@ -458,7 +460,7 @@ void DeviceJob::StageEnded() {
     // The stage went through: every command answered.
     stageAnswered_ = stageCommands_;
     bytesBefore_ += StageBytesDone();
-    if (stages_[stage_] == Stage::Upload) ++upload_;
+    if (stages_[stage_] == Step::Upload) ++upload_;
     stageCommands_ = 0;
     stageBytes_ = nullptr;
     stageBegun_ = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/cli_options.h"
+#include "cli/commands.h"
 #include "rm_operand.h"
 #include "link/link_display.h"
 #include "link/outcome.h"
@@ -100,7 +101,6 @@ public:
     DeviceWiring& Wiring() noexcept { return *wiring_; }
 
 private:
-    enum class Stage { Listing, Upload, Delete, Erase, Flash, Done };
     class Display;
     class ListingView;
 
@@ -134,7 +134,7 @@ private:
     std::vector<std::string> errors_;  // what a handler let through, in order
     std::unique_ptr<DeviceWiring> wiring_;
 
-    std::vector<Stage> stages_;
+    std::vector<Step> stages_;  // the plan; done once stage_ reaches its end
     std::size_t stage_ = 0;
     std::size_t upload_ = 0;
     bool stagePending_ = false;

@@ -1,10 +1,33 @@
 // The text of --help and --version. docs/CLI.md repeats the help, and a test holds them equal.
 #include "cli/cli_options.h"
 
+#include <algorithm>
+
+#include "cli/commands.h"
+
 #include "brimsel/version.h"
 #include "link/device_choices.h"
 
 namespace brimsel::cli {
+
+namespace {
+
+// "  ls [--json]             the stored files and the free memory", a row a command, its
+// text continued under itself.
+std::string CommandRows() {
+    constexpr std::size_t kUsageWidth = 24;
+    std::string rows;
+    for (const Command& command : Commands()) {
+        std::string usage(command.usage);
+        usage.resize(std::max(kUsageWidth, usage.size() + 1), ' ');
+        rows += "  " + usage;
+        for (const char c : command.help) rows += c == '\n' ? "\n" + std::string(2 + kUsageWidth, ' ') : std::string(1, c);
+        rows += "\n";
+    }
+    return rows;
+}
+
+}  // namespace
 
 std::string HelpText() {
     return R"(usage: brimsel-cli [--port PORT] [--device )" + DeviceWords("|") + R"(] COMMAND ...
@@ -13,15 +36,7 @@ Works with the files of an ЛУМ-9 console or an Орбис-5 timer on a serial
 terminal or a script. Options may stand before or after the command.
 
 commands:
-  ls [--json]             the stored files and the free memory
-  put FILE [FILE...]      add files (typed by extension, ring block for .x0/.x1 files)
-  rm INDEX|NAME           delete one file, by its number in the listing or its exact name
-                          (rm --name NAME or rm --index INDEX where a name is a number)
-  erase --yes             erase all files (refuses without --yes)
-  flash IMAGE             write and verify the main program image (.fwb, < 65536 bytes)
-  ports [--json]          the serial ports found (the same probe as the settings dialog)
-                          with USB vendor:product id, serial number and description
-
+)" + CommandRows() + R"(
 options:
   --port PORT             the serial port: COM3, /dev/ttyUSB0, usb:SERIAL or usb:VID:PID;
                           repeat it to work on several devices at once

@@ -1,15 +1,19 @@
 // brimsel-cli: the device's files and main program from a terminal or a script, on one
 // device or on many at once. `brimsel-cli --help` tells the whole of it.
 #include <QCoreApplication>
+#include <QJsonValue>
+#include <QString>
 #include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +30,13 @@
 
 #include "checked_output.h"
 #include "cli/cli_options.h"
+#include "cli/commands.h"
 #include "device_job.h"
-#include "output.h"
+#include "json_record.h"
+#include "printable.h"
+#include "reporter.h"
+#include "result_printers.h"
+#include "wire_trace.h"
 #include "firmware/firmware_writer.h"
 #include "platform/ports/port_info.h"
 #include "platform/serial/port_names.h"
@@ -101,17 +110,21 @@ int ListPorts(bool json) {
     }
     std::string out;
     if (json) {
-        out = "{\"ports\":[";
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            const PortDescription& p = found[i];
-            if (i != 0) out += ",";
-            out += "{\"name\":" + JsonString(p.name) + ",\"path\":" + JsonString(p.systemPath) +
-                   ",\"vendor_id\":" + (p.vendorId ? JsonString(Hex4(*p.vendorId)) : "null") +
-                   ",\"product_id\":" + (p.productId ? JsonString(Hex4(*p.productId)) : "null") +
-                   ",\"serial\":" + JsonString(p.serialNumber) + ",\"description\":" + JsonString(p.description) +
-                   ",\"manufacturer\":" + JsonString(p.manufacturer) + "}";
+        const auto id = [](const std::optional<std::uint16_t>& v) {
+            return v ? QJsonValue(QString::fromStdString(Hex4(*v))) : QJsonValue(QJsonValue::Null);
+        };
+        std::vector<JsonRecord> ports;
+        for (const PortDescription& p : found) {
+            ports.push_back(JsonRecord()
+                                .String("name", p.name)
+                                .String("path", p.systemPath)
+                                .Value("vendor_id", id(p.vendorId))
+                                .Value("product_id", id(p.productId))
+                                .String("serial", p.serialNumber)
+                                .String("description", p.description)
+                                .String("manufacturer", p.manufacturer));
         }
-        out += "]}\n";
+        out = JsonRecord().Array("ports", ports).Text() + "\n";
     } else if (found.empty()) {
         std::fputs("no serial port found (probed COM1 to COM9 and the USB adapters)\n", stderr);
     } else {
@@ -139,8 +152,9 @@ std::string ReadFailure(const std::string& shown, const std::string& reason) {
 // Reads the command's input files before any port opens; false after saying why.
 bool ReadInput(const Options& o, JobInput& input) {
     input.command = o.command;
+    const Operands operands = FindCommand(o.command)->operands;
     std::string reason;
-    if (o.command == "put") {
+    if (operands == Operands::UploadFiles) {
         for (const std::string& path : o.operands) {
             const std::string shown = PrintableText(path);
             auto content = ReadFileBytes(path, kUploadReadLimit, reason);
@@ -182,7 +196,7 @@ bool ReadInput(const Options& o, JobInput& input) {
             input.uploads.push_back(std::move(file));
         }
     }
-    if (o.command == "flash") {
+    if (operands == Operands::Image) {
         input.imagePath = PrintableText(o.operands[0]);
         auto content = ReadFileBytes(o.operands[0], kMaxImageSize + 1, reason);
         if (!content) {
@@ -191,7 +205,7 @@ bool ReadInput(const Options& o, JobInput& input) {
         }
         input.image = std::move(content->bytes);
     }
-    if (o.command == "rm") {
+    if (operands == Operands::FileToDelete) {
         input.rmOperand = o.operands[0];
         input.rmKind = o.byName ? RmOperand::Name : o.byIndex ? RmOperand::Number : RmOperand::Either;
     }
@@ -222,7 +236,8 @@ std::string TraceClash(const Options& o, const std::vector<std::string>& systemP
             return "--trace " + *o.traceFile + ": that is the port " + o.ports[i] +
                    "; the trace would be written into the line";
     }
-    if (o.command == "put" || o.command == "flash") {
+    if (const Operands operands = FindCommand(o.command)->operands;
+        operands == Operands::UploadFiles || operands == Operands::Image) {
         for (const std::string& input : o.operands)
             if (same(input)) return "--trace " + *o.traceFile + ": that is the input file " + input + "; the trace would overwrite it";
     }
@@ -327,7 +342,8 @@ int main(int argc, char* argv[]) {
 #endif
 
     if (o.settingsDir) SettingsStore::UseDirectory(QString::fromStdString(*o.settingsDir));
-    if (o.command == "ports") return FinishOutput(ListPorts(o.json), nullptr);
+    const Command& command = *FindCommand(o.command);
+    if (command.prints == Printer::Ports) return FinishOutput(ListPorts(o.json), nullptr);
     if (!ApplyStoredSettings(o)) return kExitUsage;
 
     // usb:SERIAL and usb:VID:PID become the path of the one port they name.
@@ -370,6 +386,7 @@ int main(int argc, char* argv[]) {
     mode.terminal = ::isatty(STDERR_FILENO) != 0;
     mode.quiet = o.quiet;
     mode.events = o.events;
+    mode.prints = command.prints;
     Reporter reporter(mode, startedAt);
     std::vector<std::unique_ptr<DeviceJob>> jobs;
     Completion completion(reporter, jobs);
@@ -418,19 +435,9 @@ int main(int argc, char* argv[]) {
     if (!std::all_of(jobs.begin(), jobs.end(), [](const auto& j) { return j->Finished(); })) application.exec();
     tick.stop();
 
-    if (o.command == "ls" && !o.events) {
-        std::string out;
-        for (const auto& job : jobs) {
-            if (job->Result().exit != kExitOk) continue;
-            if (o.json) {
-                out += ListingJson(job->Port(), job->Listing()) + "\n";
-            } else {
-                if (jobs.size() > 1) out += job->Port() + ":\n";
-                out += ListingText(job->Listing());
-            }
-        }
-        StandardOutput().Write(out, true);
-    }
+    // With --events the done events carry the result instead.
+    if (!o.events && command.prints != Printer::Nothing)
+        StandardOutput().Write(PrintedResults(command.prints, jobs, o.json), true);
     if (o.command == "put") SayStoredNames(reporter, input, jobs);
     reporter.Table();
     int worst = kExitOk;

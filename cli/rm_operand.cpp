@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "device_job.h"
-#include "output.h"
+#include "printable.h"
 #include "link/cp1251.h"
 
 namespace brimsel::cli {

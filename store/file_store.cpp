@@ -53,6 +53,13 @@ bool FileStore::QueueListing() {
     return true;
 }
 
+bool FileStore::QueueFreeSpace() {
+    if (!link_.ActivateComm()) return false;
+    link_.QueueCommand(CommandCode::FreeSpace, nullptr, 1);
+    link_.ResetProgress();
+    return true;
+}
+
 void FileStore::RequestDirectory() {
     link_.QueueCommand(CommandCode::Directory, nullptr, 1);
     link_.ResetProgress();

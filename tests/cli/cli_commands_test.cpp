@@ -61,6 +61,8 @@ TEST_F(Cli, EachCommandEndsWithItsExitCode) {
     };
     const Case cases[] = {
         {"ls", {"ls", "--port", "PORT"}, nullptr, 0, 0, "5 files, 64272 bytes free", 5},
+        {"df", {"df", "--port", "PORT"}, nullptr, 0, 0, ": 64272 bytes free (", 5},
+        {"df, no answer", {"df", "--port", "PORT"}, nullptr, 0, 4, "no answer from the device for 20 seconds", -1, 65535, std::nullopt, true},
         {"put", {"put", "FILE", "--port", "PORT"}, "plan.ypl", 70, 0, "70 bytes in", 6},
         {"put, two files", {"put", "FILE", "FILE", "--port", "PORT"}, "m.vmd", 40, 0, "80 bytes in", 7},
         {"put, no room", {"--port", "PORT", "put", "FILE"}, "big.bin", 100, 1, "does not fit into the device's free memory (37 bytes free; Файл слишком большой)", 5, 1300},
@@ -116,6 +118,58 @@ TEST_F(Cli, EachCommandEndsWithItsExitCode) {
             EXPECT_TRUE(std::equal(sent.begin(), sent.end(), image.begin()));
         }
     }
+}
+
+// df asks each device for its free memory and nothing else, and prints it as text (named
+// by port when there are several), as one JSON object a device, or in the done event.
+TEST_F(Cli, FreeMemoryAloneAsTextJsonOrEvent) {
+    auto full = Options();
+    full.samples = true;
+    StartDevice(full);
+    auto small = Options();
+    small.capacity = 30000;
+    StartDevice(small);
+    const std::vector<std::string> ports = {devices[0]->SlavePath(), devices[1]->SlavePath()};
+    const auto df = [&](std::vector<std::string> args) {
+        args.insert(args.end(), {"--device", "console", "--settings-dir", Scratch().string()});
+        return RunCli(args);
+    };
+    const auto free = [&](std::size_t i) { return std::to_string(devices[i]->FreeSpace()) + " bytes free"; };
+
+    const CliRun one = df({"df", "--port", ports[0]});
+    ASSERT_EQ(one.exit, 0) << one.err;
+    EXPECT_EQ(one.out, free(0) + "\n");
+    // The free memory request alone: no count, no entries.
+    const auto requests = Requests(0);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].rfind("<- 5C 59 53 57 01 12 ", 0), 0u) << requests[0];
+
+    const CliRun two = df({"df", "--ports", ports[0] + "," + ports[1]});
+    ASSERT_EQ(two.exit, 0) << two.err;
+    EXPECT_EQ(two.out, ports[0] + ": " + free(0) + "\n" + ports[1] + ": " + free(1) + "\n");
+
+    const CliRun json = df({"df", "--json", "--ports", ports[0] + "," + ports[1]});
+    ASSERT_EQ(json.exit, 0) << json.err;
+    std::istringstream lines(json.out);
+    std::size_t i = 0;
+    for (std::string line; std::getline(lines, line); ++i) {
+        ASSERT_LT(i, 2u) << json.out;
+        QJsonParseError error{};
+        const QJsonObject device = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line;
+        EXPECT_EQ(device["port"].toString().toStdString(), ports[i]);
+        EXPECT_EQ(device["free"].toInt(), devices[i]->FreeSpace());
+        EXPECT_EQ(device.size(), 2);
+    }
+    EXPECT_EQ(i, 2u);
+
+    const CliRun events = df({"df", "--events", "--port", ports[1]});
+    ASSERT_EQ(events.exit, 0) << events.err;
+    const std::string last = events.out.substr(events.out.rfind('\n', events.out.size() - 2) + 1);
+    const QJsonObject done = QJsonDocument::fromJson(QByteArray::fromStdString(last)).object();
+    EXPECT_EQ(done["event"].toString(), QStringLiteral("done"));
+    EXPECT_EQ(done["free"].toInt(), devices[1]->FreeSpace());
+    EXPECT_FALSE(done.contains(QStringLiteral("listing")));
 }
 
 TEST_F(Cli, ListingAsJsonParsesBackToWhatTheDeviceHolds) {
@@ -466,7 +520,7 @@ TEST_F(Cli, APortTheUserMayNotOpenIsNamedWithItsFix) {
 TEST_F(Cli, HelpListsEveryCommandAndExitCode) {
     const CliRun help = RunCli({"--help"});
     EXPECT_EQ(help.exit, 0);
-    for (const char* word : {"ls [--json]", "put FILE [FILE...]", "rm INDEX|NAME", "erase --yes", "flash IMAGE",
+    for (const char* word : {"ls [--json]", "df [--json]", "put FILE [FILE...]", "rm INDEX|NAME", "erase --yes", "flash IMAGE",
                              "ports", "--events", "--trace FILE", "usb:SERIAL", "130"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     const CliRun version = RunCli({"--version"});

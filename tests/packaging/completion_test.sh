@@ -42,12 +42,13 @@ while IFS='|' read -r line expected; do
     printf 'FAIL: "%s"\n  expected: %s\n  got:      %s\n' "$line" "$expected" "$got"
   fi
 done <<'CASES'
-brimsel-cli |erase flash ls ports put rm
-brimsel-cli --device console |erase flash ls ports put rm
+brimsel-cli |df erase flash ls ports put rm
+brimsel-cli --device console |df erase flash ls ports put rm
 brimsel-cli --device |console timer19200 timer9600
 brimsel-cli --device timer|timer19200 timer9600
 brimsel-cli --dev|--device
 brimsel-cli ls --j|--json
+brimsel-cli df --j|--json
 brimsel-cli erase --y|--yes
 brimsel-cli rm --na|--name
 brimsel-cli --port |PORTS

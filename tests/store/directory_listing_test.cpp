@@ -38,6 +38,32 @@ TEST_F(ListingRequest, OpensThePortAndQueuesTheCountOrQueuesNothing) {
     EXPECT_TRUE(watchdog.enabled);
 }
 
+// brimsel-cli's df: the free memory alone, one request, and the listing read before keeps
+// its files; only its free memory follows the answer.
+TEST_F(DirectoryListing, TheFreeMemoryIsAskedAloneAndLeavesTheFilesListed) {
+    AnswerHead(MakeFrame(CommandCode::Directory, {1}));
+    AnswerHead(Entry(0, TypeCode(FileType::Program), 10, {'F'}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0x00, 0x01}));
+    ASSERT_TRUE(Queued().empty());
+
+    port.failOpen = true;
+    ASSERT_FALSE(port.open);  // closed once the listing was read
+    EXPECT_FALSE(session.store.QueueFreeSpace());
+    EXPECT_TRUE(Queued().empty());
+
+    port.failOpen = false;
+    ASSERT_TRUE(session.store.QueueFreeSpace());
+    EXPECT_TRUE(port.open);
+    EXPECT_EQ(Queued(), (std::vector<std::pair<CommandCode, Frame>>{{CommandCode::FreeSpace, {}}}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0x34, 0x12}));
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(session.store.FreeSpace(), 0x1234);
+    EXPECT_EQ(session.store.Listing().freeMemory, 0x1234);
+    ASSERT_EQ(session.store.Listing().entries.size(), 1u);
+    EXPECT_EQ(session.store.Listing().entries[0].name, "F");
+    EXPECT_EQ(display.status, "Операция успешно завершена.");
+}
+
 TEST_F(DirectoryListing, CountAnswerSizesTheTableAndQueuesEntriesThenFreeSpace) {
     AnswerHead(MakeFrame(CommandCode::Directory, {3}));
     EXPECT_EQ(table.RowCount(), 5);

@@ -29,13 +29,13 @@ struct Options {
     std::optional<std::string> traceFile;
     bool quiet = false;
     bool events = false;
-    bool json = false;   // ls --json, ports --json
+    bool json = false;   // ls, df and ports
     bool yes = false;    // erase --yes
     bool byName = false; // rm --name NAME
     bool byIndex = false; // rm --index N
     bool help = false;
     bool version = false;
-    std::string command;               // ls, put, rm, erase, flash, ports
+    std::string command;               // the name of one of Commands()
     std::vector<std::string> operands; // the command's files, index or name
 };
 

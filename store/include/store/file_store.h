@@ -24,6 +24,10 @@ public:
     // Opens the port (ActivateComm) and queues a listing; false, and nothing queued, when
     // the port cannot be opened.
     bool QueueListing();
+    // Opens the port and queues the free-memory request alone: the listing's entries stay
+    // as they are, its free memory and FreeSpace follow the answer. False, and nothing
+    // queued, when the port cannot be opened.
+    bool QueueFreeSpace();
     void RequestDirectory();
     void ShowDirectoryHeader(const DirectoryCount& count);
     void RequestDirectoryEntries(int n);

@@ -1,42 +1,22 @@
-#include "output.h"
+#include "reporter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/ioctl.h>
 #include <unistd.h>
 #endif
 
-#include "link/frame_assembler.h"
-#include "link/frame_scan.h"
-#include "link/cp1251.h"
-#include "store/file_store.h"
-#include "link/frame_trace.h"
+#include "checked_output.h"
+#include "columns.h"
+#include "format.h"
+#include "result_printers.h"
 
 namespace brimsel::cli {
 namespace {
-
-std::string Format(const char* format, auto... args) {
-    char text[512];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
-}
-
-std::string Utf8Name(const std::string& cp1251) {
-    return Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(cp1251.data()), cp1251.size());
-}
-
-// Characters, not bytes, of a UTF-8 text: what a terminal column counts.
-std::size_t Columns(const std::string& utf8) {
-    return static_cast<std::size_t>(
-        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
-std::string Pad(const std::string& utf8, std::size_t width) {
-    const std::size_t n = Columns(utf8);
-    return n >= width ? utf8 : utf8 + std::string(width - n, ' ');
-}
 
 std::string Seconds(double s) { return s < 10 ? Format("%.2f s", s) : Format("%.1f s", s); }
 
@@ -70,14 +50,10 @@ std::string UploadSummary(const std::string& port, const std::vector<UploadState
     return text;
 }
 
-std::string UploadsJson(const std::vector<UploadState>& uploads) {
-    if (uploads.empty()) return {};
-    std::string out = ",\"files\":[";
-    for (std::size_t i = 0; i < uploads.size(); ++i) {
-        if (i != 0) out += ",";
-        out += "{\"file\":" + JsonString(uploads[i].file) + ",\"state\":" + JsonString(uploads[i].state) + "}";
-    }
-    return out + "]";
+std::vector<JsonRecord> UploadsJson(const std::vector<UploadState>& uploads) {
+    std::vector<JsonRecord> files;
+    for (const UploadState& u : uploads) files.push_back(JsonRecord().String("file", u.file).String("state", u.state));
+    return files;
 }
 
 void Write(std::FILE* f, const std::string& text) {
@@ -87,53 +63,6 @@ void Write(std::FILE* f, const std::string& text) {
 
 }  // namespace
 
-std::string JsonString(const std::string& utf8) {
-    std::string out = "\"";
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (u < 0x20) out += Format("\\u%04x", u);
-            else out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string PrintableName(const std::string& cp1251) {
-    std::string out;
-    for (const char c : cp1251) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        const char32_t u = Cp1251ToUnicode(byte);
-        if (u < 0x20 || (u >= 0x7F && u < 0xA0)) out += Format("\\x%02x", static_cast<unsigned>(byte));
-        else out += Cp1251ToUtf8(&byte, 1);
-    }
-    return out;
-}
-
-std::string PrintableText(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
-        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) < 0xA0 &&
-                        static_cast<unsigned char>(utf8[i + 1]) >= 0x80;
-        if (byte < 0x20 || byte == 0x7F) {
-            out += Format("\\x%02x", static_cast<unsigned>(byte));
-        } else if (c1) {
-            out += Format("\\x%02x", static_cast<unsigned>(static_cast<unsigned char>(utf8[++i])));
-        } else {
-            out += utf8[i];
-        }
-    }
-    return out;
-}
-
 std::string FormatRate(double bytesPerSecond) {
     if (bytesPerSecond >= 1e6) return Format("%.2f MB/s", bytesPerSecond / 1e6);
     if (bytesPerSecond >= 1e3) return Format("%.1f kB/s", bytesPerSecond / 1e3);
@@ -141,34 +70,6 @@ std::string FormatRate(double bytesPerSecond) {
 }
 
 double LineLimit(std::int32_t baud) { return baud / 11.0; }
-
-std::string ListingText(const DirectoryListing& listing) {
-    std::string out;
-    std::size_t typeWidth = 0;
-    for (const DirectoryEntry& e : listing.entries) typeWidth = std::max(typeWidth, Columns(FileTypeName(e.type)));
-    for (const DirectoryEntry& e : listing.entries) {
-        out += Format("%3d  %6u  ", e.index + 1, static_cast<unsigned>(e.size)) + Pad(FileTypeName(e.type), typeWidth) +
-               "  " + PrintableName(e.name) + "\n";
-    }
-    out += Format("%zu files, %u bytes free\n", listing.entries.size(),
-                  static_cast<unsigned>(listing.freeMemory.value_or(0)));
-    return out;
-}
-
-std::string ListingJson(const std::string& port, const DirectoryListing& listing) {
-    std::string out = "{\"port\":" + JsonString(port) + ",\"files\":[";
-    for (std::size_t i = 0; i < listing.entries.size(); ++i) {
-        const DirectoryEntry& e = listing.entries[i];
-        if (i != 0) out += ",";
-        out += Format("{\"index\":%d,\"name\":", e.index + 1) + JsonString(Utf8Name(e.name)) +
-               Format(",\"type\":%u,\"type_text\":", static_cast<unsigned>(e.type)) + JsonString(FileTypeName(e.type)) +
-               Format(",\"size\":%u}", static_cast<unsigned>(e.size));
-    }
-    out += Format("],\"free\":%u}", static_cast<unsigned>(listing.freeMemory.value_or(0)));
-    return out;
-}
-
-// --- Reporter -------------------------------------------------------------------------
 
 Reporter::Reporter(Mode mode, Clock::time_point startedAt) : mode_(mode), startedAt_(startedAt) {
 #ifndef _WIN32
@@ -188,15 +89,18 @@ void Reporter::SetJobs(std::vector<DeviceJob*> jobs) {
     for (const DeviceJob* job : jobs_) portWidth_ = std::max(portWidth_, Columns(job->Port()));
 }
 
-void Reporter::Event(const std::string& json) {
+JsonRecord Reporter::EventOf(const char* name, const DeviceJob& job) const {
+    return JsonRecord().String("event", name).Fixed("time", Now(), 3).String("port", job.Port());
+}
+
+void Reporter::Event(const JsonRecord& event) {
     if (!mode_.events) return;
-    StandardOutput().Write(json + "\n", true);
+    StandardOutput().Write(event.Text() + "\n", true);
 }
 
 void Reporter::Started(const DeviceJob& job) {
     const JobProgress p = job.Progress();
-    Event(Format("{\"event\":\"start\",\"time\":%.3f,\"port\":", Now()) + JsonString(job.Port()) +
-          Format(",\"total\":%llu}", static_cast<unsigned long long>(p.total)));
+    Event(EventOf("start", job).Number("total", static_cast<std::int64_t>(p.total)));
 }
 
 void Reporter::Step(const DeviceJob& job, const std::string& text) {
@@ -217,15 +121,21 @@ void Reporter::Finished(const DeviceJob& job) {
     const JobResult& r = job.Result();
     const double rate = r.seconds > 0 ? static_cast<double>(r.bytes) / r.seconds : 0;
     if (r.exit == kExitOk) {
-        Event(Format("{\"event\":\"done\",\"time\":%.3f,\"port\":", Now()) + JsonString(job.Port()) +
-              Format(",\"exit\":0,\"bytes\":%llu,\"seconds\":%.3f,\"rate\":%.0f", static_cast<unsigned long long>(r.bytes),
-                     r.seconds, rate) +
-              ",\"listing\":" + ListingJson(job.Port(), job.Listing()) + "}");
+        JsonRecord done = EventOf("done", job)
+                              .Number("exit", 0)
+                              .Number("bytes", static_cast<std::int64_t>(r.bytes))
+                              .Fixed("seconds", r.seconds, 3)
+                              .Fixed("rate", rate, 0);
+        AddResult(done, mode_.prints, job);
+        Event(done);
     } else {
-        Event(Format("{\"event\":\"failed\",\"time\":%.3f,\"port\":", Now()) + JsonString(job.Port()) +
-              Format(",\"exit\":%d,\"reason\":", r.exit) + JsonString(r.error.empty() ? r.outcome : r.error) +
-              Format(",\"bytes\":%llu,\"seconds\":%.3f", static_cast<unsigned long long>(r.bytes), r.seconds) +
-              UploadsJson(r.uploads) + "}");
+        JsonRecord failed = EventOf("failed", job)
+                                .Number("exit", r.exit)
+                                .String("reason", r.error.empty() ? r.outcome : r.error)
+                                .Number("bytes", static_cast<std::int64_t>(r.bytes))
+                                .Fixed("seconds", r.seconds, 3);
+        if (!r.uploads.empty()) failed.Array("files", UploadsJson(r.uploads));
+        Event(failed);
     }
 
     std::string text;
@@ -237,8 +147,7 @@ void Reporter::Finished(const DeviceJob& job) {
         text = "brimsel-cli: " + job.Port() + ": " + r.error + "\n" + UploadSummary(job.Port(), r.uploads);
     } else if (!mode_.quiet) {
         const DirectoryListing& listing = job.Listing();
-        const std::string free = Format("%zu files, %u bytes free", listing.entries.size(),
-                                        static_cast<unsigned>(listing.freeMemory.value_or(0)));
+        const std::string free = HeldText(mode_.prints, listing);
         if (job.Progress().total != 0) {
             const double limit = LineLimit(BaudRate(job.Profile()));
             text = job.Port() + Format(": %llu bytes in ", static_cast<unsigned long long>(r.bytes)) + Seconds(r.seconds) +
@@ -309,10 +218,12 @@ void Reporter::Tick() {
         lastEventBytes_[i] = p.done;
         const double rate = p.dataSeconds > 0 ? static_cast<double>(p.done) / p.dataSeconds : 0;
         const double left = rate > 0 ? static_cast<double>(p.total - std::min(p.total, p.done)) / rate : -1;
-        Event(Format("{\"event\":\"progress\",\"time\":%.3f,\"port\":", Now()) + JsonString(job.Port()) +
-              Format(",\"bytes\":%llu,\"total\":%llu,\"rate\":%.0f,\"seconds_left\":%.1f,\"phase\":",
-                     static_cast<unsigned long long>(p.done), static_cast<unsigned long long>(p.total), rate, left) +
-              JsonString(p.phase) + "}");
+        Event(EventOf("progress", job)
+                  .Number("bytes", static_cast<std::int64_t>(p.done))
+                  .Number("total", static_cast<std::int64_t>(p.total))
+                  .Fixed("rate", rate, 0)
+                  .Fixed("seconds_left", left, 1)
+                  .String("phase", p.phase));
     }
     Draw();
 }
@@ -331,66 +242,6 @@ void Reporter::Table() {
                        Seconds(r.seconds).c_str(), FormatRate(rate).c_str());
     }
     Write(stderr, text);
-}
-
-// --- WireTrace ------------------------------------------------------------------------
-
-struct WireTrace::Line {
-    WireTrace* trace;
-    std::string port;
-    // Bytes from the device, taken step by step by the link's own rule, so the trace shows
-    // what the program made of them.
-    FrameAssembler received;
-    std::size_t skipped = 0;
-
-    void Put(const std::string& text) const {
-        const double t = std::chrono::duration<double>(Reporter::Clock::now() - trace->startedAt_).count();
-        std::string line = Format("%.6f ", t);
-        if (trace->namePorts_) line += port + " ";
-        line += text + "\n";
-        trace->file_.Write(line, false);
-    }
-    void FlushSkipped() {
-        if (skipped != 0) Put(Format("   %zu bytes skipped looking for a sync word", skipped));
-        skipped = 0;
-    }
-    void Sent(const std::uint8_t* data, std::size_t n) {
-        if (!IsWholeFrame({data, n})) return;
-        Put("<- " + HexBytes(data, n));
-        Put("   " + DescribeRequest(data));
-    }
-    void Received(const std::uint8_t* data, std::size_t n) {
-        while (n > 0) {
-            const std::size_t taken = received.Append(data, n);
-            data += taken;
-            n -= taken;
-            for (ScanStep step = received.Step(); step.kind != ScanStep::Kind::NeedMore; step = received.Step()) {
-                if (step.kind == ScanStep::Kind::Skipped) {
-                    skipped += step.consumed;
-                    continue;
-                }
-                FlushSkipped();
-                Put("-> " + HexBytes(step.bytes.data(), step.bytes.size()));
-                Put(step.kind == ScanStep::Kind::BadChecksum ? "   bad checksum; skipping one byte"
-                                                             : "   " + DescribeAnswer(step.bytes.data()));
-            }
-        }
-        FlushSkipped();
-    }
-};
-
-WireTrace::WireTrace(std::FILE* file, std::string path, Reporter::Clock::time_point startedAt, bool namePorts)
-    : file_(file, std::move(path)), startedAt_(startedAt), namePorts_(namePorts) {}
-
-WireTrace::~WireTrace() = default;
-
-void WireTrace::Attach(DeviceJob& job) {
-    lines_.push_back(std::make_unique<Line>(Line{this, job.Port()}));
-    Line* line = lines_.back().get();
-    job.Wiring().SetLineTap([line](DeviceWiring::Direction direction, const std::uint8_t* data, std::size_t n) {
-        if (direction == DeviceWiring::Direction::Sent) line->Sent(data, n);
-        else line->Received(data, n);
-    });
 }
 
 }  // namespace brimsel::cli
