@@ -262,12 +262,11 @@ std::string Reporter::BarLine(const DeviceJob& job) const {
     const JobProgress p = job.Progress();
     if (p.total == 0) return port + "  " + phases_[i];
     const double fraction = std::min(1.0, static_cast<double>(p.done) / static_cast<double>(p.total));
-    const double rate = p.dataSeconds > 0 ? static_cast<double>(p.done) / p.dataSeconds : 0;
     std::string tail = Format(" %3.0f%%  %llu/%llu B", fraction * 100, static_cast<unsigned long long>(p.done),
                               static_cast<unsigned long long>(p.total));
-    if (rate > 0) {
-        tail += "  " + FormatRate(rate);
-        tail += "  " + Duration(static_cast<double>(p.total - std::min(p.total, p.done)) / rate) + " left";
+    if (p.bytesPerSecond && p.secondsLeft) {
+        tail += "  " + FormatRate(*p.bytesPerSecond);
+        tail += "  " + Duration(*p.secondsLeft) + " left";
     }
     const std::string head = port + "  " + Pad(p.phase, 11) + " ";
     const int room = width_ - 1 - static_cast<int>(Columns(head) + 2 + Columns(tail));
@@ -307,8 +306,8 @@ void Reporter::Tick() {
         const JobProgress p = job.Progress();
         if (p.total == 0 || p.done == lastEventBytes_[i]) continue;
         lastEventBytes_[i] = p.done;
-        const double rate = p.dataSeconds > 0 ? static_cast<double>(p.done) / p.dataSeconds : 0;
-        const double left = rate > 0 ? static_cast<double>(p.total - std::min(p.total, p.done)) / rate : -1;
+        const double rate = p.bytesPerSecond.value_or(0);
+        const double left = p.secondsLeft.value_or(-1);
         Event(Format("{\"event\":\"progress\",\"time\":%.3f,\"port\":", Now()) + JsonString(job.Port()) +
               Format(",\"bytes\":%llu,\"total\":%llu,\"rate\":%.0f,\"seconds_left\":%.1f,\"phase\":",
                      static_cast<unsigned long long>(p.done), static_cast<unsigned long long>(p.total), rate, left) +
