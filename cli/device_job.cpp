@@ -17,7 +17,6 @@
 namespace brimsel::cli {
 namespace {
 
-constexpr std::uint64_t kChunk = kChunkSize;
 
 // `group`: for AccessDenied, a group whose members may open the port (empty: none).
 std::string PortFailureMessage(PortFailure failure, const std::string& group, DeviceProfile device) {
@@ -223,14 +222,15 @@ void DeviceJob::RunStage() {
         return;
     }
     DeviceSession& session = wiring_->Session();
-    stageCommands_ = 0;
-    stageAnswered_ = 0;
-    stageBytes_ = nullptr;
+    stageTotal_ = 0;
+    stageDone_ = 0;
+    writeStage_ = Transfer::Stage::None;
+    writing_ = false;
     display_->outcome.reset();
     switch (stages_[stage_]) {
     case Step::Listing:
         StepTo("reading the listing");
-        if (!session.store.QueueListing()) {
+        if (!session.store.QueueListing().Queued()) {
             FailOpening();
             return;
         }
@@ -239,23 +239,23 @@ void DeviceJob::RunStage() {
         const UploadFile& file = input_.uploads[upload_];
         const QueueOutcome outcome = session.store.QueueUpload(file.devicePath, file.bytes);
         if (!outcome.Queued()) {
-            refused_ = outcome.refusal != Refusal::NoPort;
-            if (outcome.refusal == Refusal::NoPort) {
+            refused_ = !outcome.PortNotOpened();
+            refusal_ = outcome.Refusal();
+            if (outcome.PortNotOpened()) {
                 FailOpening();
-            } else if (outcome.refusal == Refusal::NoRoom) {
-                Fail(kExitDevice, "no room for " + file.shownPath,
+            } else if (outcome.Refusal() == RefusalReason::NoRoom) {
+                Fail(ExitFor(*outcome.notQueued), "no room for " + file.shownPath,
                      file.shownPath + ": does not fit into the device's free memory (" +
-                         std::to_string(session.store.FreeSpace()) + " bytes free; " + outcome.reason +
+                         std::to_string(session.store.FreeSpace()) + " bytes free; " + outcome.Text() +
                          "); delete files with rm or erase first");
             } else {
-                Fail(kExitInput, "refused " + file.shownPath, file.shownPath + ": refused: " + outcome.reason +
+                Fail(ExitFor(*outcome.notQueued), "refused " + file.shownPath, file.shownPath + ": refused: " + outcome.Text() +
                                                                   " (an .x0/.x1 file must hold at least 1031 bytes)");
             }
             return;
         }
         const std::uint64_t d = file.dataBytes;
-        stageCommands_ = (d + kChunk - 1) / kChunk;
-        stageBytes_ = [d](std::uint64_t answered) { return std::min(d, answered * kChunk); };
+        stageTotal_ = d;
         phase_ = "writing";
         StepTo("writing " + file.shownPath + " (" + std::to_string(d) + " bytes)");
         break;
@@ -272,7 +272,7 @@ void DeviceJob::RunStage() {
         phase_ = "deleting " + std::to_string(*index + 1) + " " + Quoted(entry.name);
         result_.summary = "deleted " + std::to_string(*index + 1) + " " + Quoted(entry.name);
         StepTo(phase_);
-        if (!session.store.QueueDelete(static_cast<std::uint8_t>(*index))) {
+        if (!session.store.QueueDelete(static_cast<std::uint8_t>(*index)).Queued()) {
             FailOpening();
             return;
         }
@@ -280,47 +280,40 @@ void DeviceJob::RunStage() {
     }
     case Step::FreeMemory:
         StepTo("reading the free memory");
-        if (!session.store.QueueFreeSpace()) {
+        if (!session.store.QueueFreeSpace().Queued()) {
             FailOpening();
             return;
         }
         break;
     case Step::Erase:
         StepTo("erasing all files");
-        if (!session.store.QueueEraseAll()) {
+        if (!session.store.QueueEraseAll().Queued()) {
             FailOpening();
             return;
         }
         break;
     case Step::Flash: {
         const QueueOutcome outcome = session.firmware.QueueImage(input_.image);
-        if (outcome.refusal == Refusal::NoPort) {
+        if (outcome.PortNotOpened()) {
             FailOpening();
             return;
         }
         if (!outcome.Queued()) {
-            Fail(kExitInput, "refused " + input_.imagePath,
-                 input_.imagePath + ": refused: " + outcome.reason +
+            refusal_ = outcome.Refusal();
+            Fail(ExitFor(*outcome.notQueued), "refused " + input_.imagePath,
+                 input_.imagePath + ": refused: " + outcome.Text() +
                      (input_.image.empty() ? " (the image is empty)" : " (an image must be smaller than 65536 bytes)"));
             return;
         }
         const std::uint64_t size = input_.image.size();
-        const std::uint64_t chunks = (size + kChunk - 1) / kChunk;
-        stageCommands_ = 2 * chunks;
-        stageBytes_ = [size, chunks](std::uint64_t answered) {
-            const std::uint64_t programmed = std::min(answered, chunks);
-            return std::min(size, programmed * kChunk) + std::min(size, (answered - programmed) * kChunk);
-        };
+        stageTotal_ = 2 * size;  // programmed, then verified
+        writeStage_ = Transfer::Stage::Programming;
         phase_ = "programming";
         StepTo("programming " + std::to_string(size) + " bytes, then verifying");
         break;
     }
     }
     stageBegun_ = true;
-    if (stageCommands_ != 0 && !dataBegun_) {
-        dataBegun_ = true;
-        dataStarted_ = std::chrono::steady_clock::now();
-    }
 }
 
 std::uint64_t DeviceJob::TrueBytes() const {
@@ -331,33 +324,46 @@ std::uint64_t DeviceJob::TrueBytes() const {
     return Progress().done;
 }
 
-std::uint64_t DeviceJob::StageBytesDone() const {
-    return stageBytes_ ? stageBytes_(stageAnswered_) : 0;
-}
+std::uint64_t DeviceJob::StageBytesDone() const { return std::min(stageDone_, stageTotal_); }
 
 JobProgress DeviceJob::Progress() const {
     JobProgress p;
     p.total = total_;
-    p.done = bytesBefore_ + StageBytesDone();
-    p.dataSeconds = dataBegun_ ? SecondsSince(dataStarted_) : 0;
     p.phase = phase_;
+    if (stageTotal_ != 0 && !Finished()) {
+        const DeviceSession::Progress write = wiring_->Session().TransferProgress();
+        if (write.transfer.Writing()) p.bytesPerSecond = write.bytesPerSecond;
+    }
+    p.done = bytesBefore_ + StageBytesDone();
+    if (p.bytesPerSecond && *p.bytesPerSecond > 0)
+        p.secondsLeft = static_cast<double>(p.total - std::min(p.total, p.done)) / *p.bytesPerSecond;
     return p;
+}
+
+void DeviceJob::TrackWrite() {
+    const DeviceLink& link = wiring_->Session().link;
+    // A dropped queue says nothing of how far the write went: the cut does.
+    if (stageTotal_ == 0 || !stageBegun_ || link.Queue().empty()) return;
+    const Transfer write = link.CurrentTransfer();
+    if (!write.Writing()) {
+        // The head has moved past the write (to the listing that checks it): the device
+        // answered all of it.
+        if (writing_) stageDone_ = stageTotal_;
+        return;
+    }
+    writing_ = true;
+    stageDone_ = std::max<std::uint64_t>(stageDone_, write.WriteDone());
+    // An image's second pass is a step of its own.
+    if (writeStage_ == Transfer::Stage::Programming && write.stage == Transfer::Stage::Verifying) {
+        writeStage_ = Transfer::Stage::Verifying;
+        phase_ = "verifying";
+        StepTo(phase_);
+    }
 }
 
 void DeviceJob::Poll() {
     if (Finished() || stagePending_) return;
-    const CommandQueue& queue = wiring_->Session().link.Queue();
-    if (stageCommands_ != 0 && wiring_->SerialPort().IsOpen()) {
-        // The stage's data commands stand ahead of the one request behind them (the
-        // create request first, then the listing the device's answer to it queues).
-        const std::uint64_t waiting = queue.empty() ? 0 : queue.size() - 1;
-        const std::uint64_t answered = stageCommands_ - std::min(stageCommands_, waiting);
-        stageAnswered_ = std::max(stageAnswered_, answered);
-        if (stages_[stage_] == Step::Flash && stageAnswered_ * 2 >= stageCommands_ && phase_ == "programming") {
-            phase_ = "verifying";
-            StepTo(phase_);
-        }
-    }
+    TrackWrite();
     if (!Idle()) return;
     StageEnded();
 }
@@ -371,6 +377,7 @@ void DeviceJob::StageEnded() {
     const Outcome outcome = display_->outcome.value_or(Outcome::Of(Outcome::Kind::LineLost));
     cut_ = outcome.cut;
     ending_ = outcome.kind;
+    lastEnding_ = outcome.kind;
     std::string cut = CutMessage(outcome.cut, CutFileName().empty() ? "\"" + outcome.cut.name + "\"" : CutFileName(),
                                  CommandLine());
     if (!cut.empty()) cut = "; " + cut;
@@ -384,7 +391,7 @@ void DeviceJob::StageEnded() {
         case Kind::Done:
         case Kind::Programmed: break;
         case Kind::NoConnection:
-            Fail(kExitNoAnswer, "no answer",
+            Fail(ExitFor(outcome), "no answer",
                  "no answer from the device for 20 seconds; check the cable, that the device is on, and --device "
                  "(the line rate)" + cut);
             return;
@@ -392,24 +399,24 @@ void DeviceJob::StageEnded() {
             char arg[64];
             std::snprintf(arg, sizeof arg, " (code %u, first byte %u)", static_cast<unsigned>(outcome.command),
                           static_cast<unsigned>(outcome.commandArg));
-            Fail(kExitNoAnswer, std::string("no answer to the ") + CommandName(outcome.command),
+            Fail(ExitFor(outcome), std::string("no answer to the ") + CommandName(outcome.command),
                  std::string("the device answers, but not to the ") + CommandName(outcome.command) + arg +
                      ", for 20 seconds; the device does not follow the protocol, or --device names another kind" +
                      cut);
             return;
         }
         case Kind::LineLost:
-            Fail(kExitNoAnswer, "line lost",
+            Fail(ExitFor(outcome), "line lost",
                  "the line was lost before the operation ended; check the cable and the adapter" + cut);
             return;
         case Kind::VerifyError:
-            Fail(kExitDevice, "verification error at " + Hex(outcome.address),
+            Fail(ExitFor(outcome), "verification error at " + Hex(outcome.address),
                  "the console reports: " + OutcomeText(outcome) + " (the image is not in the console as sent; run "
                  "flash again)");
             return;
         case Kind::NotStored: {
             const std::string file = CutFileName().empty() ? "\"" + outcome.file + "\"" : CutFileName();
-            Fail(kExitDevice, "not stored " + file,
+            Fail(ExitFor(outcome), "not stored " + file,
                  "the device did not store " + file + ": it acknowledged the file, but the listing that followed "
                  "does not hold it (directory full at 255 files, or less memory than it reported)");
             return;
@@ -418,7 +425,7 @@ void DeviceJob::StageEnded() {
             FailOpening();
             return;
         case Kind::Refused:
-            Fail(kExitInput, "refused", OutcomeText(outcome));
+            Fail(ExitFor(outcome), "refused", OutcomeText(outcome));
             return;
         case Kind::ListingMismatch: {
             // What the device holds, told from what the changes must have left; names
@@ -452,17 +459,17 @@ void DeviceJob::StageEnded() {
             if (parts.empty()) parts.push_back("the device holds the same files, in another order or of other sizes");
             std::string text = "the listing read after the change is not what the change must leave: ";
             for (std::size_t i = 0; i < parts.size(); ++i) text += (i == 0 ? "" : "; ") + parts[i];
-            Fail(kExitDevice, "listing differs", text);
+            Fail(ExitFor(outcome), "listing differs", text);
             return;
         }
         case Kind::Interrupted: break;
     }
     // The stage went through: every command answered.
-    stageAnswered_ = stageCommands_;
+    stageDone_ = stageTotal_;
     bytesBefore_ += StageBytesDone();
     if (stages_[stage_] == Step::Upload) ++upload_;
-    stageCommands_ = 0;
-    stageBytes_ = nullptr;
+    stageTotal_ = 0;
+    writeStage_ = Transfer::Stage::None;
     stageBegun_ = false;
     cut_ = {};
     ending_.reset();
@@ -491,6 +498,20 @@ void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
     if (wiring_->SerialPort().IsOpen() || !wiring_->Session().link.Queue().empty())
         wiring_->Session().link.AbortQueue();
     result_.exit = exit;
+    if (exit == kExitInterrupted) {
+        result_.name = OutcomeName(Outcome::Kind::Interrupted);
+    } else if (exit == kExitPort) {
+        result_.name = OutcomeName(Outcome::Kind::PortNotOpened);
+    } else if (refusal_) {
+        result_.name = OutcomeName(Outcome::Kind::Refused);
+        result_.refusal = refusal_;
+    } else if (ending_) {
+        result_.name = OutcomeName(*ending_);
+        if (ending_ == Outcome::Kind::Refused && display_->outcome) result_.refusal = display_->outcome->refusal;
+    } else {
+        result_.name = stage_ < stages_.size() && stages_[stage_] == Step::Delete ? "no_file_to_delete" : "error";
+    }
+    result_.cut = cut_;
     result_.outcome = std::move(outcome);
     result_.error = std::move(error);
     result_.bytes = TrueBytes();
@@ -502,6 +523,7 @@ void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
 void DeviceJob::Succeed() {
     wiring_->Session().link.CloseLink();
     result_.exit = kExitOk;
+    result_.name = OutcomeName(lastEnding_);
     result_.outcome = "done";
     result_.bytes = Progress().done;
     result_.seconds = SecondsSince(started_);

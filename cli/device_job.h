@@ -16,6 +16,7 @@
 #include "rm_operand.h"
 #include "link/link_display.h"
 #include "link/outcome.h"
+#include "link/transfer.h"
 #include "platform/wiring/device_wiring.h"
 #include "store/directory_listing.h"
 
@@ -51,6 +52,12 @@ struct UploadState {
 
 struct JobResult {
     int exit = -1;            // -1 while running
+    // How it ended, by name, for the events: an outcome's (OutcomeName: "done",
+    // "verify_error"), or one of the command line's own: "no_file_to_delete" (rm found no
+    // file its operand names alone), "error" (the program met an error of its own).
+    std::string name;
+    std::optional<RefusalReason> refusal;  // a refused upload or image: why
+    CutWrite cut;                          // what the end cut, as the core described it
     std::string outcome;      // short, for the summary table: "done", "verification error at 140h"
     std::string error;        // the one error line, empty on success
     std::string summary;      // the line printed at the end on success
@@ -62,7 +69,11 @@ struct JobResult {
 struct JobProgress {
     std::uint64_t done = 0;
     std::uint64_t total = 0;
-    double dataSeconds = 0;  // time since the first data went out
+    // The write under way as the core measures it, from the times the answers came; none
+    // until it can tell.
+    std::optional<double> bytesPerSecond;
+    // At that rate, until the job's total.
+    std::optional<double> secondsLeft;
     std::string phase;
 };
 
@@ -108,6 +119,8 @@ private:
     void RunStage();
     void StepTo(const std::string& text);
     void Poll();
+    // After every event: follows the core's count of the stage's write.
+    void TrackWrite();
     void StageEnded();
     bool Idle() const;
     void FailOpening();
@@ -140,11 +153,12 @@ private:
     bool stagePending_ = false;
     int interrupts_ = 0;
 
-    // Progress of the stage that carries data: its data commands, how many are answered
-    // (never counts down), and the bytes that makes.
-    std::uint64_t stageCommands_ = 0;
-    mutable std::uint64_t stageAnswered_ = 0;
-    std::function<std::uint64_t(std::uint64_t answered)> stageBytes_;
+    // Progress of the stage that carries data, as the core counts its write: the bytes it
+    // carries (an image's both passes), and those done so far (never counts down).
+    std::uint64_t stageTotal_ = 0;
+    std::uint64_t stageDone_ = 0;
+    Transfer::Stage writeStage_ = Transfer::Stage::None;
+    bool writing_ = false;  // the core has reported the stage's write under way
     std::uint64_t bytesBefore_ = 0;  // of the uploads already through
     std::uint64_t total_ = 0;
     std::string phase_;
@@ -152,12 +166,12 @@ private:
     std::string interruptCut_;  // what an interruption left on the device, for the message
     CutWrite cut_;              // what the ending cut, as the core described it
     std::optional<Outcome::Kind> ending_;  // how the last stage ended, when the core said
+    Outcome::Kind lastEnding_ = Outcome::Kind::Done;  // how the last stage that ended did
     bool stageBegun_ = false;   // the current stage queued its commands
     bool refused_ = false;      // the current upload was refused before anything went
+    std::optional<RefusalReason> refusal_;  // why the current step's data was refused
 
     std::chrono::steady_clock::time_point started_;
-    std::chrono::steady_clock::time_point dataStarted_;
-    bool dataBegun_ = false;
     JobResult result_;
 };
 

@@ -2,8 +2,10 @@
 #include "cli/cli_options.h"
 
 #include <algorithm>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/exit_codes.h"
 
 #include "brimsel/version.h"
 #include "link/device_choices.h"
@@ -25,6 +27,16 @@ std::string CommandRows() {
         rows += "\n";
     }
     return rows;
+}
+
+std::string ExitCodesHelp() {
+    std::string text = "exit codes (with several devices, the highest of them):\n";
+    for (const ExitCodeRow& row : kExitCodes) {
+        std::string code = std::to_string(static_cast<int>(row.code));
+        code.resize(5, ' ');
+        text += "  " + code + row.help + "\n";
+    }
+    return text;
 }
 
 }  // namespace
@@ -54,22 +66,7 @@ Without --port and --device the port and device stored by the brimsel window are
 (they are only read, never changed). With several ports the command runs on every
 device in parallel, each on its own line, and ends with a summary table.
 
-exit codes (with several devices, the highest of them):
-  0    success
-  1    the device reported an error (verification error, no room in its free memory,
-       no such file for rm) or did not store a file it acknowledged
-  2    usage error
-  3    the port cannot be opened
-  4    no answer from the device: 20 seconds of silence, or of answers that are not
-       to the command asked (the message names it); or the line was lost
-  5    the input file cannot be read or is refused (size limits, an empty file, a file
-       that changed while it was read, format, a name with characters outside code
-       page 1251)
-  6    standard output or the --trace file cannot be written (full disk, closed pipe)
-  130  interrupted by Ctrl+C, SIGTERM or SIGHUP: the command on the line is answered,
-       the rest dropped; what a cut upload or image left on the device is said, and
-       a put of several files names what became of each
-
+)" + ExitCodesHelp() + R"(
 examples:
   brimsel-cli --port /dev/ttyUSB0 ls --json
   brimsel-cli put plan.ypl crossing.x0

@@ -14,6 +14,7 @@
 #include "columns.h"
 #include "format.h"
 #include "result_printers.h"
+#include "link/outcome.h"
 
 namespace brimsel::cli {
 namespace {
@@ -48,6 +49,27 @@ std::string UploadSummary(const std::string& port, const std::vector<UploadState
         if (!names.empty()) text += port + ": " + label + ": " + names + "\n";
     }
     return text;
+}
+
+// What a cut write left on the device, by the core's count.
+JsonRecord CutJson(const CutWrite& cut) {
+    JsonRecord json;
+    if (cut.what == CutWrite::What::Upload) {
+        json.String("what", "upload")
+            .String("file", cut.name)
+            .Number("number", cut.number)
+            .Value("created", cut.created)
+            .Number("bytes_done", static_cast<std::int64_t>(cut.bytesDone))
+            .Number("bytes_sent", static_cast<std::int64_t>(cut.bytesSent))
+            .Number("bytes_total", static_cast<std::int64_t>(cut.bytesTotal));
+    } else {
+        json.String("what", "image")
+            .String("stage", cut.stage == CutWrite::Stage::Programming ? "programming" : "verifying")
+            .Number("address", cut.address)
+            .Number("bytes_done", static_cast<std::int64_t>(cut.bytesDone))
+            .Number("bytes_total", static_cast<std::int64_t>(cut.bytesTotal));
+    }
+    return json;
 }
 
 std::vector<JsonRecord> UploadsJson(const std::vector<UploadState>& uploads) {
@@ -123,18 +145,20 @@ void Reporter::Finished(const DeviceJob& job) {
     if (r.exit == kExitOk) {
         JsonRecord done = EventOf("done", job)
                               .Number("exit", 0)
+                              .String("outcome", r.name)
                               .Number("bytes", static_cast<std::int64_t>(r.bytes))
                               .Fixed("seconds", r.seconds, 3)
                               .Fixed("rate", rate, 0);
         AddResult(done, mode_.prints, job);
         Event(done);
     } else {
-        JsonRecord failed = EventOf("failed", job)
-                                .Number("exit", r.exit)
-                                .String("reason", r.error.empty() ? r.outcome : r.error)
-                                .Number("bytes", static_cast<std::int64_t>(r.bytes))
-                                .Fixed("seconds", r.seconds, 3);
+        JsonRecord failed = EventOf("failed", job).Number("exit", r.exit).String("outcome", r.name);
+        if (r.refusal) failed.String("refusal", RefusalName(*r.refusal));
+        failed.String("reason", r.error.empty() ? r.outcome : r.error)
+            .Number("bytes", static_cast<std::int64_t>(r.bytes))
+            .Fixed("seconds", r.seconds, 3);
         if (!r.uploads.empty()) failed.Array("files", UploadsJson(r.uploads));
+        if (r.cut.Cut()) failed.Object("cut", CutJson(r.cut));
         Event(failed);
     }
 
@@ -171,12 +195,11 @@ std::string Reporter::BarLine(const DeviceJob& job) const {
     const JobProgress p = job.Progress();
     if (p.total == 0) return port + "  " + phases_[i];
     const double fraction = std::min(1.0, static_cast<double>(p.done) / static_cast<double>(p.total));
-    const double rate = p.dataSeconds > 0 ? static_cast<double>(p.done) / p.dataSeconds : 0;
     std::string tail = Format(" %3.0f%%  %llu/%llu B", fraction * 100, static_cast<unsigned long long>(p.done),
                               static_cast<unsigned long long>(p.total));
-    if (rate > 0) {
-        tail += "  " + FormatRate(rate);
-        tail += "  " + Duration(static_cast<double>(p.total - std::min(p.total, p.done)) / rate) + " left";
+    if (p.bytesPerSecond && p.secondsLeft) {
+        tail += "  " + FormatRate(*p.bytesPerSecond);
+        tail += "  " + Duration(*p.secondsLeft) + " left";
     }
     const std::string head = port + "  " + Pad(p.phase, 11) + " ";
     const int room = width_ - 1 - static_cast<int>(Columns(head) + 2 + Columns(tail));
@@ -216,8 +239,8 @@ void Reporter::Tick() {
         const JobProgress p = job.Progress();
         if (p.total == 0 || p.done == lastEventBytes_[i]) continue;
         lastEventBytes_[i] = p.done;
-        const double rate = p.dataSeconds > 0 ? static_cast<double>(p.done) / p.dataSeconds : 0;
-        const double left = rate > 0 ? static_cast<double>(p.total - std::min(p.total, p.done)) / rate : -1;
+        const double rate = p.bytesPerSecond.value_or(0);
+        const double left = p.secondsLeft.value_or(-1);
         Event(EventOf("progress", job)
                   .Number("bytes", static_cast<std::int64_t>(p.done))
                   .Number("total", static_cast<std::int64_t>(p.total))

@@ -12,11 +12,11 @@ FirmwareWriter::FirmwareWriter(DeviceLink& link, ILinkDisplay& display, std::fun
     : link_(link), display_(display), requestDirectory_(std::move(requestDirectory)) {}
 
 QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) {
-    if (image.size() > kMaxImageSize) return Refuse(display_, Refusal::BadInput, RefusalReason::ImageTooBig);
+    if (image.size() > kMaxImageSize) return Refuse(display_, RefusalReason::ImageTooBig);
     // An empty image has nothing to program; a pass of erased chunks would only wipe the
     // console's first chunk.
-    if (image.empty()) return Refuse(display_, Refusal::BadInput, RefusalReason::ImageEmpty);
-    if (!link_.ActivateComm()) return QueueOutcome::Refused(Refusal::NoPort, link_text::kCannotOpen);
+    if (image.empty()) return Refuse(display_, RefusalReason::ImageEmpty);
+    if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
     const std::size_t size = image.size();
     const std::size_t chunks = (size + kChunkSize - 1) / kChunkSize;
     ImageWrite write;

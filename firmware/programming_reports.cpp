@@ -56,17 +56,32 @@ void FirmwareWriter::VerifyFailed(const ChunkReport& report, bool eeprom) {
     link_.EndOperation(std::move(outcome));
 }
 
-void FirmwareWriter::DescribeCut(CutWrite& cut) const {
-    if (!write_ || link_.Queue().empty()) return;
+std::optional<FirmwareWriter::ChunkUnderWay> FirmwareWriter::CurrentChunk() const {
+    if (!write_ || link_.Queue().empty()) return std::nullopt;
     const std::uint64_t head = link_.HeadSerial();
-    if (head < write_->firstProgram || head > write_->lastVerify) return;
+    if (head < write_->firstProgram || head > write_->lastVerify) return std::nullopt;
+    const bool verifying = head >= write_->firstVerify;
+    return ChunkUnderWay{verifying, head - (verifying ? write_->firstVerify : write_->firstProgram)};
+}
+
+void FirmwareWriter::DescribeCut(CutWrite& cut) const {
+    const std::optional<ChunkUnderWay> current = CurrentChunk();
+    if (!current) return;
     cut.what = CutWrite::What::Image;
     cut.bytesTotal = write_->size;
-    const bool verifying = head >= write_->firstVerify;
-    const std::uint64_t chunk = head - (verifying ? write_->firstVerify : write_->firstProgram);
-    cut.stage = verifying ? CutWrite::Stage::Verifying : CutWrite::Stage::Programming;
-    cut.address = static_cast<std::uint16_t>(chunk * 32);
-    cut.bytesDone = verifying ? write_->size : std::min<std::size_t>(write_->size, chunk * 32);
+    cut.stage = current->verifying ? CutWrite::Stage::Verifying : CutWrite::Stage::Programming;
+    cut.address = static_cast<std::uint16_t>(current->chunk * 32);
+    // Verifying, the whole image is programmed.
+    cut.bytesDone = current->verifying ? write_->size : std::min<std::size_t>(write_->size, current->chunk * 32);
+}
+
+void FirmwareWriter::DescribeTransfer(Transfer& transfer) const {
+    const std::optional<ChunkUnderWay> current = CurrentChunk();
+    if (!current) return;
+    transfer.stage = current->verifying ? Transfer::Stage::Verifying : Transfer::Stage::Programming;
+    transfer.address = static_cast<std::uint16_t>(current->chunk * 32);
+    transfer.done = std::min<std::size_t>(write_->size, current->chunk * 32);
+    transfer.total = write_->size;
 }
 
 void FirmwareWriter::ReportEepromProgram(const ChunkReport& report) {

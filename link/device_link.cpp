@@ -66,6 +66,7 @@ void DeviceLink::CompleteHead() {
     if (!queue_.empty()) {
         queue_.pop_front();
         lastCompleted_ = headSerial_++;
+        lastAnswerAt_ = chunkTime_;
         progressed_ = true;
     }
     headSent_ = false;
@@ -105,6 +106,12 @@ CutWrite DeviceLink::DescribeRunning() const {
     CutWrite cut;
     if (!queue_.empty()) handlers_->DescribeCut(cut);
     return cut;
+}
+
+Transfer DeviceLink::CurrentTransfer() const {
+    Transfer transfer;
+    if (!queue_.empty()) handlers_->DescribeTransfer(transfer);
+    return transfer;
 }
 
 void DeviceLink::EndOperation(Outcome outcome) {
@@ -161,11 +168,13 @@ bool DeviceLink::ActivateComm() {
             headOnLine_ = false;
             port_.SetDtr(true);
         } catch (const PortError& error) {
+            openingFailure_ = error.Failure();
             Outcome outcome = Outcome::Of(Outcome::Kind::PortNotOpened);
             outcome.port = error.Failure();
             display_.ShowOutcome(outcome);
             return false;
         } catch (const std::exception&) {
+            openingFailure_ = PortFailure::CannotOpen;
             display_.ShowOutcome(Outcome::Of(Outcome::Kind::PortNotOpened));
             return false;
         }

@@ -2,6 +2,8 @@
 #include "link/outcome.h"
 
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include "formatted.h"
 
@@ -63,38 +65,75 @@ std::string NotStartedText(const std::vector<std::string>& names) {
     return " Файлы " + QuotedList(names) + " не записаны.";
 }
 
+struct KindRow {
+    Outcome::Kind kind;
+    const char* name;
+    const char* text;
+};
+constexpr KindRow kKinds[] = {
+#define BRIMSEL_ROW(kind, name, text) {Outcome::Kind::kind, name, text},
+    BRIMSEL_OUTCOME_KINDS(BRIMSEL_ROW)
+#undef BRIMSEL_ROW
+};
+
+struct RefusalRow {
+    RefusalReason reason;
+    const char* name;
+    const char* text;
+};
+constexpr RefusalRow kRefusals[] = {
+#define BRIMSEL_ROW(reason, name, text) {RefusalReason::reason, name, text},
+    BRIMSEL_REFUSAL_REASONS(BRIMSEL_ROW)
+#undef BRIMSEL_ROW
+};
+
+// The rows are looked up by the enumerator's value.
+constexpr bool InOrder() {
+    for (std::size_t i = 0; i < std::size(kKinds); ++i)
+        if (static_cast<std::size_t>(kKinds[i].kind) != i) return false;
+    for (std::size_t i = 0; i < std::size(kRefusals); ++i)
+        if (static_cast<std::size_t>(kRefusals[i].reason) != i) return false;
+    return true;
+}
+static_assert(InOrder());
+
+const KindRow& RowOf(Outcome::Kind kind) noexcept { return kKinds[static_cast<std::size_t>(kind)]; }
+const RefusalRow& RowOf(RefusalReason reason) noexcept { return kRefusals[static_cast<std::size_t>(reason)]; }
+
+// The text with its one "%s" replaced by `value`: a name is never read as a format.
+std::string Filled(const std::string_view text, const std::string& value) {
+    const std::size_t at = text.find("%s");
+    if (at == std::string_view::npos) return std::string(text);
+    return std::string(text.substr(0, at)) + value + std::string(text.substr(at + 2));
+}
+
 std::string KindText(const Outcome& o) {
     using Kind = Outcome::Kind;
     switch (o.kind) {
-        case Kind::Done: return "Операция успешно завершена.";
-        case Kind::Programmed: return "Программирование успешно завершено";
         case Kind::VerifyError:
-            return detail::Formatted(o.eeprom ? "Ошибка верификации EEPROM по адресу %Xh!" : "Ошибка верификации по адресу %Xh!",
-                          static_cast<unsigned>(o.address));
-        case Kind::NoConnection:
-        case Kind::LineLost: return "Нет связи с устройством!";
-        case Kind::NoAnswer: return "Устройство не отвечает на команду!";
-        case Kind::PortNotOpened: return "Невозможно открыть порт!";
-        case Kind::Refused:
-            switch (o.refusal) {
-                case RefusalReason::NoRoom: return "Файл слишком большой";
-                case RefusalReason::ImageTooBig: return "Файл слишком большой!";
-                case RefusalReason::ImageEmpty: return "Файл пуст";
-                case RefusalReason::BadFormat: return "Неверный формат файла";
-            }
-            return {};
-        case Kind::NotStored: return "Файл " + Quoted(o.file) + " не сохранен в устройстве!";
-        case Kind::Interrupted: return "Операция прервана!";
-        case Kind::ListingMismatch:
-            return "Список файлов устройства не совпадает с ожидаемым!" + DiffText(o.listing);
+            return detail::Formatted(o.eeprom ? kEepromVerifyErrorText : RowOf(o.kind).text,
+                                     static_cast<unsigned>(o.address));
+        case Kind::Refused: return RowOf(o.refusal).text;
+        case Kind::NotStored: return Filled(RowOf(o.kind).text, o.file);
+        case Kind::ListingMismatch: return RowOf(o.kind).text + DiffText(o.listing);
+        default: return RowOf(o.kind).text;
     }
-    return {};
 }
 
 }  // namespace
 
 std::string OutcomeText(const Outcome& outcome) {
     return KindText(outcome) + CutText(outcome.cut) + NotStartedText(outcome.notStarted);
+}
+
+const char* OutcomeName(Outcome::Kind kind) noexcept { return RowOf(kind).name; }
+
+const char* RefusalName(RefusalReason reason) noexcept { return RowOf(reason).name; }
+
+std::optional<Outcome::Kind> OutcomeNamed(std::string_view name) noexcept {
+    for (const KindRow& row : kKinds)
+        if (name == row.name) return row.kind;
+    return std::nullopt;
 }
 
 const char* PortFailureText(PortFailure failure) noexcept {

@@ -35,6 +35,36 @@ void DeviceSession::ReportEepromProgram(const ChunkReport& report) { firmware.Re
 
 void DeviceSession::ReportEepromVerify(const ChunkReport& report) { firmware.ReportEepromVerify(report); }
 
+void DeviceSession::DescribeTransfer(Transfer& transfer) const {
+    firmware.DescribeTransfer(transfer);
+    if (transfer.stage == Transfer::Stage::None) store.DescribeTransfer(transfer);
+}
+
+DeviceSession::Progress DeviceSession::TransferProgress() {
+    Progress progress;
+    progress.transfer = link.CurrentTransfer();
+    const Transfer& t = progress.transfer;
+    if (!t.Writing()) {
+        meterStage_ = Transfer::Stage::None;
+        return progress;
+    }
+    // Another file, or an image after an upload: its rate is its own. An image's passes
+    // are one write.
+    const bool sameWrite = t.Image() ? meterStage_ == Transfer::Stage::Programming ||
+                                           meterStage_ == Transfer::Stage::Verifying
+                                     : (meterStage_ == Transfer::Stage::Creating || meterStage_ == Transfer::Stage::Data) &&
+                                           meterName_ == t.name;
+    if (!sameWrite) {
+        meter_.Reset();
+        meterName_.assign(t.name);
+    }
+    meterStage_ = t.stage;
+    meter_.Add(link.LastAnswerAt(), t.WriteDone());
+    progress.bytesPerSecond = meter_.PerSecond();
+    progress.secondsLeft = meter_.SecondsLeft(t.WriteTotal());
+    return progress;
+}
+
 void DeviceSession::DescribeCut(CutWrite& cut) const {
     store.DescribeCut(cut);
     if (!cut.Cut()) firmware.DescribeCut(cut);

@@ -47,17 +47,17 @@ FileStore::FileStore(DeviceLink& link, IListingView& view, ILinkDisplay& display
 
 // --- the listing ---
 
-bool FileStore::QueueListing() {
-    if (!link_.ActivateComm()) return false;
+QueueOutcome FileStore::QueueListing() {
+    if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
     RequestDirectory();
-    return true;
+    return {};
 }
 
-bool FileStore::QueueFreeSpace() {
-    if (!link_.ActivateComm()) return false;
+QueueOutcome FileStore::QueueFreeSpace() {
+    if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
     link_.QueueCommand(CommandCode::FreeSpace, nullptr, 1);
     link_.ResetProgress();
-    return true;
+    return {};
 }
 
 void FileStore::RequestDirectory() {
@@ -205,19 +205,20 @@ std::optional<Outcome> FileStore::CheckListing() const {
 
 QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::uint8_t> content) {
     UploadPlan plan;
-    if (!PlanUpload(path, std::move(content), plan)) return Refuse(display_, Refusal::BadInput, RefusalReason::BadFormat);
+    if (!PlanUpload(path, std::move(content), plan)) return Refuse(display_, RefusalReason::BadFormat);
     // Computed in full width: a file cut at the read limit still counts all it was given.
     // The uploads already queued take their share of the free memory first.
     const std::uint64_t cost = plan.header.size() + plan.data.size() + kUploadReserve;
     if (static_cast<std::uint64_t>(std::max<std::int64_t>(0, std::int64_t{freeSpace_} - std::int64_t(ReservedBytes()))) <
         cost)
-        return Refuse(display_, Refusal::NoRoom, RefusalReason::NoRoom);
+        return Refuse(display_, RefusalReason::NoRoom);
 
-    if (!link_.ActivateComm()) return QueueOutcome::Refused(Refusal::NoPort, link_text::kCannotOpen);
+    if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
     link_.ReserveQueue(link_.Queue().size() + 1 + (plan.data.size() + kChunkSize - 1) / kChunkSize);
     PendingUpload upload;
     const std::span<const std::uint8_t> name = DecodeCreateFile(plan.header)->name;
     upload.name.assign(name.begin(), name.end());
+    upload.shownName = ShownName(upload.name);
     upload.dataSize = plan.data.size();
     upload.cost = cost;
     upload.createSerial = link_.LastQueuedSerial() + 1;
@@ -313,38 +314,68 @@ void FileStore::DescribeNotStarted(std::vector<std::string>& names) const {
             names.push_back(ShownName(upload.name));
 }
 
-void FileStore::DescribeCut(CutWrite& cut) const {
-    if (link_.Queue().empty()) return;
+std::optional<FileStore::UploadUnderWay> FileStore::CurrentUpload() const {
+    if (link_.Queue().empty()) return std::nullopt;
     const std::uint64_t head = link_.HeadSerial();
     for (const PendingUpload& upload : uploads_) {
         if (head < upload.createSerial || head > upload.lastSerial) continue;
-        // A create that never went out began nothing.
-        if (head == upload.createSerial && !link_.HeadWentOut()) return;
-        cut.what = CutWrite::What::Upload;
-        cut.name = ShownName(upload.name);
-        cut.created = head > upload.createSerial;
-        // Its number only when a listing of this opening of the port tells it, with no
-        // change since but this upload's own create: the file is then the last one.
-        if (directoryKnown_ && listingOpening_ != 0 && listingOpening_ == link_.Openings() &&
-            changesSinceListing_ == (cut.created ? 1 : 0))
-            cut.number = static_cast<int>(expected_.size()) + (cut.created ? 0 : 1);
-        const std::uint64_t chunks = cut.created ? head - upload.createSerial - 1 : 0;
-        cut.bytesDone = std::min<std::size_t>(upload.dataSize, chunks * kChunkSize);
-        cut.bytesTotal = upload.dataSize;
-        // The chunk on the line may have been written though its answer never came.
-        const bool chunkOut = cut.created && link_.HeadWentOut();
-        cut.bytesSent = std::min<std::size_t>(upload.dataSize, (chunks + (chunkOut ? 1 : 0)) * kChunkSize);
+        UploadUnderWay current{&upload, head > upload.createSerial, 0};
+        const std::uint64_t chunks = current.created ? head - upload.createSerial - 1 : 0;
+        current.bytesDone = std::min<std::size_t>(upload.dataSize, chunks * kChunkSize);
+        return current;
+    }
+    return std::nullopt;
+}
+
+void FileStore::DescribeCut(CutWrite& cut) const {
+    const std::optional<UploadUnderWay> current = CurrentUpload();
+    // A create that never went out began nothing.
+    if (!current || (!current->created && !link_.HeadWentOut())) return;
+    const PendingUpload& upload = *current->upload;
+    cut.what = CutWrite::What::Upload;
+    cut.name = ShownName(upload.name);
+    cut.created = current->created;
+    // Its number only when a listing of this opening of the port tells it, with no
+    // change since but this upload's own create: the file is then the last one.
+    if (directoryKnown_ && listingOpening_ != 0 && listingOpening_ == link_.Openings() &&
+        changesSinceListing_ == (cut.created ? 1 : 0))
+        cut.number = static_cast<int>(expected_.size()) + (cut.created ? 0 : 1);
+    cut.bytesDone = current->bytesDone;
+    cut.bytesTotal = upload.dataSize;
+    // The chunk on the line may have been written though its answer never came.
+    const bool chunkOut = cut.created && link_.HeadWentOut();
+    cut.bytesSent = std::min<std::size_t>(upload.dataSize, cut.bytesDone + (chunkOut ? kChunkSize : 0));
+}
+
+void FileStore::DescribeTransfer(Transfer& transfer) const {
+    if (link_.Queue().empty()) return;
+    if (const std::optional<UploadUnderWay> current = CurrentUpload()) {
+        transfer.stage = current->created ? Transfer::Stage::Data : Transfer::Stage::Creating;
+        transfer.name = current->upload->shownName;
+        transfer.done = current->bytesDone;
+        transfer.total = current->upload->dataSize;
         return;
+    }
+    switch (link_.Queue().head().code) {
+        case CommandCode::Directory:
+        case CommandCode::DirectoryEntry:
+        case CommandCode::FreeSpace:
+            transfer.stage = Transfer::Stage::Listing;
+            // Until the count has come, the listing's size is not known.
+            transfer.total = countSeen_ ? listing_.entries.size() : 0;
+            transfer.done = countSeen_ ? seen_.count() : 0;
+            return;
+        default: return;
     }
 }
 
 // --- deleting and erasing ---
 
-bool FileStore::QueueEraseAll() {
-    if (!link_.ActivateComm()) return false;
+QueueOutcome FileStore::QueueEraseAll() {
+    if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
     link_.QueueCommand(CommandCode::ClearAll, nullptr, 1);
     link_.ResetProgress();
-    return true;
+    return {};
 }
 
 void FileStore::DeleteListed(int row) {
@@ -353,11 +384,11 @@ void FileStore::DeleteListed(int row) {
         QueueDelete(static_cast<std::uint8_t>(file->index));
 }
 
-bool FileStore::QueueDelete(std::uint8_t index) {
-    if (!link_.ActivateComm()) return false;
+QueueOutcome FileStore::QueueDelete(std::uint8_t index) {
+    if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
     link_.QueueCommand(CommandCode::DeleteFile, &index, 2);
     RequestDirectory();
-    return true;
+    return {};
 }
 
 }  // namespace brimsel

@@ -344,6 +344,32 @@ TEST_F(Cli, FailureEventNamesTheReason) {
     EXPECT_EQ(failed["event"].toString(), "failed");
     EXPECT_EQ(failed["exit"].toInt(), 3);
     EXPECT_TRUE(failed["reason"].toString().startsWith("cannot open the port")) << run.out;
+    EXPECT_EQ(failed["outcome"].toString(), "port_not_opened") << run.out;
+    EXPECT_FALSE(failed.contains("cut")) << run.out;
+}
+
+// A program tells one ending from another by its name, never by the prose beside it.
+TEST_F(Cli, EventsNameTheOutcomeAndTheRefusal) {
+    const std::string port = StartDevice(Options());
+    const auto lastEvent = [](const CliRun& run) {
+        const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+        return QJsonDocument::fromJson(QByteArray::fromStdString(last)).object();
+    };
+    const CliRun refused = RunCli({"flash", WriteFile("big.fwb", Pattern(65536)), "--port", port, "--device",
+                                   "console", "--events", "--settings-dir", Scratch().string()});
+    EXPECT_EQ(refused.exit, 5) << refused.err;
+    const QJsonObject failed = lastEvent(refused);
+    EXPECT_EQ(failed["event"].toString(), "failed") << refused.out;
+    EXPECT_EQ(failed["outcome"].toString(), "refused") << refused.out;
+    EXPECT_EQ(failed["refusal"].toString(), "image_too_big") << refused.out;
+
+    const CliRun done = RunCli({"put", WriteFile("plan.ypl", Pattern(100)), "--port", port, "--device", "console",
+                                "--events", "--settings-dir", Scratch().string()});
+    EXPECT_EQ(done.exit, 0) << done.err;
+    const QJsonObject event = lastEvent(done);
+    EXPECT_EQ(event["event"].toString(), "done") << done.out;
+    EXPECT_EQ(event["outcome"].toString(), "done") << done.out;
+    EXPECT_FALSE(event.contains("refusal")) << done.out;
 }
 
 // Ctrl+C, SIGTERM and SIGHUP alike: the command on the line answered, the port closed, and
@@ -374,6 +400,13 @@ TEST_F(Cli, InterruptStopsAfterTheCommandOnTheLineIsAnswered) {
         const QJsonObject failed = QJsonDocument::fromJson(QByteArray::fromStdString(last)).object();
         EXPECT_EQ(failed["event"].toString(), "failed") << last;
         EXPECT_TRUE(failed["reason"].toString().contains("incomplete program")) << last;
+        EXPECT_EQ(failed["outcome"].toString(), "interrupted") << last;
+        const QJsonObject cut = failed["cut"].toObject();
+        EXPECT_EQ(cut["what"].toString(), "image") << last;
+        EXPECT_EQ(cut["stage"].toString(), "programming") << last;
+        EXPECT_EQ(cut["bytes_total"].toInt(), 65535) << last;
+        EXPECT_EQ(cut["address"].toInt() % 32, 0) << last;
+        EXPECT_EQ(cut["bytes_done"].toInt(), cut["address"].toInt()) << last;
 
         // The last command that went out was answered; nothing followed it.
         const auto trace = Trace(device);

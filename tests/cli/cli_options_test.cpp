@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "cli/commands.h"
+#include "cli/exit_codes.h"
 
 namespace brimsel::cli {
 namespace {
@@ -84,10 +89,79 @@ TEST(CliOptions, HelpAndVersionNeedNoCommand) {
     EXPECT_TRUE(ParseCommandLine({"--help"}).options.help);
     EXPECT_EQ(ParseCommandLine({"--help"}).error, "");
     EXPECT_EQ(ParseCommandLine({"ls", "--version"}).error, "");
-    // Every exit code is documented in the help.
+}
+
+std::string SourceFile(const char* path) {
+    std::ifstream in(std::string(BRIMSEL_SOURCE_DIR "/") + path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The exit codes live in one table; the help prints it, and the manual page and the README
+// must list the same codes in the same order.
+TEST(CliOptions, EveryPlaceListsTheExitCodesOfTheTable) {
     const std::string help = HelpText();
-    for (const char* code : {"  0 ", "  1 ", "  2 ", "  3 ", "  4 ", "  5 ", "  130 "})
-        EXPECT_NE(help.find(code), std::string::npos) << code;
+    std::string readmeLine = "Each failure has its own exit code (";
+    std::vector<std::string> tableCodes;
+    for (const ExitCodeRow& row : kExitCodes) {
+        const std::string code = std::to_string(static_cast<int>(row.code));
+        std::string line = "  " + code + std::string(5 - code.size(), ' ') + row.help + "\n";
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+        tableCodes.push_back(code);
+        if (row.code != kExitOk)
+            readmeLine += (tableCodes.size() > 2 ? ", " : "") + code + " " + row.brief;
+    }
+    readmeLine += ").";
+    std::string readme = SourceFile("README.md");
+    for (char& c : readme) if (c == '\n') c = ' ';
+    EXPECT_NE(readme.find(readmeLine), std::string::npos) << "README.md must say:\n" << readmeLine;
+
+    const std::string man = SourceFile("packaging/man/brimsel-cli.1");
+    const std::size_t from = man.find(".SH EXIT STATUS"), to = man.find(".SH", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    std::istringstream section(man.substr(from, to - from));
+    std::vector<std::string> manCodes;
+    for (std::string line; std::getline(section, line);)
+        if (line.rfind(".B ", 0) == 0 && line.size() > 3 && std::isdigit(static_cast<unsigned char>(line[3])))
+            manCodes.push_back(line.substr(3));
+    EXPECT_EQ(manCodes, tableCodes);
+}
+
+// docs/CLI.md tells programs reading the events every outcome's name with its exit code.
+TEST(CliOptions, TheDocsNameEveryOutcomeWithItsExitCode) {
+    const std::string docs = SourceFile("docs/CLI.md");
+    for (const OutcomeExit& row : kOutcomeExits) {
+        if (row.kind == Outcome::Kind::Refused) continue;
+        const std::string line = std::string("| `") + OutcomeName(row.kind) + "` | " + std::to_string(row.exit) + " |";
+        EXPECT_NE(docs.find(line), std::string::npos) << line;
+    }
+    for (const RefusalExit& row : kRefusalExits)
+        EXPECT_NE(docs.find(std::string("`") + RefusalName(row.reason) + "`"), std::string::npos) << RefusalName(row.reason);
+}
+
+// Each way an operation of the core can end has its exit code, as the core names it.
+TEST(CliOptions, OutcomesEndWithTheirExitCodes) {
+    struct Case { Outcome::Kind kind; std::optional<RefusalReason> refusal; ExitCode exit; };
+    const Case cases[] = {
+        {Outcome::Kind::Done, {}, kExitOk},
+        {Outcome::Kind::Programmed, {}, kExitOk},
+        {Outcome::Kind::VerifyError, {}, kExitDevice},
+        {Outcome::Kind::NoConnection, {}, kExitNoAnswer},
+        {Outcome::Kind::NoAnswer, {}, kExitNoAnswer},
+        {Outcome::Kind::LineLost, {}, kExitNoAnswer},
+        {Outcome::Kind::PortNotOpened, {}, kExitPort},
+        {Outcome::Kind::Refused, RefusalReason::NoRoom, kExitDevice},
+        {Outcome::Kind::Refused, RefusalReason::ImageTooBig, kExitInput},
+        {Outcome::Kind::Refused, RefusalReason::ImageEmpty, kExitInput},
+        {Outcome::Kind::Refused, RefusalReason::BadFormat, kExitInput},
+        {Outcome::Kind::NotStored, {}, kExitDevice},
+        {Outcome::Kind::Interrupted, {}, kExitInterrupted},
+        {Outcome::Kind::ListingMismatch, {}, kExitDevice},
+    };
+    for (const Case& c : cases) {
+        Outcome o = Outcome::Of(c.kind);
+        if (c.refusal) o.refusal = *c.refusal;
+        EXPECT_EQ(ExitFor(o), c.exit) << OutcomeName(c.kind);
+    }
 }
 
 std::string Read(const char* path) {

@@ -1,6 +1,7 @@
 // The command line sends what the window sends: the same file through the window's
 // handlers and through brimsel-cli, each against a console of its own, and the two
 // consoles must have received the same frames in the same order.
+#include "link/outcome.h"
 #include "cli_fixture.h"
 #include "event_wait.h"
 #include "fake_dialogs.h"
@@ -73,7 +74,7 @@ TEST_F(SameBytes, PutSendsWhatTheAddFileButtonSends) {
         content[1029] = 200;  // ring block length of the .x0 file
         content[1030] = 0;
         Compare({"put"}, WriteFile(name, content), true, [](IDialogs& d, DeviceSession& s) { AddFile(d, s.store); },
-                link_text::kDone);
+                OutcomeText(Outcome::Of(Outcome::Kind::Done)).c_str());
         for (auto& d : devices) d->Stop();
         devices.clear();
         traces.clear();
@@ -83,7 +84,7 @@ TEST_F(SameBytes, PutSendsWhatTheAddFileButtonSends) {
 
 TEST_F(SameBytes, FlashSendsWhatTheWriteProgramButtonSends) {
     Compare({"flash"}, WriteFile("main.fwb", Pattern(4001, 5)), false,
-            [](IDialogs& d, DeviceSession& s) { WriteImage(d, s.firmware); }, link_text::kDone);
+            [](IDialogs& d, DeviceSession& s) { WriteImage(d, s.firmware); }, OutcomeText(Outcome::Of(Outcome::Kind::Done)).c_str());
 }
 
 TEST_F(SameBytes, TheTraceShowsTheFramesAsTheDeviceDoes) {

@@ -40,12 +40,13 @@ TEST_F(ImageTransfer, BothPassesCarryTheSameChunksPaddedWithErasedFlash) {
 }
 
 TEST_F(ImageTransfer, OversizedAndEmptyImagesAreRefusedBeforeThePortOpens) {
-    struct Case { std::size_t size; const char* status; };
-    for (const Case c : {Case{65536, "Файл слишком большой!"}, Case{200000, "Файл слишком большой!"},
-                         Case{0, "Файл пуст"}}) {
+    struct Case { std::size_t size; RefusalReason reason; const char* status; };
+    for (const Case c : {Case{65536, RefusalReason::ImageTooBig, "Файл слишком большой!"},
+                         Case{200000, RefusalReason::ImageTooBig, "Файл слишком большой!"},
+                         Case{0, RefusalReason::ImageEmpty, "Файл пуст"}}) {
         const QueueOutcome outcome = session.firmware.QueueImage(Image(c.size));
-        EXPECT_EQ(outcome.refusal, Refusal::BadInput) << c.size;
-        EXPECT_EQ(outcome.reason, c.status) << c.size;
+        EXPECT_EQ(outcome.Refusal(), c.reason) << c.size;
+        EXPECT_EQ(outcome.Text(), c.status) << c.size;
         EXPECT_EQ(display.status, c.status) << c.size;
         EXPECT_TRUE(session.link.Queue().empty()) << c.size;
         EXPECT_EQ(port.opens, 0) << c.size;
@@ -69,7 +70,8 @@ TEST_F(ImageTransfer, FullImageQueues4097CommandsBehindWhatWasQueued) {
 TEST_F(ImageTransfer, UnopenablePortQueuesNothing) {
     port.failOpen = true;
     const QueueOutcome outcome = session.firmware.QueueImage(Image(64));
-    EXPECT_EQ(outcome.refusal, Refusal::NoPort);
+    EXPECT_TRUE(outcome.PortNotOpened());
+    EXPECT_FALSE(outcome.Refusal());
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(session.link.Queue().empty());
 }

@@ -1,5 +1,6 @@
 // QtSerialPort against real pseudo-terminals: the test plays the device on the master side,
 // the component opens the slave by its path like any serial port.
+#include "link/outcome.h"
 #include "platform/serial/qt_serial_port.h"
 
 #include "pseudo_terminal.h"
@@ -328,13 +329,13 @@ TEST(SerialPortOpen, FailuresNameTheirCause) {
         const char* expected;
     } cases[] = {
         {"missing device", QDir(dir.path()).filePath("ttyNone").toStdString(), 9600,
-         port_text::kCannotOpen},
-        {"empty name", "", 9600, port_text::kCannotOpen},
-        {"regular file", regularFile, 9600, port_text::kNotSerial},
-        {"directory", dir.path().toStdString(), 9600, port_text::kNotSerial},
-        {"not a terminal", "/dev/null", 9600, port_text::kNotSerial},
-        {"held by another component", pty.Path(), 9600, port_text::kCannotOpen},
-        {"line settings refused", idle.Path(), 0, port_text::kBadSettings},
+         PortFailureText(PortFailure::CannotOpen)},
+        {"empty name", "", 9600, PortFailureText(PortFailure::CannotOpen)},
+        {"regular file", regularFile, 9600, PortFailureText(PortFailure::NotSerial)},
+        {"directory", dir.path().toStdString(), 9600, PortFailureText(PortFailure::NotSerial)},
+        {"not a terminal", "/dev/null", 9600, PortFailureText(PortFailure::NotSerial)},
+        {"held by another component", pty.Path(), 9600, PortFailureText(PortFailure::CannotOpen)},
+        {"line settings refused", idle.Path(), 0, PortFailureText(PortFailure::BadSettings)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -353,7 +354,7 @@ TEST(SerialPortOpen, FailuresNameTheirCause) {
 // same component opens it once the rate is sensible, and so would anyone else.
 TEST_F(SerialPortPtyTest, RefusedSettingsReleaseThePort) {
     serial_.SetBaudRate(0);
-    ASSERT_EQ(OpenError(serial_), port_text::kBadSettings);
+    ASSERT_EQ(OpenError(serial_), PortFailureText(PortFailure::BadSettings));
     serial_.SetBaudRate(19200);
     Open();
     ExpectLinkWorks();
@@ -379,7 +380,7 @@ TEST_F(SerialPortPtyTest, PortInUseOrForbiddenCannotBeOpened) {
         QtSerialPort serial;
         serial.SetPortName(pty.Path());
         const Refusal refusal = OpenRefusal(serial);
-        EXPECT_EQ(refusal.text, port_text::kCannotOpen);
+        EXPECT_EQ(refusal.text, PortFailureText(PortFailure::CannotOpen));
         EXPECT_EQ(refusal.failure, c.failure);
         EXPECT_EQ(refusal.group, "") << "the mode lets no group in";
         EXPECT_FALSE(serial.IsOpen());
@@ -415,7 +416,7 @@ TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
             refusal = OpenRefusal(serial);
             EXPECT_FALSE(serial.IsOpen());
         }
-        EXPECT_EQ(refusal.text, port_text::kCannotOpen);
+        EXPECT_EQ(refusal.text, PortFailureText(PortFailure::CannotOpen));
         EXPECT_EQ(refusal.failure, c.failure);
         EXPECT_EQ(refusal.group, c.group);
     }
@@ -423,7 +424,7 @@ TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
 
 TEST_F(SerialPortPtyTest, OpeningTwiceKeepsTheFirstOpening) {
     Open();
-    EXPECT_EQ(OpenError(serial_), port_text::kAlreadyOpen);
+    EXPECT_EQ(OpenError(serial_), PortFailureText(PortFailure::AlreadyOpen));
     EXPECT_TRUE(serial_.IsOpen());
     ExpectLinkWorks();
 }
@@ -536,7 +537,7 @@ TEST_F(SerialPortPtyTest, VanishedDeviceGoesSilentWithoutSpinningAndReopensAfres
 
     serial_.ClosePort();
     EXPECT_FALSE(serial_.IsOpen());
-    EXPECT_EQ(OpenError(serial_), port_text::kCannotOpen) << "the pty is gone";
+    EXPECT_EQ(OpenError(serial_), PortFailureText(PortFailure::CannotOpen)) << "the pty is gone";
 
     PseudoTerminal replugged;
     serial_.SetPortName(replugged.Path());

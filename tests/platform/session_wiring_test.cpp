@@ -1,6 +1,7 @@
 // The wiring every program drives a device through, over fakes: what the adapter's events
 // do to the link, what the owner hears of them, what goes on the wire, and that serving a
 // chunk allocates nothing.
+#include "link/outcome.h"
 #include "platform/wiring/session_wiring.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ struct WiredLine {
     DeviceSession& Session() { return wiring.Session(); }
     // The window's start-up: the port opened, the directory request queued.
     void StartListing() {
-        ASSERT_TRUE(Session().store.QueueListing());
+        ASSERT_TRUE(Session().store.QueueListing().Queued());
     }
     static Frame Joined(const Frame& a, const Frame& b) {
         Frame bytes = a;
@@ -60,7 +61,7 @@ TEST_F(SessionWiringTest, TheOwnerHearsOfEveryEventAndWhetherACommandWentOut) {
 
     EXPECT_EQ(heard, (std::vector<bool>{true, false, false, true, false, false}));
     EXPECT_EQ(port.sent, (std::vector<Frame>{MakeFrame(CommandCode::Directory), MakeFrame(CommandCode::FreeSpace)}));
-    EXPECT_EQ(display.status, link_text::kNoConnection);
+    EXPECT_EQ(display.status, OutcomeText(Outcome::Of(Outcome::Kind::NoConnection)));
     EXPECT_TRUE(Session().link.Queue().empty());
     EXPECT_FALSE(port.open);
     EXPECT_TRUE(wiring.WatchdogExpired());
@@ -210,7 +211,7 @@ TEST(SessionWiringClose, WaitsOnlyForAWriteUnderWay) {
          true},
         {"an erase on the line",
          [](WiredLine& t) {
-             ASSERT_TRUE(t.Session().store.QueueEraseAll());
+             ASSERT_TRUE(t.Session().store.QueueEraseAll().Queued());
              t.Feed(ReadyFrame());
          },
          true},
@@ -317,7 +318,7 @@ TEST_F(SessionWiringTest, TheLineTapSeesEveryByteBothWaysInOrder) {
 TEST_F(SessionWiringTest, KeepsTheReasonOfTheLastFailedOpeningUntilOneSucceeds) {
     port.failOpen = true;
     EXPECT_FALSE(Session().link.ActivateComm());
-    EXPECT_EQ(wiring.LastOpenError(), port_text::kCannotOpen);
+    EXPECT_EQ(wiring.LastOpenError(), PortFailureText(PortFailure::CannotOpen));
     port.failOpen = false;
     EXPECT_TRUE(Session().link.ActivateComm());
     EXPECT_EQ(wiring.LastOpenError(), "");

@@ -167,9 +167,9 @@ TEST_F(LineTest, ClosingAsksOnlyWhileAWriteIsUnderWay) {
         std::function<bool(FileStore&)> start;
         const char* question;  // null: closes unasked
     } cases[] = {
-        {"listing", [](FileStore& store) { return store.QueueListing(); }, nullptr},
-        {"delete", [](FileStore& store) { return store.QueueDelete(0); }, nullptr},
-        {"erase", [](FileStore& store) { return store.QueueEraseAll(); },
+        {"listing", [](FileStore& store) { return store.QueueListing().Queued(); }, nullptr},
+        {"delete", [](FileStore& store) { return store.QueueDelete(0).Queued(); }, nullptr},
+        {"erase", [](FileStore& store) { return store.QueueEraseAll().Queued(); },
          "Идет удаление всех файлов устройства!\n\rЗакрыть программу?"},
     };
     for (const auto& c : cases) {
@@ -206,7 +206,7 @@ TEST_F(LineTest, SettingsAskFirstWhileAnEraseRuns) {
         SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
         Store("ComPort", line.Path());
         Start();
-        ASSERT_TRUE(window->Session().store.QueueEraseAll());
+        ASSERT_TRUE(window->Session().store.QueueEraseAll().Queued());
         modal.messages.clear();
         modal.messageAnswer = answer;
         int opened = 0;

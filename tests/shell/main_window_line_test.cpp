@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, QueueCounterAndProgressBarFollowTheQueue) {
     Start();
     window->show();
     window->Session().link.AbortQueue();  // the start-up listing
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(window->Session().store.QueueListing());
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(window->Session().store.QueueListing().Queued());
     window->Presenter().Flush();
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("4"));
     EXPECT_EQ(Child<QProgressBar>(*window, "progressBar")->maximum(), 4);

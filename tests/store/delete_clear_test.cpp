@@ -78,7 +78,7 @@ TEST_F(DeleteClear, NothingIsQueuedWhenThePortWillNotOpen) {
     session.store.DeleteListed(0);
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(Queued().empty());
-    EXPECT_FALSE(session.store.QueueEraseAll());
+    EXPECT_FALSE(session.store.QueueEraseAll().Queued());
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(display.counter, "0");

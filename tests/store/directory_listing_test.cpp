@@ -9,7 +9,7 @@ class DirectoryListing : public SessionFixture {
 protected:
     void SetUp() override {
         Open();
-        ASSERT_TRUE(session.store.QueueListing());
+        ASSERT_TRUE(session.store.QueueListing().Queued());
     }
     static Frame Entry(std::uint8_t index, std::uint16_t type, std::uint16_t size, Frame name) {
         Frame p = {index, 0xEE, static_cast<std::uint8_t>(type), static_cast<std::uint8_t>(type >> 8),
@@ -27,12 +27,12 @@ protected:
 // asked for, or, when the port will not open, nothing queued to run at a later opening.
 TEST_F(ListingRequest, OpensThePortAndQueuesTheCountOrQueuesNothing) {
     port.failOpen = true;
-    EXPECT_FALSE(session.store.QueueListing());
+    EXPECT_FALSE(session.store.QueueListing().Queued());
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
 
     port.failOpen = false;
-    EXPECT_TRUE(session.store.QueueListing());
+    EXPECT_TRUE(session.store.QueueListing().Queued());
     EXPECT_TRUE(port.open);
     EXPECT_EQ(Queued(), (std::vector<std::pair<CommandCode, Frame>>{{CommandCode::Directory, {}}}));
     EXPECT_TRUE(watchdog.enabled);
@@ -48,11 +48,11 @@ TEST_F(DirectoryListing, TheFreeMemoryIsAskedAloneAndLeavesTheFilesListed) {
 
     port.failOpen = true;
     ASSERT_FALSE(port.open);  // closed once the listing was read
-    EXPECT_FALSE(session.store.QueueFreeSpace());
+    EXPECT_FALSE(session.store.QueueFreeSpace().Queued());
     EXPECT_TRUE(Queued().empty());
 
     port.failOpen = false;
-    ASSERT_TRUE(session.store.QueueFreeSpace());
+    ASSERT_TRUE(session.store.QueueFreeSpace().Queued());
     EXPECT_TRUE(port.open);
     EXPECT_EQ(Queued(), (std::vector<std::pair<CommandCode, Frame>>{{CommandCode::FreeSpace, {}}}));
     AnswerHead(MakeFrame(CommandCode::FreeSpace, {0x34, 0x12}));
@@ -152,7 +152,7 @@ TEST_F(DirectoryListing, ANewCountClearsEveryRowOfTheListingBefore) {
     AnswerHead(Entry(0, TypeCode(FileType::Program), 7, {'A'}));
     AnswerHead(MakeFrame(CommandCode::FreeSpace, {0x10, 0x00}));
     ASSERT_EQ(Row(1), (std::vector<std::string>{"1", "A", "Программа", "7 б."}));
-    ASSERT_TRUE(session.store.QueueListing());
+    ASSERT_TRUE(session.store.QueueListing().Queued());
     AnswerHead(MakeFrame(CommandCode::Directory, {2}));
     EXPECT_EQ(table.RowCount(), 4);
     for (int row = 1; row <= 3; ++row) EXPECT_EQ(Row(row), (std::vector<std::string>{"", "", "", ""})) << row;
@@ -208,7 +208,7 @@ TEST_F(DirectoryListing, TheListingIsKeptAsDataBesideTheGrid) {
     EXPECT_EQ(listing.freeMemory, std::optional<std::uint16_t>(1234));
 
     // The next count starts the listing afresh.
-    ASSERT_TRUE(session.store.QueueListing());
+    ASSERT_TRUE(session.store.QueueListing().Queued());
     AnswerHead(MakeFrame(CommandCode::Directory, {1}));
     ASSERT_EQ(listing.entries.size(), 1u);
     EXPECT_FALSE(listing.entries[0].received);
@@ -233,7 +233,7 @@ TEST_F(DirectoryListing, EntryAnswersFillTheRowTheirIndexNamesEachOnce) {
     for (const Case& c : cases) {
         session.link.AbortQueue();
         Open();
-        ASSERT_TRUE(session.store.QueueListing());
+        ASSERT_TRUE(session.store.QueueListing().Queued());
         AnswerHead(MakeFrame(CommandCode::Directory, {3}));
         for (std::uint8_t index : c.answered) AnswerHead(Entry(index, TypeCode(FileType::Program), 10 + index, {'F', char('0' + index)}));
         std::size_t entriesLeft = 0;
@@ -250,7 +250,7 @@ TEST_F(DirectoryListing, EntryAnswersFillTheRowTheirIndexNamesEachOnce) {
 
 // Two listings one behind the other: the second asks for every entry again, and gets them.
 TEST_F(DirectoryListing, ASecondListingBehindTheFirstReadsEveryEntryAgain) {
-    ASSERT_TRUE(session.store.QueueListing());
+    ASSERT_TRUE(session.store.QueueListing().Queued());
     AnswerHead(MakeFrame(CommandCode::Directory, {2}));
     AnswerHead(MakeFrame(CommandCode::Directory, {2}));
     for (int round = 0; round < 2; ++round) {

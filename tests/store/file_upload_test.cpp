@@ -117,8 +117,8 @@ TEST_F(FileUpload, SizeTestAtTheExactBoundary) {
 
     SetFreeSpace(static_cast<std::uint16_t>(need - 1));
     const QueueOutcome outcome = session.store.QueueUpload(path, Bytes(100));
-    EXPECT_EQ(outcome.refusal, Refusal::NoRoom);
-    EXPECT_EQ(outcome.reason, "Файл слишком большой");
+    EXPECT_EQ(outcome.Refusal(), RefusalReason::NoRoom);
+    EXPECT_EQ(outcome.Text(), "Файл слишком большой");
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.status, "Файл слишком большой");
     EXPECT_FALSE(port.open);  // refused before the port was opened
@@ -243,7 +243,7 @@ TEST_P(ListingReceipt, AListingThatIsNotWhatTheChangeMustLeaveEndsTheOperation) 
     const ReceiptCase& c = GetParam();
     session.store.ShowFreeSpace(FreeSpaceAnswer{1000});  // room for the upload, without a listing
     if (c.before) {
-        ASSERT_TRUE(session.store.QueueListing());
+        ASSERT_TRUE(session.store.QueueListing().Queued());
         List(Files(*c.before), 1000);
     }
     display.outcomes.clear();
@@ -255,7 +255,7 @@ TEST_P(ListingReceipt, AListingThatIsNotWhatTheChangeMustLeaveEndsTheOperation) 
         session.store.DeleteListed(1);
         AnswerHead(MakeFrame(CommandCode::DeleteFile));
     } else {
-        ASSERT_TRUE(session.store.QueueEraseAll());
+        ASSERT_TRUE(session.store.QueueEraseAll().Queued());
         AnswerHead(MakeFrame(CommandCode::ClearAll));
     }
     // Something else queued behind the listing: a failed receipt drops it.
@@ -286,7 +286,7 @@ TEST_F(UploadChecked, QueuedUploadsCountAgainstTheFreeMemory) {
     EXPECT_TRUE(session.store.QueueUpload("a.ypl", Frame(40, 1)).Queued());
     EXPECT_TRUE(session.store.QueueUpload("b.ypl", Frame(40, 2)).Queued());
     const QueueOutcome third = session.store.QueueUpload("c.ypl", Frame(40, 3));
-    EXPECT_EQ(third.refusal, Refusal::NoRoom);
+    EXPECT_EQ(third.Refusal(), RefusalReason::NoRoom);
     EXPECT_EQ(display.status, "Файл слишком большой");
     // Once the queue is dropped, what it held takes nothing any more.
     session.link.AbortQueue();
@@ -301,7 +301,7 @@ TEST_F(UploadChecked, ACutUploadGivesItsNumberOnlyWhenItIsKnown) {
     // The listing read up to its free memory, the upload queued before that answer comes,
     // so the port stays open between them.
     const auto listThenUpload = [&](const std::vector<Listed>& files) {
-        ASSERT_TRUE(session.store.QueueListing());
+        ASSERT_TRUE(session.store.QueueListing().Queued());
         AnswerHead(MakeFrame(CommandCode::Directory, {static_cast<std::uint8_t>(files.size())}));
         for (std::size_t i = 0; i < files.size(); ++i) {
             Frame p = {static_cast<std::uint8_t>(i), 0, 1, 0, static_cast<std::uint8_t>(files[i].size), 0,
@@ -320,7 +320,7 @@ TEST_F(UploadChecked, ACutUploadGivesItsNumberOnlyWhenItIsKnown) {
     const Case cases[] = {
         {"a listing of this opening", [&] { listThenUpload(two); }, 3},
         {"a listing of an earlier opening", [&] {
-             ASSERT_TRUE(session.store.QueueListing());
+             ASSERT_TRUE(session.store.QueueListing().Queued());
              List(two, 1000);
              ASSERT_FALSE(port.open);
              ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(100, 1)).Queued());
@@ -330,9 +330,9 @@ TEST_F(UploadChecked, ACutUploadGivesItsNumberOnlyWhenItIsKnown) {
              ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(100, 1)).Queued());
          }, 0},
         {"a delete acknowledged ahead of it", [&] {
-             ASSERT_TRUE(session.store.QueueListing());
+             ASSERT_TRUE(session.store.QueueListing().Queued());
              List(two, 1000);
-             ASSERT_TRUE(session.store.QueueDelete(0));
+             ASSERT_TRUE(session.store.QueueDelete(0).Queued());
              ASSERT_TRUE(session.store.QueueUpload("a.ypl", Frame(100, 1)).Queued());
              AnswerHead(MakeFrame(CommandCode::DeleteFile));
              // Its listing's entries go behind the upload.

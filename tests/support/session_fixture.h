@@ -31,7 +31,7 @@ protected:
     }
     // A listing of no files with this much free memory, which uploads are measured against.
     void SetFreeSpace(std::uint16_t value) {
-        ASSERT_TRUE(session.store.QueueListing());
+        ASSERT_TRUE(session.store.QueueListing().Queued());
         AnswerHead(MakeFrame(CommandCode::Directory, {0}));
         AnswerHead(MakeFrame(CommandCode::FreeSpace, {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}));
         ASSERT_EQ(session.store.FreeSpace(), value);

@@ -6,21 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/exit_codes.h"
 #include "link/device_profile.h"
 
 namespace brimsel::cli {
 
-// Exit codes, as --help and the README list them.
-enum ExitCode : int {
-    kExitOk = 0,
-    kExitDevice = 1,       // the device reported an error or refused (free memory, no such file)
-    kExitUsage = 2,
-    kExitPort = 3,         // the port cannot be opened
-    kExitNoAnswer = 4,     // the device fell silent (20-second watchdog)
-    kExitInput = 5,        // the input file cannot be read or is refused
-    kExitOutput = 6,       // standard output or the trace file cannot be written
-    kExitInterrupted = 130,
-};
 
 struct Options {
     std::vector<std::string> ports;  // --port, repeatable, and --ports A,B,C, in order

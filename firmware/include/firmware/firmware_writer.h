@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "link/device_link.h"
+#include "link/transfer.h"
 #include "link/queue_outcome.h"
 
 namespace brimsel {
 
 inline constexpr std::size_t kMaxImageSize = 65535;
-
-namespace firmware_text {
-// What a successful verify answer that leaves the queue empty ends with. A write with the
-// listing still behind it ends with that listing, as every operation does.
-inline constexpr const char* kProgrammingDone = "Программирование успешно завершено";
-}  // namespace firmware_text
 
 // The chunks one image write queued, by their serial numbers in the link's queue.
 struct ImageWrite {
@@ -38,7 +33,7 @@ public:
     // Checks the image first: one of more than kMaxImageSize bytes, or an empty one, is
     // refused (and said on the status line) without opening the port or queueing anything.
     // Otherwise opens the port (ActivateComm), queues both passes and the directory request;
-    // when the port cannot be opened, nothing is queued (Refusal::NoPort).
+    // when the port cannot be opened, nothing is queued (PortNotOpened).
     // Of a longer file the first kMaxImageSize + 1 bytes suffice.
     QueueOutcome QueueImage(const std::vector<std::uint8_t>& image);
 
@@ -48,8 +43,17 @@ public:
     void ReportEepromVerify(const ChunkReport& report);
     // A write under way: the pass it is in, the chunk on the way, what is programmed.
     void DescribeCut(CutWrite& cut) const;
+    // The same write as progress: the pass, the image's bytes acknowledged in it, the chunk.
+    void DescribeTransfer(Transfer& transfer) const;
 
 private:
+    // The write whose chunk is the head: the pass it is in and the chunk's number in it.
+    // What a progress display shows and what a cut leaves are both told from it.
+    struct ChunkUnderWay {
+        bool verifying = false;
+        std::uint64_t chunk = 0;
+    };
+    std::optional<ChunkUnderWay> CurrentChunk() const;
     void VerifyFailed(const ChunkReport& report, bool eeprom);
 
     DeviceLink& link_;

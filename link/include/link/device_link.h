@@ -54,16 +54,15 @@
 #include "link/outcome.h"
 #include "link/queue_progress.h"
 #include "link/serial_port.h"
+#include "link/transfer.h"
 #include "link/watchdog_timer.h"
 #include "link/wire_frame.h"
 
 namespace brimsel {
 
 namespace link_text {
-inline constexpr const char* kDone = "Операция успешно завершена.";
+// The status line once the port is open; how an operation ends is the outcome's text.
 inline constexpr const char* kPortOpened = "Порт открыт";
-inline constexpr const char* kCannotOpen = "Невозможно открыть порт!";
-inline constexpr const char* kNoConnection = "Нет связи с устройством!";
 }  // namespace link_text
 
 class DeviceLink {
@@ -126,6 +125,8 @@ public:
     // True when the port is open afterwards. An operation whose opening failed queues
     // nothing: its commands would otherwise run at some later opening, unasked.
     bool ActivateComm();
+    // Why the last opening ActivateComm tried failed, for the operation it kept from the queue.
+    PortFailure OpeningFailure() const noexcept { return openingFailure_; }
     void CloseLink();
     // A program that runs several operations one after the other on the same device
     // (brimsel-cli's listing, then its uploads) keeps the port open when a queue runs empty,
@@ -148,6 +149,11 @@ public:
     void EndOperation(Outcome outcome);
     // What the queue holds now would leave on the device if it were dropped.
     CutWrite DescribeRunning() const;
+    // What the operation under way has done: the stage and how far (see transfer.h).
+    Transfer CurrentTransfer() const;
+    // When the answer that last completed a command came in, on the clock of
+    // OnBytesReceived: the time a transfer's count last moved on.
+    Clock::time_point LastAnswerAt() const noexcept { return lastAnswerAt_; }
 
     // Called by a feature while it handles the answer to the head: once the head is removed,
     // the operation ends with `outcome` and everything queued behind is dropped.
@@ -176,10 +182,12 @@ private:
     Clock::time_point chunkTime_{};
     bool headWentOut_ = false;
     std::uint64_t openings_ = 0;
+    PortFailure openingFailure_ = PortFailure::CannotOpen;
     std::optional<Outcome> endAfterHead_;
     std::uint64_t headSerial_ = 0;
     std::uint64_t nextSerial_ = 0;
     std::optional<std::uint64_t> lastCompleted_;
+    Clock::time_point lastAnswerAt_{};
     // Since the watchdog last restarted: a valid frame came after the head went out (see
     // the theory above), and when the last one came; in this chunk: the operation moved on.
     bool answering_ = false;

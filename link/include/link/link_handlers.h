@@ -8,6 +8,7 @@
 
 #include "link/answers.h"
 #include "link/outcome.h"
+#include "link/transfer.h"
 
 namespace brimsel {
 
@@ -31,6 +32,9 @@ public:
     // The queue is about to be dropped (or the technician asks what dropping it would do):
     // the feature whose write is under way says what the device would be left holding.
     virtual void DescribeCut(CutWrite& /*cut*/) const {}
+    // What the feature whose write or listing is under way has done of it (the head tells
+    // which); asked at any moment, by whoever shows progress.
+    virtual void DescribeTransfer(Transfer& /*transfer*/) const {}
     // The same moment: the uploads queued that never began (names in UTF-8), in order.
     virtual void DescribeNotStarted(std::vector<std::string>& /*names*/) const {}
     // The queue is being dropped, the head still in it: a feature forgets what it waited for.

@@ -9,7 +9,9 @@
 // or a console with an incomplete program.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "link/wire_frame.h"
@@ -25,12 +27,22 @@ enum class PortFailure {
     AccessDenied, // the user has no right to open the device (the group that may is in PortError)
 };
 
-// Why an operation was refused before anything was sent.
+// Why an operation was refused before anything was sent, one row a reason: the reason,
+// its stable name (brimsel-cli's events carry it beside the outcome) and the status text.
+//   NoRoom       the file does not fit into the free memory (queued uploads counted)
+//   ImageTooBig  a main program image of 65536 bytes or more
+//   ImageEmpty   a main program image of no bytes
+//   BadFormat    the file is not of the form its extension promises
+#define BRIMSEL_REFUSAL_REASONS(ROW)                           \
+    ROW(NoRoom, "no_room", "Файл слишком большой")             \
+    ROW(ImageTooBig, "image_too_big", "Файл слишком большой!") \
+    ROW(ImageEmpty, "image_empty", "Файл пуст")                \
+    ROW(BadFormat, "bad_format", "Неверный формат файла")
+
 enum class RefusalReason {
-    NoRoom,         // the file does not fit into the free memory (queued uploads counted)
-    ImageTooBig,    // a main program image of 65536 bytes or more
-    ImageEmpty,     // a main program image of no bytes
-    BadFormat,      // the file is not of the form its extension promises
+#define BRIMSEL_ENUMERATOR(reason, name, text) reason,
+    BRIMSEL_REFUSAL_REASONS(BRIMSEL_ENUMERATOR)
+#undef BRIMSEL_ENUMERATOR
 };
 
 // A write the end of an operation cut part-way.
@@ -87,21 +99,45 @@ struct ListingDiff {
     bool Empty() const noexcept { return deleted.empty() && notStored.empty() && copies.empty() && unexpected.empty(); }
 };
 
+// Every way an operation ends, one row a kind: the kind, its stable name (brimsel-cli's
+// events carry it, so a program tells one failure from another without reading prose) and
+// the window's status text; the enum, the names and the texts are all made from it, and
+// the command line's exit codes are checked against it when it compiles. A text with a
+// conversion takes the outcome's field named below; the refusal's text is its reason's.
+//   Done             every command answered
+//   Programmed       ... and the main program image this write queued was verified
+//   VerifyError      the console reports a chunk that differs (address, eeprom)
+//   NoConnection     the watchdog: no sign of the device
+//   NoAnswer         the device answers, but never the command at the head (command)
+//   LineLost         the adapter lost the line (cable, adapter unplugged)
+//   PortNotOpened    the port would not open (port)
+//   Refused          refused before sending (refusal)
+//   NotStored        the device did not store a file (file, size)
+//   Interrupted      stopped on request: Ctrl+C, a signal, closing the window
+//   ListingMismatch  the listing read after a change is not what the change must leave
+//                    (listing): the device holds something else. Where the one difference
+//                    is an upload missing, the kind is NotStored.
+#define BRIMSEL_OUTCOME_KINDS(ROW)                                                          \
+    ROW(Done, "done", "Операция успешно завершена.")                                        \
+    ROW(Programmed, "programmed", "Программирование успешно завершено")                     \
+    ROW(VerifyError, "verify_error", "Ошибка верификации по адресу %Xh!")                   \
+    ROW(NoConnection, "no_connection", "Нет связи с устройством!")                          \
+    ROW(NoAnswer, "no_answer", "Устройство не отвечает на команду!")                        \
+    ROW(LineLost, "line_lost", "Нет связи с устройством!")                                  \
+    ROW(PortNotOpened, "port_not_opened", "Невозможно открыть порт!")                       \
+    ROW(Refused, "refused", nullptr)                                                        \
+    ROW(NotStored, "not_stored", "Файл \"%s\" не сохранен в устройстве!")                  \
+    ROW(Interrupted, "interrupted", "Операция прервана!")                                   \
+    ROW(ListingMismatch, "listing_mismatch", "Список файлов устройства не совпадает с ожидаемым!")
+
+// The verification error of an EEPROM chunk report.
+inline constexpr const char* kEepromVerifyErrorText = "Ошибка верификации EEPROM по адресу %Xh!";
+
 struct Outcome {
     enum class Kind {
-        Done,               // every command answered
-        Programmed,         // ... and the main program image this write queued was verified
-        VerifyError,        // the console reports a chunk that differs (address, eeprom)
-        NoConnection,       // the watchdog: no sign of the device
-        NoAnswer,           // the device answers, but never the command at the head (command)
-        LineLost,           // the adapter lost the line (cable, adapter unplugged)
-        PortNotOpened,      // the port would not open (port)
-        Refused,            // refused before sending (refusal)
-        NotStored,          // the device did not store a file (file, size)
-        Interrupted,        // stopped on request: Ctrl+C, a signal, closing the window
-        ListingMismatch,    // the listing read after a change is not what the change must
-                            // leave (listing): the device holds something else. Where the
-                            // one difference is an upload missing, the kind is NotStored.
+#define BRIMSEL_ENUMERATOR(kind, name, text) kind,
+        BRIMSEL_OUTCOME_KINDS(BRIMSEL_ENUMERATOR)
+#undef BRIMSEL_ENUMERATOR
     };
 
     Kind kind = Kind::Done;
@@ -127,6 +163,16 @@ struct Outcome {
         return o;
     }
 };
+
+// How many kinds there are, and each one's stable name ("verify_error") and, for the kinds
+// whose text has no conversion, its status text.
+#define BRIMSEL_COUNT(...) +1
+inline constexpr std::size_t kOutcomeKindCount = 0 BRIMSEL_OUTCOME_KINDS(BRIMSEL_COUNT);
+inline constexpr std::size_t kRefusalReasonCount = 0 BRIMSEL_REFUSAL_REASONS(BRIMSEL_COUNT);
+#undef BRIMSEL_COUNT
+const char* OutcomeName(Outcome::Kind kind) noexcept;
+const char* RefusalName(RefusalReason reason) noexcept;
+std::optional<Outcome::Kind> OutcomeNamed(std::string_view name) noexcept;
 
 // The status text the window shows for an outcome (UTF-8).
 std::string OutcomeText(const Outcome& outcome);

@@ -1,7 +1,9 @@
 #pragma once
-// What became of an operation handed its data: queued behind whatever waits, or refused
-// before anything happened. A refusal queues nothing, and one for the data opens no port;
-// its reason is the text the status line shows.
+// What became of an operation handed to the file store or the firmware writer: queued
+// behind whatever waits, or not queued, with the outcome that ended it there: refused for
+// its data (which opens no port; the reason is the outcome's) or the port would not open.
+// Either way the display has been shown that outcome, and nothing was queued.
+#include <optional>
 #include <string>
 
 #include "link/link_display.h"
@@ -9,27 +11,36 @@
 
 namespace brimsel {
 
-enum class Refusal {
-    None,      // queued
-    NoRoom,    // the device's free memory cannot take it
-    BadInput,  // the data itself is not acceptable (size limit, empty, wrong format)
-    NoPort,    // the data was fine but the port could not be opened
-};
-
 struct QueueOutcome {
-    Refusal refusal = Refusal::None;
-    std::string reason;
+    // Empty: queued. Else Refused (with its RefusalReason) or PortNotOpened.
+    std::optional<Outcome> notQueued;
 
-    bool Queued() const noexcept { return refusal == Refusal::None; }
-    static QueueOutcome Refused(Refusal kind, std::string text) { return {kind, std::move(text)}; }
+    bool Queued() const noexcept { return !notQueued; }
+    bool PortNotOpened() const noexcept { return notQueued && notQueued->kind == Outcome::Kind::PortNotOpened; }
+    // The reason of a refusal for the data; none when queued or the port would not open.
+    std::optional<RefusalReason> Refusal() const noexcept {
+        if (!notQueued || notQueued->kind != Outcome::Kind::Refused) return std::nullopt;
+        return notQueued->refusal;
+    }
+    // The status text of what kept it from the queue; empty when queued.
+    std::string Text() const { return notQueued ? OutcomeText(*notQueued) : std::string(); }
+
+    static QueueOutcome Ended(Outcome outcome) { return {std::move(outcome)}; }
 };
 
 // Refuses an operation for its data: the display shows the refusal, the caller gets it.
-inline QueueOutcome Refuse(ILinkDisplay& display, Refusal kind, RefusalReason reason) {
+inline QueueOutcome Refuse(ILinkDisplay& display, RefusalReason reason) {
     Outcome outcome = Outcome::Of(Outcome::Kind::Refused);
     outcome.refusal = reason;
     display.ShowOutcome(outcome);
-    return QueueOutcome::Refused(kind, OutcomeText(outcome));
+    return QueueOutcome::Ended(std::move(outcome));
+}
+
+// The port would not open (ActivateComm has shown it): nothing queued.
+inline QueueOutcome PortNotOpened(PortFailure failure) {
+    Outcome outcome = Outcome::Of(Outcome::Kind::PortNotOpened);
+    outcome.port = failure;
+    return QueueOutcome::Ended(std::move(outcome));
 }
 
 }  // namespace brimsel

@@ -25,13 +25,6 @@ private:
     std::string group_;
 };
 
-namespace port_text {
-inline constexpr const char* kAlreadyOpen = "Заданный порт уже открыт!";
-inline constexpr const char* kCannotOpen = "Невозможно открыть порт!";
-inline constexpr const char* kNotSerial = "Задан не COM-порт";
-inline constexpr const char* kBadSettings = "Неверно заданы параметры порта!";
-}  // namespace port_text
-
 enum class Parity { None, Odd, Even };
 
 class ISerialPort {

@@ -3,10 +3,13 @@
 // subsystem, wired together so the link's dispatcher calls into the features. Plain C++;
 // every program builds it through SessionWiring (platform/), over the line it is given.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "firmware/firmware_writer.h"
 #include "link/device_link.h"
+#include "link/rate_meter.h"
+#include "link/transfer.h"
 #include "store/file_store.h"
 
 namespace brimsel {
@@ -22,6 +25,16 @@ public:
     FileStore store;
     FirmwareWriter firmware;
 
+    // What the operation under way has done, with the rate and the time left of a write,
+    // taken from the times the answers came in. Asked by whoever shows progress, at its
+    // own pace; a new write starts the rate afresh.
+    struct Progress {
+        Transfer transfer;
+        std::optional<double> bytesPerSecond;
+        std::optional<double> secondsLeft;
+    };
+    Progress TransferProgress();
+
 private:
     void ShowDirectoryHeader(const DirectoryCount& count) override;
     bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override;
@@ -33,9 +46,14 @@ private:
     void ReportEepromProgram(const ChunkReport& report) override;
     void ReportEepromVerify(const ChunkReport& report) override;
     void DescribeCut(CutWrite& cut) const override;
+    void DescribeTransfer(Transfer& transfer) const override;
     void DescribeNotStarted(std::vector<std::string>& names) const override;
     void QueueDropping() override;
     void DeleteAnswered(std::uint8_t index) override;
+
+    RateMeter meter_;
+    Transfer::Stage meterStage_ = Transfer::Stage::None;
+    std::string meterName_;
 };
 
 }  // namespace brimsel

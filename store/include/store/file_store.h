@@ -10,6 +10,7 @@
 
 #include "link/device_link.h"
 #include "link/queue_outcome.h"
+#include "link/transfer.h"
 #include "store/directory_listing.h"
 #include "store/listing_text.h"
 #include "store/upload_plan.h"
@@ -21,13 +22,13 @@ public:
     FileStore(DeviceLink& link, IListingView& view, ILinkDisplay& display);
 
     // listing
-    // Opens the port (ActivateComm) and queues a listing; false, and nothing queued, when
-    // the port cannot be opened.
-    bool QueueListing();
+    // Opens the port (ActivateComm) and queues a listing; nothing queued when the port
+    // cannot be opened.
+    QueueOutcome QueueListing();
     // Opens the port and queues the free-memory request alone: the listing's entries stay
-    // as they are, its free memory and FreeSpace follow the answer. False, and nothing
-    // queued, when the port cannot be opened.
-    bool QueueFreeSpace();
+    // as they are, its free memory and FreeSpace follow the answer. Nothing queued when
+    // the port cannot be opened.
+    QueueOutcome QueueFreeSpace();
     void RequestDirectory();
     void ShowDirectoryHeader(const DirectoryCount& count);
     void RequestDirectoryEntries(int n);
@@ -49,12 +50,14 @@ public:
     // longer file the first kUploadReadLimit bytes suffice. Checks the data first: refused
     // (and said on the status line) when it is not of the form its extension promises or
     // does not fit into FreeSpace, without opening the port. Otherwise opens the port
-    // (ActivateComm) and queues, or queues nothing when it cannot be opened (NoPort).
+    // (ActivateComm) and queues, or queues nothing when it cannot be opened.
     // The free memory counts what the uploads queued before will take.
     QueueOutcome QueueUpload(const std::string& path, std::vector<std::uint8_t> content);
     // An upload under way: the file, its number in the listing when that is known, what the
     // device took.
     void DescribeCut(CutWrite& cut) const;
+    // What the upload or listing under way has done (the head tells which).
+    void DescribeTransfer(Transfer& transfer) const;
     // The uploads queued whose create has not gone out.
     void DescribeNotStarted(std::vector<std::string>& names) const;
     // The queue is being dropped: the uploads in it end, and a change that went out without
@@ -67,16 +70,17 @@ public:
     // (-1) does nothing.
     void DeleteListed(int row);
     // Queue the erasure of all files (the device's answer brings a fresh listing), or the
-    // deletion of the file with this entry index and a fresh listing behind it. False, and
-    // nothing queued, when the port cannot be opened.
-    bool QueueEraseAll();
-    bool QueueDelete(std::uint8_t index);
+    // deletion of the file with this entry index and a fresh listing behind it. Nothing
+    // queued when the port cannot be opened.
+    QueueOutcome QueueEraseAll();
+    QueueOutcome QueueDelete(std::uint8_t index);
 
 private:
     // An upload from its queueing until a complete listing read after its create was
     // acknowledged, or until the queue is dropped.
     struct PendingUpload {
         std::string name;  // as the device stores it, code page 1251
+        std::string shownName;  // the same in UTF-8, without the padding space
         std::size_t dataSize = 0;
         std::size_t cost = 0;  // of the free memory: header, data and the device's reserve
         std::uint64_t createSerial = 0;
@@ -92,6 +96,15 @@ private:
         std::uint16_t sizeWithHeader = 0;
         bool made = false;
     };
+    // The upload whose command is the head: whether the device acknowledged its create,
+    // and the data bytes it acknowledged. What a progress display shows and what a cut
+    // leaves are both told from it.
+    struct UploadUnderWay {
+        const PendingUpload* upload = nullptr;
+        bool created = false;
+        std::size_t bytesDone = 0;
+    };
+    std::optional<UploadUnderWay> CurrentUpload() const;
     std::size_t ReservedBytes() const noexcept;
     void ListingComplete();
     std::optional<Outcome> CheckListing() const;
