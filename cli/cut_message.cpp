@@ -55,4 +55,10 @@ std::string CutMessage(const CutWrite& cut, const std::string& file, const std::
     return {};
 }
 
+std::string CutUploadState(const CutWrite& cut) {
+    if (!cut.created) return "the device may hold it incomplete";
+    return "the device holds it incomplete, " + std::to_string(cut.bytesDone) + " of " + std::to_string(cut.bytesTotal) +
+           " bytes";
+}
+
 }  // namespace brimsel::cli

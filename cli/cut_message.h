@@ -12,5 +12,7 @@ namespace brimsel::cli {
 // program, --port and --device of this very device), so advice typed as printed reaches no
 // other.
 std::string CutMessage(const CutWrite& cut, const std::string& file, const std::string& cli);
+// The same of a cut upload in a few words, for a `put`'s list of what became of each file.
+std::string CutUploadState(const CutWrite& cut);
 
 }  // namespace brimsel::cli

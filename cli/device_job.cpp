@@ -180,9 +180,7 @@ std::vector<UploadState> DeviceJob::UploadStates(int exit) const {
             state.state = "not started";
         } else if (cut_.what == CutWrite::What::Upload) {
             state.state = "cut";
-            state.detail = cut_.created ? "the device holds it incomplete, " + std::to_string(cut_.bytesDone) + " of " +
-                                              std::to_string(cut_.bytesTotal) + " bytes"
-                                        : "the device may hold it incomplete";
+            state.detail = CutUploadState(cut_);
         } else if (ending_ == Outcome::Kind::NotStored) {
             state.state = "not stored";
         } else if (ending_ == Outcome::Kind::ListingMismatch) {
