@@ -75,6 +75,10 @@ mirror() {
 cache=${BRIMSEL_PACKAGE_CACHE:-/var/cache/brimsel/package-test}
 base=$cache/bookworm-minbase.tar
 mkdir -p "$cache/archives/partial"
+# The tarball and the package archive are shared: a second test run on the machine waits
+# for this one (its apt would find the archive locked).
+exec 8>"$cache/.lock"
+flock 8
 if [ -f "$base" ] && [ -z "$(find "$base" -mtime +30)" ]; then
   step "clean Debian 12 from the cached tarball"
   mkdir "$root"
