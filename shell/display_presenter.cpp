@@ -1,18 +1,22 @@
 #include "shell/display_presenter.h"
 
+#include <QFontMetrics>
 #include <QLabel>
-#include <QProgressBar>
 
 #include <algorithm>
 #include <climits>
 
 #include "shell/file_table.h"
+#include "shell/progress_text.h"
+#include "shell/transfer_bar.h"
 
 namespace brimsel {
 
 namespace {
 // Long enough for every status text without reallocating on the device's path.
 constexpr std::size_t kStatusCapacity = 256;
+// Kept clear of the text on either side within the bar: its border and a little air.
+constexpr int kBarTextMargin = 4;
 
 // The ending leaves the device other than the technician asked, or says so of an operation
 // the status line no longer shows once the running one ends.
@@ -125,6 +129,8 @@ void DisplayPresenter::Flush() {
         ApplyProgress();
         progressDirty_ = false;
     }
+    // The rate and the time left move on even when the count has not.
+    ApplyProgressWords();
     if (listingDirty_) {
         if (listing_ != nullptr) widgets_.files->ShowListing(*listing_);
         listingDirty_ = false;
@@ -144,6 +150,22 @@ void DisplayPresenter::ApplyProgress() {
     bar.setValue(int(std::min<std::size_t>(progressPosition_, INT_MAX)));
     bar.setUpdatesEnabled(true);
     bar.update();
+}
+
+void DisplayPresenter::ApplyProgressWords() {
+    if (!progressSource) return;
+    TransferBar& bar = *widgets_.progress;
+    const ProgressWords words = ProgressTextOf(progressSource());
+    if (words.Empty()) {
+        bar.SetWords({});
+        return;
+    }
+    // A long name gives way in its middle, so the figures always show whole.
+    const QFontMetrics metrics(bar.font());
+    const QString figures = QString::fromStdString(words.figures);
+    const int room = bar.width() - 2 * kBarTextMargin - metrics.horizontalAdvance(figures);
+    const QString subject = metrics.elidedText(QString::fromStdString(words.subject), Qt::ElideMiddle, std::max(room, 0));
+    bar.SetWords(subject + figures);
 }
 
 }  // namespace brimsel

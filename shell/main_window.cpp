@@ -1,10 +1,14 @@
 #include "shell/main_window.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QLabel>
-#include <QProgressBar>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -12,6 +16,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -19,7 +24,9 @@
 #include "platform/dialogs/modal_seam.h"
 #include "look.h"
 #include "shell/settings_dialog.h"
+#include "shell/transfer_bar.h"
 #include "actions/technician_actions.h"
+#include "store/listing_text.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void RegisterIcons() { Q_INIT_RESOURCE(brimsel_icons); }
@@ -46,6 +53,22 @@ constexpr int kCounterLeft = 704;
 
 QString FromUtf8(const char* text) { return QString::fromUtf8(text); }
 
+// A toolbar button reached with Tab is pressed by Enter as well as by Space.
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (button == nullptr || (key != Qt::Key_Return && key != Qt::Key_Enter)) return false;
+        button->click();
+        return true;
+    }
+};
+
 // The device buttons are pressed only by ChooseDevice; a click must not check one first,
 // or the handler would find the device already chosen. Releasing stays: it is how the
 // exclusive group lets go of the button pressed before.
@@ -71,6 +94,16 @@ std::string CloseQuestion(const RunningWrite& write) {
 
 std::string SettingsQuestion(const RunningWrite& write) {
     return RunningWriteText(write) + "\n\r" + main_window_text::kSettingsQuestion;
+}
+
+std::string StopQuestion(const RunningWrite& write) {
+    if (!write.UnderWay()) return main_window_text::kStopQuestion;
+    return RunningWriteText(write) + "\n\r" + main_window_text::kStopQuestion;
+}
+
+std::string DeleteQuestion(const std::string& number, const std::string& name) {
+    using namespace main_window_text;
+    return kDeleteQuestion + number + kDeleteQuestionName + name + kDeleteQuestionEnd;
 }
 
 MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
@@ -184,11 +217,12 @@ void MainWindow::BuildBottomRow() {
     queueCaption_->move(bottom_row::kCaptionLeft, bottom_row::kTop);
     queueCaption_->adjustSize();
 
-    progressBar_ = new QProgressBar(this);
+    progressBar_ = new TransferBar(this);
     progressBar_->setObjectName(QStringLiteral("progressBar"));
     progressBar_->setGeometry(bottom_row::kProgressLeft, bottom_row::kTop, bottom_row::kProgressWidth,
                              bottom_row::kProgressHeight);
     progressBar_->setTextVisible(false);
+    progressBar_->setAlignment(Qt::AlignCenter);
     // One smooth bar on every style, never a row of blocks.
     progressBar_->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #808080; background: white; }"
                                                " QProgressBar::chunk { background-color: palette(highlight); }"));
@@ -229,6 +263,44 @@ void MainWindow::WireSignals() {
     // handler lets through to the error box; a due painting waits for a command gone out.
     wiring_.afterEvent = [this](bool commandSent) { presenter_.AfterLineTurn(commandSent); };
     presenter_.onWarnings = [this] { ShowWarnings(); };
+    presenter_.progressSource = [this] { return session_.TransferProgress(); };
+    WireKeys();
+}
+
+void MainWindow::WireKeys() {
+    // The window's own shortcuts; none acts while a modal dialog is up, whatever window
+    // the system counts as active.
+    const auto key = [this](const QKeySequence& sequence, void (MainWindow::*handler)()) {
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this, [this, handler] {
+            if (QApplication::activeModalWidget() == nullptr) (this->*handler)();
+        });
+    };
+    key(QKeySequence(Qt::Key_F5), &MainWindow::Refresh);
+    key(QKeySequence(Qt::Key_Delete), &MainWindow::DeleteCurrentFile);
+    key(QKeySequence(Qt::Key_Insert), &MainWindow::AddFile);
+    key(QKeySequence(Qt::CTRL | Qt::Key_O), &MainWindow::AddFile);
+    key(QKeySequence(Qt::Key_Escape), &MainWindow::StopOperation);
+
+    // Tab reaches the toolbar's buttons; a click leaves the focus where it was, so a mouse
+    // user sees no focus frame on a button.
+    auto* enter = new EnterPresses(this);
+    for (QToolButton* button : toolBar_->findChildren<QToolButton*>()) {
+        button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(enter);
+    }
+    // Tab goes along the toolbar as it reads, then to the table, and out of it again: the
+    // arrows move within the grid.
+    fileTable_->setTabKeyNavigation(false);
+    QWidget* previous = nullptr;
+    for (QAbstractButton* device : deviceGroup_->buttons()) {
+        if (previous != nullptr) setTabOrder(previous, device);
+        previous = device;
+    }
+    for (QWidget* next : std::initializer_list<QWidget*>{settingsButton_, refreshButton_, writeImageButton_,
+                                                         eraseAllButton_, addFileButton_, fileTable_}) {
+        if (previous != nullptr) setTabOrder(previous, next);
+        previous = next;
+    }
 }
 
 template <class Handler>
@@ -307,7 +379,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     closing_ = true;
     if (!lineClosed_) {
-        wiring_.Close([this] {
+        StopLine([this] {
             lineClosed_ = true;
             // The wiring waited for the command on the line: the window closes from the
             // event loop, not from inside the handler that heard the answer.
@@ -405,6 +477,9 @@ void MainWindow::ChooseDevice(DeviceProfile profile) {
         // The group releases the button pressed before.
         button->setChecked(true);
         for (QAbstractButton* other : deviceGroup_->buttons()) other->setEnabled(other != button);
+        // Each device button keeps a stop of its own in Tab's way: Qt leaves an exclusive
+        // group one stop, its pressed button, which is the disabled one here.
+        for (QAbstractButton* other : deviceGroup_->buttons()) other->setFocusPolicy(Qt::TabFocus);
     }
     setWindowTitle(FromUtf8(DeviceOf(profile).windowName) + FromUtf8(main_window_text::kTitleAfterDevice));
     wiring_.SetDevice(profile);
@@ -430,6 +505,37 @@ void MainWindow::WriteImage() {
 
 void MainWindow::DeleteFile(int row) {
     UserAction([this, row] { session_.store.DeleteListed(row); });
+}
+
+void MainWindow::DeleteCurrentFile() {
+    const int row = fileTable_->currentIndex().row();
+    if (row < 0) return;
+    // The table shows what the store lists once the presenter has applied it.
+    presenter_.Flush();
+    const DirectoryEntry* file = ListedFile(session_.store.Listing(), std::size_t(row));
+    if (file == nullptr) return;
+    const std::string name = file->name;
+    const QAbstractItemModel& shown = *fileTable_->model();
+    const std::string question = DeleteQuestion(shown.index(row, kNumberColumn).data().toString().toStdString(),
+                                                shown.index(row, kNameColumn).data().toString().toStdString());
+    if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, question)) return;
+    // A listing that came in while the question was open may have put another file there.
+    const DirectoryEntry* still = ListedFile(session_.store.Listing(), std::size_t(row));
+    if (still == nullptr || still->name != name) return;
+    DeleteFile(row);
+}
+
+void MainWindow::StopLine(std::function<void()> done) { wiring_.Close(std::move(done)); }
+
+void MainWindow::StopOperation() {
+    // A stop already under way (its answer awaited) has had its question.
+    if (session_.link.Queue().empty() || wiring_.Stopping()) return;
+    if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, StopQuestion(wiring_.WriteUnderWay()))) return;
+    // The operation may have ended on its own while the question was open.
+    if (session_.link.Queue().empty() || wiring_.Stopping()) return;
+    // The outcome names what was cut; its box comes from the presenter, as any ending's.
+    StopLine([this] { presenter_.Flush(); });
+    presenter_.Flush();
 }
 
 }  // namespace brimsel

@@ -89,6 +89,9 @@ void SessionWiring::FinishClose() {
     closeWait_.SetEnabled(false);
     // Nothing is left to answer: the port goes with the program.
     if (line_.IsOpen()) session_.link.CloseLink();
+    // The line is done with: a program that goes on (the window's stop key) opens it
+    // afresh for its next operation, whose commands go out.
+    line_.stopping = false;
     if (const auto done = std::exchange(closed_, nullptr)) done();
 }
 

@@ -268,6 +268,30 @@ TEST_F(SessionWiringTest, ClosingEndsWhenTheCloseWaitRunsOut) {
     EXPECT_EQ(closed.size(), 1u) << "an expiry after the close does nothing";
 }
 
+// The window's stop key ends an operation as a close does, but the window goes on: the
+// next operation's commands go out, whether the stop waited for an answer or not.
+TEST(SessionWiringClose, TheLineTakesTheNextOperationAfterwards) {
+    for (const bool waited : {false, true}) {
+        SCOPED_TRACE(waited ? "a write whose chunk was on the line" : "a listing dropped at once");
+        WiredLine t;
+        if (waited) ASSERT_TRUE(t.Session().firmware.QueueImage(Frame(100, 0x5A)).Queued());
+        else t.StartListing();
+        t.Feed(ReadyFrame());
+        int closed = 0;
+        t.wiring.Close([&] { ++closed; });
+        if (waited) t.Feed(MakeFrame(CommandCode::Program, {0, 0, 0}));
+        ASSERT_EQ(closed, 1);
+        EXPECT_FALSE(t.wiring.Stopping());
+        EXPECT_FALSE(t.port.open);
+
+        const std::size_t sent = t.port.sent.size();
+        t.StartListing();
+        t.Feed(ReadyFrame());
+        ASSERT_EQ(t.port.sent.size(), sent + 1);
+        EXPECT_EQ(t.port.sent.back(), MakeFrame(CommandCode::Directory));
+    }
+}
+
 // Choosing the device: a closed port only takes the rate; an open one is reopened at it,
 // the operation on it going on; a failed reopening goes to the error report alone.
 TEST_F(SessionWiringTest, ChoosingTheDeviceReopensAnOpenPortAtItsRate) {

@@ -1,9 +1,11 @@
 // The real window against the simulated console on a pseudo-terminal, through the window's
 // own wiring: start-up lists the device's files, Cyrillic names included, and the refresh
 // button lists them again; a line that hangs up or falls silent ends the operation.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -27,6 +29,7 @@
 #include "link/frame_trace.h"
 #include "sim/pty_simulator.h"
 #include "file_table_grid.h"
+#include "shell/transfer_bar.h"
 
 namespace brimsel::testing {
 namespace {
@@ -548,6 +551,116 @@ std::vector<StruckCase> StruckCases() {
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowStruck, ::testing::ValuesIn(StruckCases()),
                          [](const ::testing::TestParamInfo<StruckCase>& info) { return StruckName(info.param); });
+
+// --- what a running write shows, and the stop key -------------------------------------------
+
+class WindowWriting : public WindowWithDevice {
+protected:
+    // The device paced as a real line is, so a write takes long enough to be watched.
+    void StartPaced() {
+        sim::SimOptions options = Options();
+        options.pace = true;
+        StartDevice(options);
+        Start();
+        window->show();
+        ASSERT_TRUE(Settled());
+        bar = Child<TransferBar>(*window, "progressBar");
+    }
+    std::string MakeFile(const QString& name, std::size_t bytes) {
+        const std::string path = folder.filePath(name).toStdString();
+        std::ofstream(path, std::ios::binary) << std::string(bytes, 'x');
+        return path;
+    }
+    // Waits until the bar's words match `pattern`, checking that every text it showed
+    // meanwhile fits the bar in the bar's font.
+    bool BarShows(const QRegularExpression& pattern) {
+        return RunEventsUntil(
+            [&] {
+                const QString text = bar->text();
+                if (!text.isEmpty() && (shown.empty() || shown.back() != text)) {
+                    shown.push_back(text);
+                    EXPECT_TRUE(bar->isTextVisible());
+                    EXPECT_LE(QFontMetrics(bar->font()).horizontalAdvance(text), bar->width()) << text.toStdString();
+                }
+                return pattern.match(text).hasMatch();
+            },
+            kWindowWaitMs);
+    }
+    void ExpectNoWords() {
+        EXPECT_TRUE(bar->text().isEmpty()) << bar->text().toStdString();
+        EXPECT_FALSE(bar->isTextVisible());
+    }
+
+    QTemporaryDir folder;
+    TransferBar* bar = nullptr;
+    std::vector<QString> shown;
+};
+
+// An image write: each pass named, its share of both, the rate and the time left while it
+// runs; nothing before it or once it has ended.
+TEST_F(WindowWriting, TheBarNamesAnImageWriteWithItsRateWhileItRuns) {
+    StartPaced();
+    ExpectNoWords();
+    WriteImageFile(window->Dialogs(), window->Session().firmware, MakeFile(QStringLiteral("main.fwb"), 16384));
+    const QString figures = Text("  ·  \\d+ %  ·  \\d+(,\\d)? К?Б/с  ·  осталось \\d+:\\d\\d$");
+    ASSERT_TRUE(BarShows(QRegularExpression(Text("^программирование") + figures)));
+    ASSERT_TRUE(BarShows(QRegularExpression(Text("^верификация") + figures)));
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
+    ExpectNoWords();
+}
+
+// A long name gives way in its middle so the figures still show; Qt's placeholders in it
+// are shown as they are.
+TEST_F(WindowWriting, AnUploadsLongNameGivesWayToTheFigures) {
+    StartPaced();
+    const QString name = Text("100%value %p ") + QString(150, QLatin1Char('n')) + Text(" конец.ypl");
+    const std::string path = MakeFile(name, 8000);
+    UploadFile(window->Dialogs(), window->Session().store, path);
+    ASSERT_TRUE(BarShows(QRegularExpression(Text("  ·  \\d+ %  ·  \\d+(,\\d)? К?Б/с  ·  осталось \\d+:\\d\\d$"))));
+    const QString text = shown.back();
+    EXPECT_TRUE(text.startsWith(QString::fromStdString(path).left(8))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+    EXPECT_TRUE(text.contains(Text(" конец.ypl  ·  "))) << text.toStdString();
+    ASSERT_TRUE(Settled());
+    ExpectNoWords();
+}
+
+// Escape and Yes stop an image write part-way: the command on the line is answered and
+// no other goes out, the port is closed (the device's ready frames go unread), and the
+// status line names what the console holds.
+TEST_F(WindowWriting, EscapeStopsAnImageWritePartWay) {
+    StartPaced();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const std::vector<std::uint8_t> before = device->Image();
+    const std::uint64_t listing = device->CommandsReceived();
+    WriteImageFile(window->Dialogs(), window->Session().firmware, MakeFile(QStringLiteral("main.fwb"), 16384));
+    ASSERT_TRUE(RunEventsUntil([&] { return device->CommandsReceived() >= listing + 40; }, kWindowWaitMs));
+
+    modal.messageAnswer = QMessageBox::Yes;
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    const std::uint64_t atAnswer = device->CommandsReceived();
+    ASSERT_TRUE(Settled());
+    ASSERT_FALSE(modal.messages.empty());
+    EXPECT_EQ(modal.messages[0],
+              Text("Идет запись основной программы: в пульте останется неполная программа!\n\rПрервать операцию?"));
+    EXPECT_TRUE(window->StatusText().startsWith(Text("Операция прервана! В пульте неполная программа (программирование, адрес ")))
+        << window->StatusText().toStdString();
+    EXPECT_FALSE(window->SerialPort().IsOpen());
+    ExpectNoWords();
+
+    // The device's side: its ready frames now go unread, and no command comes after the
+    // one that was on the line.
+    const std::uint64_t dropped = device->Stats().staleBytesDropped;
+    ASSERT_TRUE(device->WaitFor([&](const sim::SimDevice&, const sim::SimStats& stats) { return stats.staleBytesDropped > dropped; },
+                                std::chrono::milliseconds(kWindowWaitMs)));
+    EXPECT_LE(device->CommandsReceived(), atAnswer + 1);
+    const std::vector<std::uint8_t> image = device->Image();
+    EXPECT_NE(image, before);
+    EXPECT_NE(std::vector<std::uint8_t>(image.begin(), image.begin() + 16384), std::vector<std::uint8_t>(16384, 'x'))
+        << "the whole image went";
+}
 
 }  // namespace
 }  // namespace brimsel::testing

@@ -26,14 +26,15 @@
 #include <vector>
 
 #include "link/link_display.h"
+#include "session/device_session.h"
 #include "store/directory_listing.h"
 
 class QLabel;
-class QProgressBar;
 
 namespace brimsel {
 
 class FileTable;
+class TransferBar;
 
 class DisplayPresenter : public QObject, public ILinkDisplay, public IListingView {
 public:
@@ -42,7 +43,7 @@ public:
     struct Widgets {
         QLabel* status = nullptr;
         QLabel* queueCounter = nullptr;
-        QProgressBar* progress = nullptr;
+        TransferBar* progress = nullptr;
         FileTable* files = nullptr;
     };
 
@@ -76,11 +77,16 @@ public:
     std::vector<std::string> TakeWarnings() { return std::exchange(warnings_, {}); }
     // Called on the event loop's turn after such an ending was applied. Set it once.
     std::function<void()> onWarnings;
+    // What the write under way has done, asked on every frame (never on the receive path)
+    // for the words over the progress bar. Set it once; without it the bar has none.
+    std::function<DeviceSession::Progress()> progressSource;
 
 private:
     void Changed();
     void FrameDue();
     void ApplyProgress();
+    // The bar's words for the write under way, fitted to its width; none outside a write.
+    void ApplyProgressWords();
 
     Widgets widgets_;
     QTimer timer_;

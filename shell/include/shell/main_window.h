@@ -31,11 +31,12 @@
 
 class QButtonGroup;
 class QLabel;
-class QProgressBar;
 class QStatusBar;
 class QToolButton;
 
 namespace brimsel {
+
+class TransferBar;
 
 namespace main_window_text {
 inline constexpr const char* kTitle = "ЛУМ-9. Менеджер файлов";
@@ -54,6 +55,12 @@ inline constexpr const char* kNoRights = "у пользователя нет п�
 // incomplete, then the question.
 inline constexpr const char* kCloseQuestion = "Закрыть программу?";
 inline constexpr const char* kSettingsQuestion = "Прервать операцию и открыть настройки?";
+// Escape while an operation runs; after what stopping would leave incomplete, if anything.
+inline constexpr const char* kStopQuestion = "Прервать операцию?";
+// Delete on a file's row: "Удалить файл № <number> "<name>"?", as the table shows them.
+inline constexpr const char* kDeleteQuestion = "Удалить файл № ";
+inline constexpr const char* kDeleteQuestionName = " \"";
+inline constexpr const char* kDeleteQuestionEnd = "\"?";
 // Caption of the box that shows an ending in full.
 inline constexpr const char* kWarningCaption = "Warning";
 }  // namespace main_window_text
@@ -66,6 +73,11 @@ std::string PortAccessDeniedText(const std::string& port, const std::string& gro
 // the question (the lines joined by LF then CR).
 std::string CloseQuestion(const RunningWrite& write);
 std::string SettingsQuestion(const RunningWrite& write);
+// Escape's question: the same description first while a write is under way, else the bare
+// question (a listing or a delete cut short leaves the device whole).
+std::string StopQuestion(const RunningWrite& write);
+// Delete's question for the file shown as `number` and `name` (UTF-8).
+std::string DeleteQuestion(const std::string& number, const std::string& name);
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -117,6 +129,12 @@ public slots:
     void WriteImage();
     // The file in the listing row under the pointer (0: the first file; -1: none).
     void DeleteFile(int row);
+    // Delete: the file in the table's current row, once the technician agrees; a row
+    // whose entry has not come asks nothing and deletes nothing, as a double click does.
+    void DeleteCurrentFile();
+    // Escape: while an operation runs, asks (default No), then stops it as a confirmed
+    // close does, leaving the window as it was (StopLine).
+    void StopOperation();
     // Ends the run as a confirmed close does, without asking: the command on the line is
     // answered, the port closed (DeviceWiring::Close), the settings saved. For SIGTERM,
     // SIGINT and SIGHUP.
@@ -138,6 +156,11 @@ private:
     // Toolbar and status bar keep to their edges, as docked controls do.
     void PlaceDockedControls();
     void WireSignals();
+    // The keys that do what the buttons do, and Tab's way through the controls.
+    void WireKeys();
+    // Ends the operation on the line (DeviceWiring::Close): a write lets the command on
+    // the line be answered, the rest is dropped, the port closed; then `done` runs.
+    void StopLine(std::function<void()> done);
     // Hands `settings` to the save function; false, after the error box, when that failed.
     bool SaveSettings(const Settings& settings);
     // Runs a handler; a failure it lets through reaches the operator in the error box,
@@ -163,7 +186,7 @@ private:
     QToolButton* addFileButton_ = nullptr;
     FileTable* fileTable_;
     QLabel* queueCaption_ = nullptr;
-    QProgressBar* progressBar_ = nullptr;
+    TransferBar* progressBar_ = nullptr;
     QLabel* queueCounter_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusLine_ = nullptr;  // the status bar's one panel

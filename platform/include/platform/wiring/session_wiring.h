@@ -98,11 +98,12 @@ public:
 
     // The write under way now, which stopping would leave incomplete.
     RunningWrite WriteUnderWay() const { return RunningWriteOf(session_.link); }
-    // Ends the work on the line as the program ends: an operation that cuts no write is
+    // Ends the work on the line as the program ends, or as the window's stop key ends an
+    // operation: an operation that cuts no write is
     // dropped at once; a write under way is stopped after the command on the line, whose
     // answer is waited for up to kCloseWaitMs. Then the port is closed and `done` runs, at
-    // once when nothing was waited for. Called again while waiting, it only takes the new
-    // `done` in place of the first.
+    // once when nothing was waited for; the next operation opens the line again. Called
+    // again while waiting, it only takes the new `done` in place of the first.
     void Close(std::function<void()> done);
     // The device last set, none before the first.
     std::optional<DeviceProfile> Device() const noexcept { return device_; }

@@ -1,0 +1,59 @@
+#include "shell/progress_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace brimsel {
+namespace {
+
+std::string Printed(const char* format, long long a, long long b = 0, long long c = 0) {
+    char text[48];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+}  // namespace
+
+std::string RateText(double bytesPerSecond) {
+    using namespace progress_text;
+    const double rate = std::max(bytesPerSecond, 0.0);
+    if (rate < 1000) return Printed("%lld", static_cast<long long>(rate)) + kBytesPerSecond;
+    if (rate < 10000) {
+        // Tenths of a kilobyte, cut as the whole kilobytes are.
+        const long long tenths = static_cast<long long>(rate / 100);
+        return Printed("%lld,%lld", tenths / 10, tenths % 10) + kKilobytesPerSecond;
+    }
+    return Printed("%lld", static_cast<long long>(rate / 1000)) + kKilobytesPerSecond;
+}
+
+std::string TimeLeftText(double seconds) {
+    const long long whole = static_cast<long long>(std::ceil(std::max(seconds, 0.0)));
+    if (whole < 3600) return Printed("%lld:%02lld", whole / 60, whole % 60);
+    return Printed("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
+}
+
+ProgressWords ProgressTextOf(const DeviceSession::Progress& progress) {
+    using namespace progress_text;
+    const Transfer& transfer = progress.transfer;
+    if (!transfer.Writing()) return {};
+    ProgressWords words;
+    switch (transfer.stage) {
+        case Transfer::Stage::Programming: words.subject = kProgramming; break;
+        case Transfer::Stage::Verifying: words.subject = kVerifying; break;
+        default: words.subject.assign(transfer.name); break;
+    }
+    // An image's share runs over both passes, as the bar that counts them does.
+    const std::uint64_t done = transfer.Image() ? transfer.WriteDone() : transfer.done;
+    const std::uint64_t total = transfer.Image() ? transfer.WriteTotal() : transfer.total;
+    const std::uint64_t percent = total == 0 ? 0 : std::min<std::uint64_t>(done, total) * 100 / total;
+    words.figures = kSeparator + Printed("%lld", static_cast<long long>(percent)) + kPercent;
+    if (progress.bytesPerSecond && progress.secondsLeft) {
+        words.figures += kSeparator + RateText(*progress.bytesPerSecond);
+        words.figures += kSeparator + std::string(kTimeLeft) + TimeLeftText(*progress.secondsLeft);
+    }
+    return words;
+}
+
+}  // namespace brimsel
