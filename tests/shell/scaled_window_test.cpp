@@ -126,7 +126,9 @@ TEST_F(ScaledWindowTest, ToolbarIconsAreDrawnForTheScreensPixels) {
         const QImage picture(QStringLiteral(":/icons/%1-%2.png").arg(b.picture).arg(drawnSize));
         ASSERT_EQ(picture.size(), QSize(drawnSize, drawnSize));
         // Where the picture fits the pixels exactly, it is the one shown, as it was drawn.
-        if (drawnSize == needed && mode == QIcon::Normal) EXPECT_EQ(Rgba(shown.toImage()), Rgba(picture));
+        if (drawnSize == needed && mode == QIcon::Normal) {
+            EXPECT_EQ(Rgba(shown.toImage()), Rgba(picture));
+        }
         // What the screen shows of the button holds the icon's opaque pixels one to one.
         EXPECT_TRUE(HoldsPicture(button.grab().toImage(), shown.toImage()));
     }
