@@ -45,4 +45,11 @@ QIcon ProgramIcon() {
     return icon;
 }
 
+QIcon ToolBarIcon(const char* name) {
+    QIcon icon;
+    for (const int size : kToolBarPictureSizes)
+        icon.addFile(QStringLiteral(":/icons/%1-%2.png").arg(QLatin1String(name)).arg(size), QSize(size, size));
+    return icon;
+}
+
 }  // namespace brimsel::look

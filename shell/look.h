@@ -1,10 +1,12 @@
 #pragma once
 // What both windows share of their look. Sizes are pixels and stay pixels whatever the
 // screen's resolution: the layout was drawn for an 11-pixel "MS Sans Serif" and the
-// controls sit at fixed places.
+// controls sit at fixed places. On a scaled screen Qt enlarges the whole window by the
+// screen's factor, so these are the window's pixels, not the screen's.
 #include <QColor>
 #include <QFont>
 #include <QIcon>
+#include <QSize>
 
 class QWidget;
 
@@ -32,5 +34,15 @@ Qt::WindowFlags FixedWindowFlags(Qt::WindowType kind);
 // so no size is scaled from another. Its resources must be registered (the main window
 // does that).
 QIcon ProgramIcon();
+
+// A toolbar button's icon area, in the window's pixels.
+inline constexpr QSize kToolBarIconSize{16, 16};
+// The sizes each toolbar picture is drawn in (shell/resources/draw_icons.py): the icon area
+// at 100 %, 150 %, 200 % and 300 % scaling.
+inline constexpr int kToolBarPictureSizes[] = {16, 24, 32, 48};
+
+// The toolbar picture `name` at every size it is drawn in, so a scaled screen gets the
+// picture drawn for its pixels rather than the 16-pixel one enlarged.
+QIcon ToolBarIcon(const char* name);
 
 }  // namespace brimsel::look

@@ -13,13 +13,30 @@
 #include <QCommandLineParser>
 
 #include <cstdio>
+#include <exception>
 
 #include "brimsel/version.h"
 
+#include "actions/technician_actions.h"
+
 #include "platform/settings/per_user_store.h"
 #include "platform/settings/load_save.h"
+#include "shell/main_window.h"
 #include "shell/quit_signals.h"
 #include "shell/start_up.h"
+
+// scripts/screenshots.sh shows the window part-way through an image write: given a file in
+// BRIMSEL_SCREENSHOT_IMAGE, the window queues its write behind the first listing with no
+// dialog and no question. Deliberately no switch: a technician never meets it.
+static void ShowAWriteForScreenshots(brimsel::MainWindow& window) {
+    const QString image = qEnvironmentVariable("BRIMSEL_SCREENSHOT_IMAGE");
+    if (image.isEmpty()) return;
+    try {
+        brimsel::WriteImageFile(window.Dialogs(), window.Session().firmware, image.toStdString());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "brimsel: %s\n", error.what());
+    }
+}
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -53,6 +70,7 @@ int main(int argc, char* argv[]) {
     // A stop asked of the program by a signal ends it as a confirmed close.
     brimsel::EndOnQuitSignals([&mainWindow] { mainWindow->CloseWithoutAsking(); });
     mainWindow->show();
+    ShowAWriteForScreenshots(*mainWindow);
     const int result = application.exec();
 
     // The window has closed: any operation was ended, the port closed.

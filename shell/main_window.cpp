@@ -149,7 +149,7 @@ void MainWindow::BuildToolBar() {
     struct Slot {
         QString name;
         int width;                     // separators only; buttons are kButtonWidth
-        const char* icon;              // null for a separator
+        const char* icon;              // the picture's name; null for a separator
         const char* hint;              // null: the window's hint
         bool device;
     };
@@ -160,15 +160,15 @@ void MainWindow::BuildToolBar() {
     }
     toolbar.insert(toolbar.end(), {
         {"gapAfterDevices", 51, nullptr, nullptr, false},
-        {"settingsButton", 0, ":/icons/settings.png", "Настройки", false},
+        {"settingsButton", 0, "settings", "Настройки", false},
         {"gapAfterSettings", 50, nullptr, nullptr, false},
-        {"refreshButton", 0, ":/icons/refresh.png", "Обновить информацию", false},
+        {"refreshButton", 0, "refresh", "Обновить информацию", false},
         {"gapAfterRefresh", 57, nullptr, nullptr, false},
-        {"writeImageButton", 0, ":/icons/write_program.png", nullptr, false},
+        {"writeImageButton", 0, "write_program", nullptr, false},
         {"gapAfterWriteImage", 8, nullptr, nullptr, false},
-        {"eraseAllButton", 0, ":/icons/clear.png", "Очистить пульт", false},
+        {"eraseAllButton", 0, "clear", "Очистить пульт", false},
         {"gapAfterEraseAll", 9, nullptr, nullptr, false},
-        {"addFileButton", 0, ":/icons/add_file.png", "Добавить файл", false},
+        {"addFileButton", 0, "add_file", "Добавить файл", false},
     });
 
     // The device buttons join the group in the rows' order, so a button's id is its row.
@@ -185,8 +185,8 @@ void MainWindow::BuildToolBar() {
             control = separator;
         } else {
             QToolButton* button = slot.device ? new DeviceButton(bar) : new QToolButton(bar);
-            button->setIcon(QIcon(QString::fromLatin1(slot.icon)));
-            button->setIconSize(QSize(16, 16));
+            button->setIcon(look::ToolBarIcon(slot.icon));
+            button->setIconSize(look::kToolBarIconSize);
             button->setAutoRaise(true);
             button->setFocusPolicy(Qt::NoFocus);
             button->setCheckable(slot.device);

@@ -1,59 +1,100 @@
 #!/usr/bin/env python3
-"""Draws the toolbar icons (16 x 16, RGBA PNG) into this folder.
+"""Draws the toolbar icons (RGBA PNG, <name>-<size>.png) into this folder.
 
-The pictures are plain pixel art made here; run the script again after changing one.
-Only the standard library is used, so it runs wherever Python 3 does.
+The pictures are plain pixel art made here, each one list of shapes on a 16-unit grid and
+drawn anew at every size the window may need: 16 pixels at normal scaling, 24, 32 and 48
+for 150 %, 200 % and 300 %. Shapes are set by the pixel's centre, never smoothed, so every
+size keeps the hard pixel look and the 16 is the grid itself. Lines and frames get a pen
+of the unit's width at that size; a single unit is a block.
+
+Only the standard library is used, so it runs wherever Python 3 does; the drawn files are
+kept in the tree. Run it again after changing a picture; `--check` only compares the
+pictures it would draw with the files there and fails on any difference.
 """
 import math
 import os
 import struct
+import sys
 import zlib
 
-SIZE = 16
+GRID = 16
+SIZES = (16, 24, 32, 48)
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-class Canvas:
-    def __init__(self):
-        self.px = [[(0, 0, 0, 0)] * SIZE for _ in range(SIZE)]
+def half_up(v):
+    return math.floor(v + 0.5)
 
-    def put(self, x, y, c):
-        if 0 <= x < SIZE and 0 <= y < SIZE:
+
+class Canvas:
+    def __init__(self, size):
+        self.size = size
+        self.scale = size / GRID
+        self.pen = max(1, half_up(self.scale))  # the width of one unit's line
+        self.px = [[(0, 0, 0, 0)] * size for _ in range(size)]
+
+    def _set(self, x, y, c):
+        if 0 <= x < self.size and 0 <= y < self.size:
             self.px[y][x] = c
 
+    def _edge(self, v):
+        # A grid line, in pixels.
+        return half_up(v * self.scale)
+
+    def _centres(self):
+        # Every pixel with its centre on the grid.
+        for y in range(self.size):
+            for x in range(self.size):
+                yield x, y, (x + 0.5) / self.scale, (y + 0.5) / self.scale
+
+    def put(self, x, y, c):
+        self.rect(x, y, x, y, c)
+
     def rect(self, x0, y0, x1, y1, c):
-        for y in range(y0, y1 + 1):
-            for x in range(x0, x1 + 1):
-                self.put(x, y, c)
+        # The grid cells x0..x1, y0..y1, both ends included.
+        for y in range(self._edge(y0), self._edge(y1 + 1)):
+            for x in range(self._edge(x0), self._edge(x1 + 1)):
+                self._set(x, y, c)
 
     def frame(self, x0, y0, x1, y1, c):
-        for x in range(x0, x1 + 1):
-            self.put(x, y0, c)
-            self.put(x, y1, c)
-        for y in range(y0, y1 + 1):
-            self.put(x0, y, c)
-            self.put(x1, y, c)
+        left, top = self._edge(x0), self._edge(y0)
+        right, bottom = self._edge(x1 + 1) - 1, self._edge(y1 + 1) - 1
+        for k in range(self.pen):
+            for x in range(left, right + 1):
+                self._set(x, top + k, c)
+                self._set(x, bottom - k, c)
+            for y in range(top, bottom + 1):
+                self._set(left + k, y, c)
+                self._set(right - k, y, c)
 
     def disc(self, cx, cy, r, c):
-        for y in range(SIZE):
-            for x in range(SIZE):
-                if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
-                    self.put(x, y, c)
+        for x, y, gx, gy in self._centres():
+            if (gx - cx) ** 2 + (gy - cy) ** 2 <= r * r:
+                self._set(x, y, c)
 
     def ring(self, cx, cy, r0, r1, c, start=0.0, end=360.0):
-        for y in range(SIZE):
-            for x in range(SIZE):
-                dx, dy = x + 0.5 - cx, y + 0.5 - cy
-                d = math.hypot(dx, dy)
-                a = math.degrees(math.atan2(-dy, dx)) % 360
-                inside = start <= a <= end if start <= end else (a >= start or a <= end)
-                if r0 <= d <= r1 and inside:
-                    self.put(x, y, c)
+        for x, y, gx, gy in self._centres():
+            dx, dy = gx - cx, gy - cy
+            d = math.hypot(dx, dy)
+            a = math.degrees(math.atan2(-dy, dx)) % 360
+            inside = start <= a <= end if start <= end else (a >= start or a <= end)
+            if r0 <= d <= r1 and inside:
+                self._set(x, y, c)
 
     def line(self, x0, y0, x1, y1, c):
-        steps = max(abs(x1 - x0), abs(y1 - y0)) or 1
+        # From the centre of cell (x0, y0) to that of (x1, y1), one pixel step at a time,
+        # with a square pen.
+        s = self.scale
+        ax, ay = (x0 + 0.5) * s - 0.5, (y0 + 0.5) * s - 0.5
+        bx, by = (x1 + 0.5) * s - 0.5, (y1 + 0.5) * s - 0.5
+        steps = math.ceil(max(abs(bx - ax), abs(by - ay))) or 1
+        back = (self.pen - 1) / 2
         for i in range(steps + 1):
-            self.put(round(x0 + (x1 - x0) * i / steps), round(y0 + (y1 - y0) * i / steps), c)
+            px = round(ax + (bx - ax) * i / steps - back)
+            py = round(ay + (by - ay) * i / steps - back)
+            for dy in range(self.pen):
+                for dx in range(self.pen):
+                    self._set(px + dx, py + dy, c)
 
     def tri(self, pts, c):
         (ax, ay), (bx, by), (cx, cy) = pts
@@ -61,28 +102,27 @@ class Canvas:
         def side(px, py, qx, qy, rx, ry):
             return (px - rx) * (qy - ry) - (qx - rx) * (py - ry)
 
-        for y in range(SIZE):
-            for x in range(SIZE):
-                px, py = x + 0.5, y + 0.5
-                d1 = side(px, py, ax, ay, bx, by)
-                d2 = side(px, py, bx, by, cx, cy)
-                d3 = side(px, py, cx, cy, ax, ay)
-                if not ((d1 < 0 or d2 < 0 or d3 < 0) and (d1 > 0 or d2 > 0 or d3 > 0)):
-                    self.put(x, y, c)
+        for x, y, px, py in self._centres():
+            d1 = side(px, py, ax, ay, bx, by)
+            d2 = side(px, py, bx, by, cx, cy)
+            d3 = side(px, py, cx, cy, ax, ay)
+            if not ((d1 < 0 or d2 < 0 or d3 < 0) and (d1 > 0 or d2 > 0 or d3 > 0)):
+                self._set(x, y, c)
 
-    def save(self, name):
-        raw = b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in self.px)
+    def rows(self):
+        # The PNG's filtered scan lines: filter 0 ahead of each row.
+        return b"".join(b"\0" + b"".join(bytes(p) for p in row) for row in self.px)
 
+    def png(self):
         def chunk(kind, data):
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
 
         png = b"\x89PNG\r\n\x1a\n"
-        png += chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-        png += chunk(b"IDAT", zlib.compress(raw, 9))
+        png += chunk(b"IHDR", struct.pack(">IIBBBBB", self.size, self.size, 8, 6, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(self.rows(), 9))
         png += chunk(b"IEND", b"")
-        with open(os.path.join(HERE, name), "wb") as f:
-            f.write(png)
+        return png
 
 
 BLACK = (32, 32, 32, 255)
@@ -98,9 +138,8 @@ STEEL = (90, 110, 140, 255)
 PAPER = (250, 250, 240, 255)
 
 
-def console():
+def console(c):
     # The signal console: a desk with three signal lamps and a keypad strip.
-    c = Canvas()
     c.rect(1, 2, 14, 13, STEEL)
     c.frame(1, 2, 14, 13, BLACK)
     c.rect(3, 4, 12, 8, BLACK)
@@ -110,12 +149,10 @@ def console():
     for x in (3, 6, 9, 12):
         c.rect(x, 10, x + 1, 11, LIGHT)
     c.rect(4, 14, 11, 14, GREY)
-    c.save("console.png")
 
 
-def timer():
+def timer(c):
     # The annual-plan timer: a clock face.
-    c = Canvas()
     c.disc(8, 8, 7.5, BLACK)
     c.disc(8, 8, 6.3, PAPER)
     for x, y in ((7, 2), (8, 2), (13, 7), (13, 8), (7, 13), (8, 13), (2, 7), (2, 8)):
@@ -125,12 +162,10 @@ def timer():
     c.put(7, 7, RED)
     c.put(8, 7, RED)
     c.put(7, 8, RED)
-    c.save("timer.png")
 
 
-def settings():
+def settings(c):
     # A gear.
-    c = Canvas()
     for k in range(8):
         a = math.radians(k * 45)
         cx, cy = 8 + 5.6 * math.cos(a), 8 + 5.6 * math.sin(a)
@@ -139,22 +174,18 @@ def settings():
     c.ring(8, 8, 4.2, 5.2, BLACK)
     c.disc(8, 8, 2.0, (0, 0, 0, 0))
     c.ring(8, 8, 2.0, 2.8, BLACK)
-    c.save("settings.png")
 
 
-def refresh():
+def refresh(c):
     # Two arrows chasing each other round a circle.
-    c = Canvas()
     c.ring(8, 8, 4.3, 6.0, GREEN, 20, 160)
     c.ring(8, 8, 4.3, 6.0, GREEN, 200, 340)
     c.tri(((0.5, 8.5), (6.5, 8.5), (3.5, 12.5)), GREEN)
     c.tri(((9.5, 7.5), (15.5, 7.5), (12.5, 3.5)), GREEN)
-    c.save("refresh.png")
 
 
-def write_program():
+def write_program(c):
     # A chip with an arrow going into it.
-    c = Canvas()
     c.rect(3, 7, 12, 14, BLACK)
     c.rect(4, 8, 11, 13, (60, 60, 60, 255))
     for x in (4, 6, 8, 10):
@@ -163,12 +194,10 @@ def write_program():
     c.put(5, 9, LIGHT)
     c.rect(7, 0, 8, 4, BLUE)
     c.tri(((4.0, 4.0), (12.0, 4.0), (8.0, 8.0)), BLUE)
-    c.save("write_program.png")
 
 
-def clear():
+def clear(c):
     # A wastebasket: everything goes.
-    c = Canvas()
     c.rect(2, 2, 13, 3, GREY)
     c.rect(6, 1, 9, 1, GREY)
     c.tri(((3.0, 4.0), (13.0, 4.0), (11.5, 15.0)), LIGHT)
@@ -178,12 +207,10 @@ def clear():
     c.line(4, 4, 5, 14, BLACK)
     c.line(12, 4, 11, 14, BLACK)
     c.line(5, 14, 11, 14, BLACK)
-    c.save("clear.png")
 
 
-def add_file():
+def add_file(c):
     # A sheet of paper with a plus.
-    c = Canvas()
     c.rect(2, 1, 10, 14, PAPER)
     c.frame(2, 1, 10, 14, GREY)
     for y in (4, 6, 8):
@@ -192,9 +219,53 @@ def add_file():
     c.rect(10, 7, 13, 14, GREEN)
     c.rect(9, 10, 14, 11, WHITE)
     c.rect(11, 8, 12, 13, WHITE)
-    c.save("add_file.png")
+
+
+DRAWINGS = (console, timer, settings, refresh, write_program, clear, add_file)
+
+
+def stored_rows(path):
+    # The scan lines of a PNG this script wrote (one IDAT), or None when it is not one.
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    at, idat = 8, b""
+    while at + 8 <= len(data):
+        (length,) = struct.unpack(">I", data[at:at + 4])
+        kind = data[at + 4:at + 8]
+        if kind == b"IDAT":
+            idat += data[at + 8:at + 8 + length]
+        at += 12 + length
+    try:
+        return data[:8 + 25], zlib.decompress(idat)
+    except zlib.error:
+        return None
+
+
+def main(argv):
+    check = argv[1:] == ["--check"]
+    if argv[1:] and not check:
+        sys.exit("usage: draw_icons.py [--check]")
+    differ = []
+    for draw in DRAWINGS:
+        for size in SIZES:
+            c = Canvas(size)
+            draw(c)
+            name = "%s-%d.png" % (draw.__name__, size)
+            path = os.path.join(HERE, name)
+            png = c.png()
+            if not check:
+                with open(path, "wb") as f:
+                    f.write(png)
+            elif stored_rows(path) != (png[:8 + 25], c.rows()):
+                # The pixels and the header, not the compressed bytes: another zlib may
+                # pack the same picture differently.
+                differ.append(name)
+    if differ:
+        sys.exit("drawn differently from the file (run draw_icons.py): " + " ".join(differ))
 
 
 if __name__ == "__main__":
-    for draw in (console, timer, settings, refresh, write_program, clear, add_file):
-        draw()
+    main(sys.argv)

@@ -20,7 +20,8 @@ struct DeviceRow {
     const char* windowName;
     // The tip of the device's button.
     const char* hint;
-    // The button's icon, a resource of the window's.
+    // The button's icon: the name the window's toolbar pictures are drawn under, one
+    // picture a size ("<icon>-16.png" and larger among its resources).
     const char* icon;
     std::int32_t baudRate;
     // The number the settings keep for the device; none: choosing it stores nothing.
@@ -29,9 +30,9 @@ struct DeviceRow {
 
 // In the order of the buttons and of every list shown to the user.
 inline constexpr DeviceRow kDevices[] = {
-    {DeviceProfile::Console, "console", "Пульт ЛУМ-9", "Пульт ЛУМ-9", ":/icons/console.png", 1000000, 0},
-    {DeviceProfile::Timer19200, "timer19200", "Орбис-5 (19200)", "Орбис-5 (19200)", ":/icons/timer.png", 19200, 1},
-    {DeviceProfile::Timer9600, "timer9600", "Орбис-5 (9600)", "Орбис-5 (9600)", ":/icons/timer.png", 9600,
+    {DeviceProfile::Console, "console", "Пульт ЛУМ-9", "Пульт ЛУМ-9", "console", 1000000, 0},
+    {DeviceProfile::Timer19200, "timer19200", "Орбис-5 (19200)", "Орбис-5 (19200)", "timer", 19200, 1},
+    {DeviceProfile::Timer9600, "timer9600", "Орбис-5 (9600)", "Орбис-5 (9600)", "timer", 9600,
      std::nullopt},
 };
 
