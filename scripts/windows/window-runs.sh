@@ -2,9 +2,13 @@
 # brimsel.exe against the simulated console under Wine (started by the caller, see
 # wine.sh), on a virtual X server, driven as a technician drives it: the settings in Wine's
 # registry name COM5 and the console; the window shows the device's listing (screenshot
-# kept as OUTPUT/brimsel-window.png), then a refresh, an upload and an image write through
-# its buttons and file dialogs, and its settings dialog's port search (screenshot kept as
-# OUTPUT/brimsel-settings.png). What reached the device is read from the simulator's trace.
+# kept as OUTPUT/brimsel-window.png), then a refresh, an upload, a refresh by F5 and an
+# image write through its buttons, keys and file dialogs; a second, larger image write is
+# stopped part-way with Escape (screenshot of its progress text kept as
+# OUTPUT/brimsel-progress.png) and F5 reads the listing again on the line it closed; then
+# its settings dialog's port search (screenshot kept as OUTPUT/brimsel-settings.png). The
+# simulator paces its bytes at the console's rate. What reached the device is read from
+# the simulator's trace.
 #   window-runs.sh BRIMSEL_EXE OUTPUT_FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -33,8 +37,10 @@ at_least() { (($(count "$1") >= $2)); }
 
 head -c 300 /dev/urandom >window-data.bin
 head -c 8192 /dev/urandom >window-main.fwb
+# The largest image there is: long enough to be stopped part-way.
+head -c 65535 /dev/urandom >window-stopped.fwb
 
-"$sim" --device console --samples --link window.line --trace 2>window.trace >/dev/null &
+"$sim" --device console --samples --pace --link window.line --trace 2>window.trace >/dev/null &
 sim_pid=$!
 window_pid=
 cleanup() {
@@ -68,6 +74,12 @@ type_path_and_enter() {  # PATH, into the file dialog that has the focus
   xdotool key Return
 }
 
+# Keys go to the window with the keyboard focus: a click on its status bar gives it that.
+key() {
+  xdotool mousemove --window "$window" 300 488 click 1
+  xdotool key "$1"
+}
+
 click "${refresh[@]}"
 wait_for 30 "a refresh to read the listing again" at_least "free memory request" 2
 
@@ -76,6 +88,9 @@ type_path_and_enter "$work/window-data.bin"
 wait_for 60 "the upload" at_least "create file" 1
 wait_for 60 "the listing after the upload" at_least "free memory request" 3
 
+key F5
+wait_for 30 "F5 to read the listing again" at_least "free memory request" 4
+
 click "${write_image[@]}"
 # The question before the image is chosen; its default is No, so Yes is chosen.
 sleep 1
@@ -83,7 +98,34 @@ xdotool key alt+y
 type_path_and_enter "$work/window-main.fwb"
 wait_for 300 "the image to be written and verified" at_least "verify chunk at 0x1FE0" 1
 # The write ends with the listing it brings; the settings dialog waits for that end.
-wait_for 60 "the listing after the image write" at_least "free memory request" 4
+wait_for 60 "the listing after the image write" at_least "free memory request" 5
+
+# A write stopped with Escape: its question (default No) answered Yes, the command on the
+# line is answered and the port closed; the simulator's ready frames then go unread.
+click "${write_image[@]}"
+sleep 1
+xdotool key alt+y
+type_path_and_enter "$work/window-stopped.fwb"
+# The first image had 256 chunks; this one has 2048 in each pass.
+wait_for 120 "the second image write to get under way" at_least "program chunk" 456
+screenshot "$out/brimsel-progress.png"
+unread_before=$(count "nobody read")
+key Escape
+sleep 1
+xdotool key alt+y
+wait_for 30 "the port to close after Escape" at_least "nobody read" $((unread_before + 1))
+stopped_at=$(count "program chunk")
+((stopped_at < 256 + 2048)) || fail "Escape did not stop the write part-way ($stopped_at program chunks)"
+[ "$(count "verify chunk")" -eq 256 ] || fail "the stopped write went on to verify"
+# The box that says what the stop left on the device, answered with its OK.
+wait_for_window "Warning" 30 || fail "no box said what the stop left"
+sleep 1
+xdotool key Return
+sleep 2
+[ "$(count "program chunk")" -eq "$stopped_at" ] || fail "chunks went out after the stop"
+
+key F5
+wait_for 30 "F5 to open the line again after the stop" at_least "free memory request" 6
 
 click "${settings[@]}"
 wait_for_window "Настройки" 30 || fail "the settings dialog did not show"
@@ -95,4 +137,4 @@ sleep 10  # the port search: COM1 to COM9, each within its time limit
 screenshot "$out/brimsel-settings.png"
 xdotool key Escape
 
-echo "brimsel.exe: listing shown, refresh, upload and image write through the window; screenshots in $out"
+echo "brimsel.exe: listing shown, refresh (button and F5), upload, image write, an image write stopped by Escape, through the window; screenshots in $out"
