@@ -38,7 +38,7 @@ Settings StoredSettings::Load(const Report& report) {
     const auto tell = [&report](const std::string& text) {
         if (report) report(text);
     };
-    Settings settings{kPlaceholderPort, std::nullopt};
+    Settings settings{kPlaceholderPort, std::nullopt, {}, {}};
     unloadedPort_ = settings.port;
 
     const SettingsStore store;

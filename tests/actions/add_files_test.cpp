@@ -1,8 +1,11 @@
 // Several files brought at once, chosen together in the add dialog or dropped from the file
 // manager: each goes through the checks one file does, in the order given, and what is
 // refused is named once the rest have gone.
+#include <functional>
+
 #include "actions/dropped_files.h"
 #include "actions_fixture.h"
+#include "link/cp1251.h"
 
 namespace brimsel::testing {
 namespace {

@@ -322,10 +322,11 @@ TEST_F(SettingsTest, ClosingTheDialogWaitsForNoHangingPort) {
 }
 
 TEST_F(SettingsTest, TheDialogGivesBackItsSettingsWithTheEditAndStoresNothing) {
+    // The folders pass through untouched: OK saves what the dialog gives back.
     const Settings cases[] = {
-        {"COM3", DeviceProfile::Console},
-        {"ComboBox1", std::nullopt},
-        {"/dev/ttyUSB0", DeviceProfile::Timer9600},
+        {"COM3", DeviceProfile::Console, "/home/техник/планы", "/home/техник/прошивки"},
+        {"ComboBox1", std::nullopt, {}, {}},
+        {"/dev/ttyUSB0", DeviceProfile::Timer9600, {}, "/media/usb"},
     };
     PortFinder probe;
     probe.SetCandidates([] { return QStringList(); });
@@ -336,7 +337,7 @@ TEST_F(SettingsTest, TheDialogGivesBackItsSettingsWithTheEditAndStoresNothing) {
             EXPECT_EQ(Child<QComboBox>(dialog, "portBox")->currentText(), QString::fromStdString(given.port));
             EXPECT_EQ(dialog.settings(), given);
             Child<QComboBox>(dialog, "portBox")->setEditText(QStringLiteral("COM12 "));
-            EXPECT_EQ(dialog.settings(), (Settings{"COM12 ", given.device}));
+            EXPECT_EQ(dialog.settings(), (Settings{"COM12 ", given.device, given.addFileFolder, given.imageFolder}));
             // Without anyone to save them, OK simply closes.
             dialog.show();
             Child<QPushButton>(dialog, "okButton")->click();
