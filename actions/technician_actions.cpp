@@ -1,5 +1,11 @@
 #include "actions/technician_actions.h"
 
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "filled_text.h"
 #include "platform/files/read_file.h"
 #include "platform/files/stored_name_place.h"
 #include "link/cp1251.h"
@@ -7,24 +13,46 @@
 namespace brimsel {
 namespace {
 
-// The text with %1, %2 and %3 replaced in one pass, so a path holding "%2" stays as it is.
-std::string Filled(const std::string& text, const std::string& one, const std::string& two = {},
-                   const std::string& three = {}) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '3') {
-            const char which = text[++i];
-            out += which == '1' ? one : which == '2' ? two : three;
-        } else {
-            out += text[i];
-        }
+// The folder a chosen file lies in, where its dialog opens next time.
+std::string FolderOf(const std::string& path) {
+    const std::u8string folder = std::filesystem::path(std::u8string(path.begin(), path.end())).parent_path().u8string();
+    return std::string(folder.begin(), folder.end());
+}
+
+// One file through every check: nothing when it stopped before the store (an error box
+// said why, or the technician declined the name it would get), else what the store made
+// of it.
+std::optional<QueueOutcome> Upload(IDialogs& dialogs, FileStore& store, const std::string& path) {
+    const StoredName stored = MakeStoredName(path);
+    const StoredNamePlace place = PlaceOfStoredName(path, stored);
+    if (!stored.outsideCp1251.empty()) {
+        const char* advice = !place.outsideInFolder ? action_text::kRenameFile
+                             : place.outsideInFile  ? action_text::kRenameFileAndFolder
+                                                    : action_text::kRenameFolder;
+        dialogs.ShowError(
+            Filled(action_text::kNameOutsideCp1251, path, NameCharacters(stored.outsideCp1251), advice));
+        return std::nullopt;
     }
-    return out;
+    std::string error;
+    auto content = ReadFilePrefix(path, kUploadReadLimit, error);
+    if (!content) {
+        dialogs.ShowError(error);
+        return std::nullopt;
+    }
+    if (content->bytes.empty()) {
+        dialogs.ShowError(Filled(action_text::kEmptyFile, path));
+        return std::nullopt;
+    }
+    if (stored.cut || place.lastPartOnly) {
+        const char* question = stored.cut ? action_text::kNameCutQuestion : action_text::kLastPartQuestion;
+        if (!dialogs.AskWarningYesNo(action_text::kWarningCaption, Filled(question, place.shown))) return std::nullopt;
+    }
+    return store.QueueUpload(path, std::move(content->bytes));
 }
 
 }  // namespace
 
-void AddFile(IDialogs& dialogs, FileStore& store) {
+void AddFile(IDialogs& dialogs, FileStore& store, std::string* folder) {
     OpenFileRequest request;
     request.dialogName = "addFileDialog";
     request.filters = {
@@ -36,38 +64,32 @@ void AddFile(IDialogs& dialogs, FileStore& store) {
         {"Все файлы", "*.*"},
     };
     request.initialFilter = 4;
-    const auto path = dialogs.OpenFile(request);
-    if (!path) return;
-    // The dialog lets a name be typed that no file has; reading it says so.
-    UploadFile(dialogs, store, *path);
+    if (folder) request.directory = *folder;
+    const std::vector<std::string> paths = dialogs.OpenFiles(request);
+    if (paths.empty()) return;
+    if (folder) *folder = FolderOf(paths.front());
+    // A file may have gone, or be no regular file, by the time it is read; reading says so.
+    UploadFiles(dialogs, store, paths);
 }
 
-void UploadFile(IDialogs& dialogs, FileStore& store, const std::string& path) {
-    const StoredName stored = MakeStoredName(path);
-    const StoredNamePlace place = PlaceOfStoredName(path, stored);
-    if (!stored.outsideCp1251.empty()) {
-        const char* advice = !place.outsideInFolder ? action_text::kRenameFile
-                             : place.outsideInFile  ? action_text::kRenameFileAndFolder
-                                                    : action_text::kRenameFolder;
-        dialogs.ShowError(
-            Filled(action_text::kNameOutsideCp1251, path, NameCharacters(stored.outsideCp1251), advice));
-        return;
+void UploadFile(IDialogs& dialogs, FileStore& store, const std::string& path) { Upload(dialogs, store, path); }
+
+void UploadFiles(IDialogs& dialogs, FileStore& store, const std::vector<std::string>& paths,
+                 const std::vector<std::string>& refusedBefore) {
+    std::vector<std::string> refused = refusedBefore;
+    for (const std::string& path : paths) {
+        const std::optional<QueueOutcome> outcome = Upload(dialogs, store, path);
+        if (!outcome || outcome->Queued()) continue;
+        // Nothing more can go; the status line says why the port did not open.
+        if (outcome->PortNotOpened()) break;
+        // The next file's outcome takes the status line: the refusal is kept for the box.
+        refused.push_back(Filled(action_text::kFileNotAdded, path, outcome->Text()));
     }
-    std::string error;
-    auto content = ReadFilePrefix(path, kUploadReadLimit, error);
-    if (!content) {
-        dialogs.ShowError(error);
-        return;
-    }
-    if (content->bytes.empty()) {
-        dialogs.ShowError(Filled(action_text::kEmptyFile, path));
-        return;
-    }
-    if (stored.cut || place.lastPartOnly) {
-        const char* question = stored.cut ? action_text::kNameCutQuestion : action_text::kLastPartQuestion;
-        if (!dialogs.AskWarningYesNo(action_text::kWarningCaption, Filled(question, place.shown))) return;
-    }
-    store.QueueUpload(path, std::move(content->bytes));
+    // One file alone keeps its refusal on the status line, as it always did.
+    if (refused.empty() || (paths.size() < 2 && refusedBefore.empty())) return;
+    std::string text;
+    for (const std::string& line : refused) text += (text.empty() ? "" : "\n") + line;
+    dialogs.ShowWarning(action_text::kWarningCaption, text);
 }
 
 void EraseAll(IDialogs& dialogs, FileStore& store) {
@@ -75,14 +97,16 @@ void EraseAll(IDialogs& dialogs, FileStore& store) {
     store.QueueEraseAll();
 }
 
-void WriteImage(IDialogs& dialogs, FirmwareWriter& firmware) {
+void WriteImage(IDialogs& dialogs, FirmwareWriter& firmware, std::string* folder) {
     if (!dialogs.AskWarningYesNo(action_text::kWarningCaption, action_text::kWriteImageQuestion)) return;
     OpenFileRequest request;
     request.dialogName = "imageDialog";
     request.filters = {{"Зашифрованные прошивки", "*.fwb"}};
     request.defaultExtension = "fwb";
+    if (folder) request.directory = *folder;
     const auto path = dialogs.OpenFile(request);
     if (!path) return;
+    if (folder) *folder = FolderOf(*path);
     WriteImageFile(dialogs, firmware, *path);
 }
 

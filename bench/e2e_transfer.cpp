@@ -121,7 +121,7 @@ const char* ResponderName(Responder responder) {
 // The real main window, built from settings that name the simulator's port and saving them
 // nowhere; the console is chosen by its button.
 struct WindowUnderTest {
-    explicit WindowUnderTest(const std::string& port) : window(Settings{port, std::nullopt}) {
+    explicit WindowUnderTest(const std::string& port) : window(Settings{port, std::nullopt, {}, {}}) {
         Child<QToolButton>(window, "consoleButton")->click();
         window.show();
         exposed = QTest::qWaitForWindowExposed(&window);

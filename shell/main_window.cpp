@@ -23,6 +23,7 @@
 #include "link/cut_write_text.h"
 #include "platform/dialogs/modal_seam.h"
 #include "look.h"
+#include "shell/file_drop.h"
 #include "shell/settings_dialog.h"
 #include "shell/transfer_bar.h"
 #include "actions/technician_actions.h"
@@ -133,6 +134,8 @@ MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
 
     // The loaded settings: the port every opening uses from now on, and the device.
     port_ = std::move(settings.port);
+    addFileFolder_ = std::move(settings.addFileFolder);
+    imageFolder_ = std::move(settings.imageFolder);
     saveSettings_ = std::move(save);
     if (settings.device) ChooseDevice(*settings.device);
 }
@@ -264,6 +267,7 @@ void MainWindow::WireSignals() {
     wiring_.afterEvent = [this](bool commandSent) { presenter_.AfterLineTurn(commandSent); };
     presenter_.onWarnings = [this] { ShowWarnings(); };
     presenter_.progressSource = [this] { return session_.TransferProgress(); };
+    new FileDrop(*this, [this](const std::vector<DroppedItem>& items) { AddDroppedFiles(items); });
     WireKeys();
 }
 
@@ -337,7 +341,7 @@ void MainWindow::ReportDeniedPort() {
     if (const auto denied = wiring_.TakeOpenDenied()) dialogs_.ShowError(PortAccessDeniedText(denied->port, denied->group));
 }
 
-Settings MainWindow::settings() const { return {port_, ChosenDevice()}; }
+Settings MainWindow::settings() const { return {port_, ChosenDevice(), addFileFolder_, imageFolder_}; }
 
 bool MainWindow::SaveSettings(const Settings& settings) {
     if (!saveSettings_) return true;
@@ -492,7 +496,7 @@ std::optional<DeviceProfile> MainWindow::ChosenDevice() const {
 }
 
 void MainWindow::AddFile() {
-    UserAction([this] { brimsel::AddFile(dialogs_, session_.store); });
+    UserAction([this] { brimsel::AddFile(dialogs_, session_.store, &addFileFolder_); });
 }
 
 void MainWindow::EraseAll() {
@@ -500,7 +504,11 @@ void MainWindow::EraseAll() {
 }
 
 void MainWindow::WriteImage() {
-    UserAction([this] { brimsel::WriteImage(dialogs_, session_.firmware); });
+    UserAction([this] { brimsel::WriteImage(dialogs_, session_.firmware, &imageFolder_); });
+}
+
+void MainWindow::AddDroppedFiles(const std::vector<DroppedItem>& items) {
+    UserAction([this, &items] { AddDropped(dialogs_, session_.store, session_.firmware, items); });
 }
 
 void MainWindow::DeleteFile(int row) {

@@ -37,11 +37,21 @@ QString QtDialogs::NameFilter(const FileFilter& filter) {
 }
 
 std::optional<std::string> QtDialogs::OpenFile(const OpenFileRequest& request) {
+    // The caller decides what to do with a name that does not exist.
+    const std::vector<std::string> chosen = Choose(request, QFileDialog::AnyFile);
+    if (chosen.empty()) return std::nullopt;
+    return chosen.front();
+}
+
+std::vector<std::string> QtDialogs::OpenFiles(const OpenFileRequest& request) {
+    return Choose(request, QFileDialog::ExistingFiles);
+}
+
+std::vector<std::string> QtDialogs::Choose(const OpenFileRequest& request, int mode) {
     QFileDialog dialog(parent_);
     dialog.setObjectName(FromUtf8(request.dialogName));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // The caller decides what to do with a name that does not exist.
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setFileMode(QFileDialog::FileMode(mode));
     dialog.setOption(QFileDialog::HideNameFilterDetails);
 
     QStringList filters;
@@ -49,25 +59,30 @@ std::optional<std::string> QtDialogs::OpenFile(const OpenFileRequest& request) {
     dialog.setNameFilters(filters);
     if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(FromUtf8(request.defaultExtension));
 
-    const auto known = remembered_.find(request.dialogName);
-    const int filter = known != remembered_.end() ? known->second.filter : request.initialFilter;
-    if (known != remembered_.end() && !known->second.directory.isEmpty()) dialog.setDirectory(known->second.directory);
+    // The folder is the caller's to keep (the settings keep it from run to run); one that
+    // has gone since opens as a fresh start would, in the home folder.
+    const QString folder = FromUtf8(request.directory);
+    dialog.setDirectory(!folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath());
+
+    const auto known = rememberedFilter_.find(request.dialogName);
+    const int filter = known != rememberedFilter_.end() ? known->second : request.initialFilter;
     if (filter >= 0 && filter < filters.size()) dialog.selectNameFilter(filters[filter]);
 
-    if (RunModal(dialog) != QDialog::Accepted) return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;
+    if (RunModal(dialog) != QDialog::Accepted) return {};
+    std::vector<std::string> paths;
+    for (const QString& path : dialog.selectedFiles())
+        // The device keeps the path as the file's name, written the way the system writes
+        // it (backslashes on Windows).
+        if (!path.isEmpty()) paths.push_back(QDir::toNativeSeparators(path).toStdString());
+    if (paths.empty()) return {};
 
     // With the patterns hidden the dialog names the chosen filter by its description.
     const QString shown = dialog.selectedNameFilter();
     const auto used = std::find_if(filters.cbegin(), filters.cend(), [&](const QString& candidate) {
         return candidate == shown || candidate.startsWith(shown + QStringLiteral(" ("));
     });
-    remembered_[request.dialogName] = {QFileInfo(chosen.front()).absolutePath(),
-                                       used != filters.cend() ? int(used - filters.cbegin()) : filter};
-    // The device keeps the path as the file's name, written the way the system writes it
-    // (backslashes on Windows).
-    return QDir::toNativeSeparators(chosen.front()).toStdString();
+    rememberedFilter_[request.dialogName] = used != filters.cend() ? int(used - filters.cbegin()) : filter;
+    return paths;
 }
 
 void QtDialogs::ShowError(const std::string& text) {

@@ -1,10 +1,12 @@
 #include "platform/settings/load_save.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QString>
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "platform/settings/per_user_store.h"
 
@@ -13,13 +15,30 @@ namespace {
 
 QString Name(const char* name) { return QString::fromLatin1(name); }
 
+// A file dialog's folder: the stored one while it is still a folder, else none (the dialog
+// opens in the home folder). A value that cannot be read costs one more click and no box.
+std::string StoredFolder(const SettingsStore& store, const char* name) {
+    if (!store.ValueExists(Name(name))) return {};
+    try {
+        const QString folder = store.ReadString(Name(name));
+        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return folder.toStdString();
+    } catch (const SettingsError&) {
+    }
+    return {};
+}
+
+void StoreFolder(SettingsStore& store, const char* name, const std::string& folder) {
+    // None chosen in this run: what is stored stays for a later one.
+    if (!folder.empty()) store.WriteString(Name(name), QString::fromStdString(folder));
+}
+
 }  // namespace
 
 Settings StoredSettings::Load(const Report& report) {
     const auto tell = [&report](const std::string& text) {
         if (report) report(text);
     };
-    Settings settings{kPlaceholderPort, std::nullopt};
+    Settings settings{kPlaceholderPort, std::nullopt, {}, {}};
     unloadedPort_ = settings.port;
 
     const SettingsStore store;
@@ -50,6 +69,8 @@ Settings StoredSettings::Load(const Report& report) {
             tell(error.what());
         }
     }
+    settings.addFileFolder = StoredFolder(store, settings_value::kAddFileFolder);
+    settings.imageFolder = StoredFolder(store, settings_value::kImageFolder);
     return settings;
 }
 
@@ -62,6 +83,8 @@ void StoredSettings::Save(const Settings& settings) {
     // The 9600 timer has no stored number: while it is chosen the stored one stays.
     if (settings.device)
         if (const auto number = StoredNumber(*settings.device)) store.WriteInteger(Name(settings_value::kDevice), *number);
+    StoreFolder(store, settings_value::kAddFileFolder, settings.addFileFolder);
+    StoreFolder(store, settings_value::kImageFolder, settings.imageFolder);
 }
 
 bool StoredSettings::SaveQuietly(const Settings& settings) noexcept {

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 
@@ -61,9 +62,69 @@ TEST(QtDialogsTest, OpenDialogStartsOnItsInitialFilterThenKeepsTheLastChoice) {
     EXPECT_EQ(filterOnOpening, Text("Известные типы"));
 
     answer = QDialog::Rejected;
+    // The folder is the caller's to keep and hand back.
+    request.directory = folder.path().toStdString();
     EXPECT_EQ(dialogs.OpenFile(request), std::nullopt);
     EXPECT_EQ(filterOnOpening, Text("Все файлы"));
     EXPECT_EQ(folderOnOpening, QDir(folder.path()).absolutePath());
+}
+
+// Several files at once: only existing ones can be chosen, and they come back in the order
+// given. The dialog opens in the request's folder, or in the home folder when it names
+// none or one that has gone.
+TEST(QtDialogsTest, SeveralFilesComeBackInTheirOrderFromTheFolderAsked) {
+    QTemporaryDir folder;
+    for (const char* name : {"b.ypl", "a.vmd"}) QFile(folder.filePath(Text(name))).open(QIODevice::WriteOnly);
+    OpenFileRequest request;
+    request.dialogName = "addFileDialog";
+    request.filters = {{"Все файлы", "*.*"}};
+
+    QtDialogs dialogs;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    QString folderOnOpening;
+    ScopedModalAnswer operatorAnswers([&](QDialog& dialog) {
+        auto& files = dynamic_cast<QFileDialog&>(dialog);
+        mode = files.fileMode();
+        folderOnOpening = files.directory().absolutePath();
+        files.setDirectory(folder.path());
+        files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"b.ypl\" \"a.vmd\""));
+        return int(QDialog::Accepted);
+    });
+    const struct {
+        std::string directory;
+        QString opensIn;
+    } cases[] = {
+        {folder.path().toStdString(), folder.path()},
+        {"", QDir::homePath()},
+        {folder.filePath(QStringLiteral("gone")).toStdString(), QDir::homePath()},
+    };
+    for (const auto& c : cases) {
+        request.directory = c.directory;
+        EXPECT_EQ(dialogs.OpenFiles(request),
+                  (std::vector<std::string>{QDir::toNativeSeparators(folder.filePath(QStringLiteral("b.ypl"))).toStdString(),
+                                            QDir::toNativeSeparators(folder.filePath(QStringLiteral("a.vmd"))).toStdString()}));
+        EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+        EXPECT_EQ(folderOnOpening, c.opensIn) << c.directory;
+    }
+}
+
+TEST(QtDialogsTest, WarningBoxHasOkAlone) {
+    QMessageBox::StandardButtons offered;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString caption, text;
+    ScopedModalAnswer operatorAnswers([&](QDialog& dialog) {
+        auto& box = dynamic_cast<QMessageBox&>(dialog);
+        offered = box.standardButtons();
+        icon = box.icon();
+        caption = box.windowTitle();
+        text = box.text();
+        return int(QMessageBox::Ok);
+    });
+    QtDialogs().ShowWarning("Warning", "Файл \"a<b>.ypl\" не добавлен: Неверный формат файла");
+    EXPECT_EQ(offered, QMessageBox::Ok);
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(caption, QStringLiteral("Warning"));
+    EXPECT_EQ(text, Text("Файл \"a<b>.ypl\" не добавлен: Неверный формат файла"));
 }
 
 TEST(QtDialogsTest, WarningIsAYesNoQuestionAndOnlyYesAgrees) {

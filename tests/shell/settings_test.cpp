@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -320,10 +322,11 @@ TEST_F(SettingsTest, ClosingTheDialogWaitsForNoHangingPort) {
 }
 
 TEST_F(SettingsTest, TheDialogGivesBackItsSettingsWithTheEditAndStoresNothing) {
+    // The folders pass through untouched: OK saves what the dialog gives back.
     const Settings cases[] = {
-        {"COM3", DeviceProfile::Console},
-        {"ComboBox1", std::nullopt},
-        {"/dev/ttyUSB0", DeviceProfile::Timer9600},
+        {"COM3", DeviceProfile::Console, "/home/техник/планы", "/home/техник/прошивки"},
+        {"ComboBox1", std::nullopt, {}, {}},
+        {"/dev/ttyUSB0", DeviceProfile::Timer9600, {}, "/media/usb"},
     };
     PortFinder probe;
     probe.SetCandidates([] { return QStringList(); });
@@ -334,7 +337,7 @@ TEST_F(SettingsTest, TheDialogGivesBackItsSettingsWithTheEditAndStoresNothing) {
             EXPECT_EQ(Child<QComboBox>(dialog, "portBox")->currentText(), QString::fromStdString(given.port));
             EXPECT_EQ(dialog.settings(), given);
             Child<QComboBox>(dialog, "portBox")->setEditText(QStringLiteral("COM12 "));
-            EXPECT_EQ(dialog.settings(), (Settings{"COM12 ", given.device}));
+            EXPECT_EQ(dialog.settings(), (Settings{"COM12 ", given.device, given.addFileFolder, given.imageFolder}));
             // Without anyone to save them, OK simply closes.
             dialog.show();
             Child<QPushButton>(dialog, "okButton")->click();
@@ -404,6 +407,128 @@ TEST_F(SettingsTest, EnterPressesOkAndEscapeClosesNothing) {
         Child<QToolButton>(*window, "settingsButton")->click();
         EXPECT_EQ(window->StatusText().isEmpty(), !c.closes);
     }
+}
+
+// The add dialog and the image dialog each open in the folder last chosen from, kept as the
+// port is: stored on the settings dialog's OK and as the window closes, loaded on the next
+// start.
+TEST_F(SettingsTest, EachFileDialogsFolderSurvivesARestart) {
+    const struct {
+        const char* button;
+        const char* stored;
+        const char* file;
+    } cases[] = {
+        {"addFileButton", "AddFileFolder", "план.ypl"},
+        {"writeImageButton", "ImageFolder", "прошивка.fwb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        QTemporaryDir caseSettings;
+        SettingsStore::UseDirectory(caseSettings.path());
+        QTemporaryDir first, second;
+        for (const QTemporaryDir* folder : {&first, &second}) {
+            QFile file(folder->filePath(Text(c.file)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("0123456789");
+        }
+        // The technician opens the dialog, notes where it is, and picks the file in `folder`
+        // (none: cancels).
+        QString opened;
+        const auto choose = [&](const QTemporaryDir* folder) {
+            modal.messageAnswer = QMessageBox::Yes;  // the image button asks first
+            modal.dialogAnswer = [&](QDialog& dialog) {
+                auto& files = dynamic_cast<QFileDialog&>(dialog);
+                opened = files.directory().absolutePath();
+                if (folder == nullptr) return int(QDialog::Rejected);
+                files.selectFile(folder->filePath(Text(c.file)));
+                return int(QDialog::Accepted);
+            };
+            Child<QToolButton>(*window, c.button)->click();
+            modal.dialogAnswer = nullptr;
+            modal.messageAnswer = QMessageBox::Ok;
+            window->Session().link.AbortQueue();
+        };
+
+        Start();
+        choose(&first);
+        EXPECT_EQ(opened, QDir::homePath()) << "nothing stored yet";
+        EXPECT_FALSE(Stored(c.stored).isValid()) << "kept until the settings are saved";
+        ConfirmPort(QStringLiteral("/dev/ttyUSB3"));
+        EXPECT_EQ(Stored(c.stored).toString(), QDir::toNativeSeparators(first.path()));
+        choose(nullptr);
+        EXPECT_EQ(opened, first.path());
+        choose(&second);
+        EXPECT_EQ(opened, first.path());
+        window->close();
+        EXPECT_EQ(Stored(c.stored).toString(), QDir::toNativeSeparators(second.path()));
+        Stop();
+
+        Start();
+        choose(nullptr);
+        EXPECT_EQ(opened, second.path());
+        Stop();
+        EXPECT_EQ(Stored(c.stored).toString(), QDir::toNativeSeparators(second.path())) << "a cancel keeps it";
+    }
+}
+
+// A folder is a convenience: one that has gone, or a value that cannot be read, opens the
+// dialog in the home folder without a box, and is left stored as it was.
+TEST_F(SettingsTest, AFolderThatIsGoneOpensTheHomeFolder) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("plan.ypl"));
+    QFile(file).open(QIODevice::WriteOnly);
+    const struct {
+        const char* name;
+        QVariant value;
+    } cases[] = {
+        {"gone", QStringLiteral("/nonexistent/папка")},
+        {"a file", file},
+        {"empty", QString()},
+        {"a list", QStringList{QStringLiteral("/tmp"), QStringLiteral("/var")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir caseSettings;
+        SettingsStore::UseDirectory(caseSettings.path());
+        Store("AddFileFolder", c.value);
+        Store("ImageFolder", c.value);
+        modal.messages.clear();
+        Start();
+        EXPECT_TRUE(modal.messages.empty());
+        std::vector<QString> opened;
+        modal.messageAnswer = QMessageBox::Yes;
+        modal.dialogAnswer = [&](QDialog& dialog) {
+            opened.push_back(dynamic_cast<QFileDialog&>(dialog).directory().absolutePath());
+            return int(QDialog::Rejected);
+        };
+        Child<QToolButton>(*window, "addFileButton")->click();
+        Child<QToolButton>(*window, "writeImageButton")->click();
+        modal.dialogAnswer = nullptr;
+        modal.messageAnswer = QMessageBox::Ok;
+        EXPECT_EQ(opened, (std::vector<QString>{QDir::homePath(), QDir::homePath()}));
+        Stop();
+        EXPECT_EQ(Stored("AddFileFolder"), c.value);
+        EXPECT_EQ(Stored("ImageFolder"), c.value);
+    }
+}
+
+// The settings file of a version that kept no folders loads as it always did, and a run
+// that chose no file writes none into it.
+TEST_F(SettingsTest, AnOlderSettingsFileLoadsAsBefore) {
+    QDir().mkpath(SettingsPath() + QStringLiteral("/Tarvelon"));
+    {
+        QFile out(SettingsPath() + QStringLiteral("/Tarvelon/Brimsel.ini"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[General]\nComPort=/dev/ttyUSB0\nDevice=1\n");
+    }
+    Start();
+    EXPECT_EQ(PortName(), QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_TRUE(Child<QToolButton>(*window, "timer19200Button")->isChecked());
+    EXPECT_EQ(window->settings().addFileFolder, "");
+    EXPECT_EQ(window->settings().imageFolder, "");
+    EXPECT_TRUE(modal.messages.empty());
+    Stop();
+    EXPECT_EQ(SettingsStore().Settings().allKeys(), (QStringList{QStringLiteral("ComPort"), QStringLiteral("Device")}));
 }
 
 }  // namespace

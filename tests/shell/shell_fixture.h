@@ -133,7 +133,7 @@ inline void PrintTo(const Settings& settings, std::ostream* out) {
         *out << int(*settings.device);
     else
         *out << "none";
-    *out << '}';
+    *out << ", folders \"" << settings.addFileFolder << "\", \"" << settings.imageFolder << "\"}";
 }
 
 }  // namespace brimsel

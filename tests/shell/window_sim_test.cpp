@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -200,6 +201,41 @@ TEST_F(WindowWithDevice, ANameTheDeviceCannotHoldIsNeverStoredUnsaid) {
     const auto& stored = held.back().name;
     EXPECT_EQ(std::string(stored.begin(), stored.end()), longName.substr(0, 241));
     ExpectListing();
+}
+
+// Two files chosen at once in the add dialog both reach the device, in the order given.
+TEST_F(WindowWithDevice, TwoFilesAddedAtOnceAreBothHeld) {
+    StartDevice(Options());
+    Start();
+    window->show();
+    ASSERT_TRUE(Settled());
+    const std::size_t files = device->Files().size();
+    QTemporaryDir folder;
+    for (const char* name : {"второй.ypl", "первый.ypl"}) {
+        QFile file(folder.filePath(Text(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(50, 'x'));
+    }
+    modal.dialogAnswer = [&](QDialog& dialog) {
+        auto& chooser = dynamic_cast<QFileDialog&>(dialog);
+        chooser.setDirectory(folder.path());
+        Child<QLineEdit>(chooser, "fileNameEdit")->setText(Text("\"второй.ypl\" \"первый.ypl\""));
+        return int(QDialog::Accepted);
+    };
+    Child<QToolButton>(*window, "addFileButton")->click();
+    modal.dialogAnswer = nullptr;
+    ASSERT_TRUE(Settled());
+    EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
+    const auto held = device->Files();
+    ASSERT_EQ(held.size(), files + 2);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const QString path = QDir::toNativeSeparators(folder.filePath(Text(i == 0 ? "второй.ypl" : "первый.ypl")));
+        EXPECT_EQ(QString::fromStdString(Cp1251ToUtf8(held[files + i].name.data(), held[files + i].name.size())).trimmed(),
+                  path);
+        EXPECT_EQ(held[files + i].data.size(), 50u);
+    }
+    ExpectListing();
+    EXPECT_TRUE(modal.messages.empty());
 }
 
 struct LineEnd {

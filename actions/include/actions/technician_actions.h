@@ -5,6 +5,7 @@
 // firmware writer only ever see bytes. Plain C++: the window calls these with its Qt
 // dialogs, the tests with scripted ones.
 #include <string>
+#include <vector>
 
 #include "firmware/firmware_writer.h"
 #include "platform/dialogs/dialogs.h"
@@ -36,23 +37,35 @@ inline constexpr const char* kLastPartQuestion =
     "Продолжить?";
 // An empty file is refused; %1 the path.
 inline constexpr const char* kEmptyFile = "Файл \"%1\" пуст: записывать в устройство нечего.";
+// Of several files, one the store refused: %1 the path, %2 the refusal's status text. The
+// refused are listed one a line in a single box after the rest have gone.
+inline constexpr const char* kFileNotAdded = "Файл \"%1\" не добавлен: %2";
 }  // namespace action_text
 
-// Asks for a file of the known kinds and uploads it; a cancelled choice does nothing, and a
-// name that is no existing file (typed in the dialog) goes to the error box.
-void AddFile(IDialogs& dialogs, FileStore& store);
+// Asks for files of the known kinds, one or several at once, and uploads them as
+// UploadFiles does; a cancelled choice does nothing. `folder` (UTF-8; may be null) is
+// where the dialog opens, and becomes the folder of the first file chosen.
+void AddFile(IDialogs& dialogs, FileStore& store, std::string* folder = nullptr);
 // Reads the file and hands it to the store; a file that cannot be read, changed while it
 // was read, or is empty goes to the error box, naming it, and nothing is queued. So does a
 // name the device cannot hold (a character outside code page 1251 would be stored as '?');
 // a name the device keeps only cut, or a path it keeps only by its last part, is stored
 // after the technician agrees to the name shown.
 void UploadFile(IDialogs& dialogs, FileStore& store, const std::string& path);
+// Uploads each file in the order given, as UploadFile does: its error box and its question
+// are its own, and a cut name answered No skips that file alone. A file the store refuses
+// (bad format, no room, counting the uploads queued before it) does not stop the rest;
+// once all have gone, the refused are named in one warning box, after `refusedBefore`
+// (lines of things refused before any upload). A single file keeps its refusal on the
+// status line alone. A port that does not open ends the batch: nothing more could go.
+void UploadFiles(IDialogs& dialogs, FileStore& store, const std::vector<std::string>& paths,
+                 const std::vector<std::string>& refusedBefore = {});
 
 // Erases every file after the technician confirms.
 void EraseAll(IDialogs& dialogs, FileStore& store);
 
-// Confirms, asks for the image file and queues it.
-void WriteImage(IDialogs& dialogs, FirmwareWriter& firmware);
+// Confirms, asks for the image file and queues it. `folder` as AddFile's, for its own dialog.
+void WriteImage(IDialogs& dialogs, FirmwareWriter& firmware, std::string* folder = nullptr);
 // Reads the image and hands it to the writer; a file that cannot be read goes to the
 // error box, naming it, and nothing is queued.
 void WriteImageFile(IDialogs& dialogs, FirmwareWriter& firmware, const std::string& path);

@@ -5,8 +5,10 @@
 // tests find them by their object names (toolBar, consoleButton, refreshButton, fileTable,
 // queueCounter…).
 //
-// It is built from the loaded Settings and holds them for the run: the port the link opens
-// and the device of the pressed button (one exclusive group of three). The settings button
+// It is built from the loaded Settings and holds them for the run: the port the link opens,
+// the device of the pressed button (one exclusive group of three) and the folders its file
+// dialogs open in. Files dropped on it from the file manager are added as several chosen
+// at once (shell/file_drop.h). The settings button
 // opens the settings dialog over a copy (while a write is under way, only once the
 // technician agrees to stop it); OK hands the dialog's settings to the save
 // function the window was given, and however the dialog closes the window takes its port.
@@ -16,9 +18,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
+#include "actions/dropped_files.h"
 #include "link/device_profile.h"
 #include "link/link_display.h"
 #include "link/running_write.h"
@@ -127,6 +131,8 @@ public slots:
     void AddFile();
     void EraseAll();
     void WriteImage();
+    // What was dropped onto the window from the file manager (AddDropped).
+    void AddDroppedFiles(const std::vector<DroppedItem>& items);
     // The file in the listing row under the pointer (0: the first file; -1: none).
     void DeleteFile(int row);
     // Delete: the file in the table's current row, once the technician agrees; a row
@@ -209,6 +215,10 @@ private:
 
     // The settings the window holds besides the chosen device, and where they are saved.
     std::string port_;
+    // Where the add dialog and the image dialog open; each becomes the folder of the file
+    // last chosen in it (a drop changes neither).
+    std::string addFileFolder_;
+    std::string imageFolder_;
     SettingsSaver saveSettings_;
     PortFinder probe_;
 };

@@ -19,6 +19,8 @@ struct OpenFileRequest {
     std::vector<FileFilter> filters;
     int initialFilter = 0;                   // index into filters, used the first time only
     std::string defaultExtension;            // without the dot, may be empty
+    std::string directory;                   // the folder it opens in (UTF-8); empty, or one
+                                             // that no longer exists: the user's home folder
 };
 
 class IDialogs {
@@ -29,8 +31,13 @@ public:
     // Open-file dialog; the chosen path (UTF-8), or nothing when cancelled. The name need
     // not exist.
     virtual std::optional<std::string> OpenFile(const OpenFileRequest& request) = 0;
+    // The same dialog letting several files be chosen at once: their paths in the order
+    // the dialog gives them, none when cancelled.
+    virtual std::vector<std::string> OpenFiles(const OpenFileRequest& request) = 0;
     // The application's error box.
     virtual void ShowError(const std::string& text) = 0;
+    // A warning box with OK alone: what the technician must read, not answer.
+    virtual void ShowWarning(const std::string& caption, const std::string& text) = 0;
 };
 
 }  // namespace brimsel

@@ -3,6 +3,7 @@
 // (platform/dialogs/modal_seam.h).
 #include <map>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -19,25 +20,25 @@ public:
 
     bool AskWarningYesNo(const std::string& caption, const std::string& text) override;
     std::optional<std::string> OpenFile(const OpenFileRequest& request) override;
+    // Only files that exist can be chosen.
+    std::vector<std::string> OpenFiles(const OpenFileRequest& request) override;
     // Captioned with the application's name, like every error box of the program.
     void ShowError(const std::string& text) override;
-    // A warning box with OK alone: what the technician must read, not answer.
-    void ShowWarning(const std::string& caption, const std::string& text);
+    void ShowWarning(const std::string& caption, const std::string& text) override;
 
     // The Qt form of a filter: the description, then the patterns in parentheses, which
     // the dialog keeps out of sight. "*.*" means every file, as it does on Windows.
     static QString NameFilter(const FileFilter& filter);
 
 private:
-    // What a file dialog keeps between showings, as the same dialog object on Windows
-    // would: the folder and the filter last used.
-    struct Remembered {
-        QString directory;
-        int filter = 0;
-    };
+    // The file dialog in `mode` (a QFileDialog::FileMode); the chosen paths, none when
+    // cancelled.
+    std::vector<std::string> Choose(const OpenFileRequest& request, int mode);
 
     QWidget* parent_;
-    std::map<std::string, Remembered> remembered_;
+    // The filter each file dialog last used, by its name, as the same dialog object on
+    // Windows would keep it between showings. Its folder is the request's.
+    std::map<std::string, int> rememberedFilter_;
 };
 
 }  // namespace brimsel

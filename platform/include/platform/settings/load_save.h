@@ -6,6 +6,10 @@
 // - "ComPort": the port, a string. "Device": the chosen device's stored number (kDevices:
 //   0 the console, 1 the timer at 19200 baud). The 9600 timer has no number: while it is
 //   chosen the stored number stays; any other stored number chooses nothing and is kept.
+// - "AddFileFolder", "ImageFolder": the folders the add dialog and the image dialog last
+//   took a file from, strings. Only the window uses them (earlier versions never read
+//   them). One that is no longer a folder, or cannot be read, loads as none without a
+//   word; none is never written over what is stored.
 // - A store that cannot be read counts as empty. A damaged INI file is reported once and
 //   its readable values are used. A value of the wrong kind is reported and treated as
 //   absent, so one damaged value never locks the technician out of the program.
@@ -23,6 +27,8 @@ namespace brimsel {
 namespace settings_value {
 inline constexpr const char* kComPort = "ComPort";
 inline constexpr const char* kDevice = "Device";
+inline constexpr const char* kAddFileFolder = "AddFileFolder";
+inline constexpr const char* kImageFolder = "ImageFolder";
 }  // namespace settings_value
 
 class StoredSettings {
@@ -33,7 +39,7 @@ public:
     // The stored settings; each problem goes to `report` (if any) as it is met: a damaged
     // file first, then a value of the wrong kind (its SettingsError text).
     Settings Load(const Report& report = {});
-    // Stores `settings`: the port, then the device. Raises SettingsError naming the first
+    // Stores `settings`: the port, the device, then the folders. Raises SettingsError naming the first
     // value that could not be written; what was written before it stays written.
     void Save(const Settings& settings);
     // Save for when no window is left to carry a box: a failure is written to standard

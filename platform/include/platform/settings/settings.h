@@ -1,6 +1,7 @@
 #pragma once
-// The program's two settings as a plain value: the serial port the technician named and
-// the device chosen on the main window's buttons. main() loads them from the store
+// The program's settings as a plain value: the serial port the technician named, the
+// device chosen on the main window's buttons, and the folders its two file dialogs last
+// took a file from. main() loads them from the store
 // (platform/settings/load_save.h), the main window is built from them and hands them
 // back to be saved, the settings dialog edits a copy. Nothing here knows Qt.
 //
@@ -27,6 +28,10 @@ struct Settings {
     std::string port;
     // None before the first choice; the 9600 timer can be chosen but is never stored.
     std::optional<DeviceProfile> device;
+    // UTF-8, written the way the system writes them; empty: none yet (the dialog opens in
+    // the user's home folder). Only the window keeps them.
+    std::string addFileFolder;
+    std::string imageFolder;
 
     bool operator==(const Settings&) const = default;
 };
