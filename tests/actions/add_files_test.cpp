@@ -133,7 +133,7 @@ TEST_F(AddingSeveralFiles, APortThatDoesNotOpenEndsTheBatch) {
 // Each dialog opens in the folder it is handed and hands back the folder of the file
 // chosen; a cancelled choice leaves the folder as it was.
 TEST_F(AddingSeveralFiles, EachDialogOpensInItsFolderAndKeepsTheOneChosenFrom) {
-    const auto other = ScratchFolder() / "другая";
+    const auto other = ScratchFolder() / std::filesystem::path(u8"другая");
     std::filesystem::create_directories(other);
     const std::string plan = Utf8(other / "plan.ypl");
     WriteFile(std::filesystem::path(std::u8string(plan.begin(), plan.end())), Bytes(10));

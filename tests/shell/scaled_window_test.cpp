@@ -135,6 +135,11 @@ TEST_F(ScaledWindowTest, ToolbarIconsAreDrawnForTheScreensPixels) {
 }
 
 TEST_F(ScaledWindowTest, StatusLineAndBottomRowStillFit) {
+#ifdef _WIN32
+    // The offscreen platform on Windows measures with none of the system's fonts, so its
+    // widths are not what the window draws; the Wine runs' screenshots show the real ones.
+    GTEST_SKIP() << "no system fonts offscreen on Windows";
+#endif
     // The longest ending the status line shows, and a queue of four digits (an image write queues some 4100 commands).
     const QString status = QString::fromUtf8("Список файлов устройства не совпадает с ожидаемым!");
     window->SetStatusText(status.toStdString());
