@@ -19,6 +19,7 @@
 #include "platform/dialogs/modal_seam.h"
 #include "look.h"
 #include "shell/settings_dialog.h"
+#include "shell/slow_adapter_text.h"
 #include "actions/technician_actions.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
@@ -258,6 +259,10 @@ std::string PortAccessDeniedText(const std::string& port, const std::string& gro
 void MainWindow::ShowWarnings() {
     for (const std::string& text : presenter_.TakeWarnings())
         if (!closing_) dialogs_.ShowWarning(main_window_text::kWarningCaption, text);
+    if (const auto delay = presenter_.TakeAdapterDelay(); delay && !adapterTold_ && !closing_) {
+        adapterTold_ = true;
+        dialogs_.ShowWarning(main_window_text::kWarningCaption, SlowAdapterText(*delay, port_));
+    }
 }
 
 void MainWindow::ReportDeniedPort() {
