@@ -54,6 +54,12 @@ const TurnaroundCase kTurnaroundCases[] = {
     {"adapter at 16 ms", 1000000, 30, [](int) { return microseconds(16'000); }, false, milliseconds(16)},
     {"adapter at 16 ms, a crossing ready after each command", 1000000, 30,
      [](int) { return microseconds(16'000); }, true, milliseconds(16)},
+    // A program late to take some readies in sends the next command late, and the timer
+    // has less left to run: the delay told is the common one.
+    {"adapter at 16 ms, some readies taken in late", 1000000, 30,
+     [](int i) { return microseconds(i % 3 == 0 ? 10'000 : 16'000); }, false, milliseconds(16)},
+    {"adapter at 16 ms, one ready taken in very late", 1000000, 30,
+     [](int i) { return microseconds(i == 2 ? 2'000 : 16'000); }, false, milliseconds(16)},
     {"adapter at 1 ms", 1000000, 30, [](int) { return microseconds(1'300); }, false, std::nullopt},
     // A loaded machine, a device busy writing, a ready repeated after a lost command: some
     // exchanges take long, never all of them.
@@ -69,7 +75,7 @@ const TurnaroundCase kTurnaroundCases[] = {
      [](int i) { return microseconds(i < 20 ? 400 : 16'000); }, false, std::nullopt},
 };
 
-TEST_F(Turnaround, TheOutcomeCarriesAnAdapterDelayOnlyWhenEveryExchangePaysIt) {
+TEST_F(Turnaround, TheOutcomeCarriesAnAdapterDelayWhenMostExchangesPayIt) {
     for (const TurnaroundCase& c : kTurnaroundCases) {
         const Outcome outcome = Run(c.baud, c.commands, c.elapsed, c.crossing);
         EXPECT_EQ(outcome.kind, Outcome::Kind::Done) << c.name;

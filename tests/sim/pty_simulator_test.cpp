@@ -282,23 +282,24 @@ TEST(PtySimulator, PacingTakesLineTime) {
 }
 
 TEST(PtySimulator, LatencyHoldsEveryExchangeForTheAdapterTimer) {
-    // In lock step each command comes right after the hand-over that carried the answer
-    // before it, so it waits the whole timer; a loaded machine only adds to that.
+    // In lock step each command comes after the hand-over that carried the one before it,
+    // so it waits for the timer running since then: hand-overs are a whole timer apart,
+    // however late this end takes the answers in.
     SimOptions options = Samples();
     options.latency = 16ms;
     PtySimulator sim(options);
     sim.Start();
     PortEnd port(sim.SlavePath());
     ASSERT_TRUE(port.WaitFrame(0));
+    const auto start = std::chrono::steady_clock::now();
     for (std::uint8_t i = 0; i < 4; ++i) {
-        const auto start = std::chrono::steady_clock::now();
         port.Send(Frame(17, {i}));
         const auto entry = port.WaitFrame(17);
         ASSERT_TRUE(entry) << int(i);
         EXPECT_EQ(entry->payload.at(0), i);
         ASSERT_TRUE(port.WaitFrame(0)) << int(i);
-        if (i > 0) EXPECT_GE(std::chrono::steady_clock::now() - start, 15ms) << int(i);
     }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * 16ms);
     // A command longer than a packet arrives whole, its tail held with the rest.
     const Bytes name = Text("a file name long enough that its create needs more than one packet.x0");
     ASSERT_GT(name.size(), 62u);

@@ -6,14 +6,18 @@
 // every exchange: a 64 KiB image then takes over a minute instead of three seconds. The
 // program cannot see the adapter's setting; it can see the turnaround.
 //
-// Which figure: the fastest of the first kSamples turnarounds of an operation. The
-// adapter's delay is a floor under every exchange (in lock step each ready waits for the
-// timer that last handed bytes on), while a loaded machine, a late event loop, a device
-// busy writing its memory or a ready repeated after a lost command only add to some. So
-// the fastest is the delay the line always costs, and a busy machine never makes a fast
-// line look slow; a median would. Sixteen exchanges are a listing's or a write's first
-// moments, and the judgement wants at least kSamplesToJudge of them, so one exchange of a
-// tiny operation never decides alone.
+// Which figures: whether the line is slow is judged by the lower quartile of the first
+// kSamples turnarounds of an operation. The adapter's delay is a floor under every
+// exchange (in lock step each ready waits for the timer that last handed bytes on), while a
+// loaded machine, a late event loop, a device busy writing its memory or a ready repeated
+// after a lost command only add to some; so a fast line looks slow only when three in four
+// exchanges were held up, which a busy machine does not do to it, as it would to a median.
+// Not the fastest alone: a program that took a ready in late sends the next command late,
+// and the adapter's timer, running since it handed that ready on, has less of its time
+// left, so one late moment would hide the adapter. How slow is told by the median, the
+// timer's own. Sixteen exchanges are a listing's or a write's first moments, and the
+// judgement wants at least kSamplesToJudge of them, so one exchange of a tiny operation
+// never decides alone.
 //
 // The measured time is when the program took the chunk in (the link's chunk time), not
 // when the bytes reached the machine: a late reader makes a turnaround only longer. A
@@ -21,7 +25,10 @@
 //
 // Nothing here allocates or blocks: a few integer operations when a command goes out and
 // when a ready comes in.
+#include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -37,7 +44,7 @@ public:
     // at its default. Halfway, because a loaded machine errs both ways: on a fast line it
     // delays every exchange's ready (all of them would have to be late to trip this), on a
     // slow one it makes the program take a ready in late, which shortens the turnaround
-    // measured from the command that follows (one such would spoil the fastest).
+    // measured from the command that follows.
     static constexpr std::chrono::milliseconds kSlow{8};
 
     // A command of `bytes` went out at `at`; `received` counts every byte received so far.
@@ -56,15 +63,18 @@ public:
         const std::uint64_t bytes = sentBytes_ + (received - receivedAtSend_);
         const auto lineTime = std::chrono::nanoseconds(static_cast<std::int64_t>(bytes) * bitsPerByte *
                                                        1'000'000'000 / (baud > 0 ? baud : 1));
-        const auto turnaround = (at - sentAt_) - lineTime;
-        if (samples_ == 0 || turnaround < fastest_) fastest_ = turnaround;
-        ++samples_;
+        turnarounds_[static_cast<std::size_t>(samples_++)] = (at - sentAt_) - lineTime;
     }
-    // The delay every exchange cost, in whole milliseconds, when it is far above what the
-    // line needs; none otherwise, or with too few exchanges to tell.
+    // The delay each exchange cost, in whole milliseconds, when three in four were far above
+    // what the line needs; none otherwise, or with too few exchanges to tell. Sorts a copy
+    // of sixteen numbers: nothing allocated.
     std::optional<std::chrono::milliseconds> SlowLine() const noexcept {
-        if (samples_ < kSamplesToJudge || fastest_ < kSlow) return std::nullopt;
-        return std::chrono::round<std::chrono::milliseconds>(fastest_);
+        if (samples_ < kSamplesToJudge) return std::nullopt;
+        std::array<Clock::duration, kSamples> sorted = turnarounds_;
+        const auto end = sorted.begin() + samples_;
+        std::sort(sorted.begin(), end);
+        if (sorted[static_cast<std::size_t>(samples_ / 4)] < kSlow) return std::nullopt;
+        return std::chrono::round<std::chrono::milliseconds>(sorted[static_cast<std::size_t>(samples_ / 2)]);
     }
     // The operation ended, or a new one begins.
     void Reset() noexcept {
@@ -78,7 +88,7 @@ private:
     Clock::time_point sentAt_{};
     std::uint64_t sentBytes_ = 0;
     std::uint64_t receivedAtSend_ = 0;
-    Clock::duration fastest_{};
+    std::array<Clock::duration, kSamples> turnarounds_{};
 };
 
 }  // namespace brimsel
