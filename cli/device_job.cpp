@@ -373,6 +373,7 @@ void DeviceJob::StageEnded() {
     }
     // Dropped without a word of the link's: the line went with it.
     const Outcome outcome = display_->outcome.value_or(Outcome::Of(Outcome::Kind::LineLost));
+    if (!result_.adapterDelay) result_.adapterDelay = outcome.adapterDelay;
     cut_ = outcome.cut;
     ending_ = outcome.kind;
     lastEnding_ = outcome.kind;

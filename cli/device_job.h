@@ -64,6 +64,9 @@ struct JobResult {
     std::uint64_t bytes = 0;  // data bytes carried
     double seconds = 0;
     std::vector<UploadState> uploads;  // a `put` that ended otherwise than done: every file
+    // The serial adapter delayed each exchange of an operation this much (the first
+    // operation that found it so); none on a line as fast as it should be.
+    std::optional<std::chrono::milliseconds> adapterDelay;
 };
 
 struct JobProgress {

@@ -15,6 +15,8 @@
 #include "format.h"
 #include "result_printers.h"
 #include "link/outcome.h"
+#include "platform/serial/port_names.h"
+#include "platform/serial/serial_system.h"
 
 namespace brimsel::cli {
 namespace {
@@ -24,6 +26,17 @@ std::string Seconds(double s) { return s < 10 ? Format("%.2f s", s) : Format("%.
 std::string Duration(double s) {
     if (s < 60) return Format("%.0f s", std::ceil(s));
     return Format("%d:%02d", static_cast<int>(s) / 60, static_cast<int>(s) % 60);
+}
+
+// The one note of a run whose serial adapter held the device's bytes back, with the fix
+// for this system: the kernel's file for the timer, or the driver's setting.
+std::string SlowAdapterNote(const std::string& port, std::chrono::milliseconds delay) {
+    const std::string file = HostSerialSystem().LatencyTimerFile(SystemPortName(port));
+    const std::string fix = file.empty() ? "in Device Manager, the port's Properties > Port Settings > Advanced > "
+                                           "Latency Timer (msec)"
+                                         : "as root, echo 1 > " + file;
+    return "brimsel-cli: " + port + ": the serial adapter holds every exchange back by about " +
+           std::to_string(delay.count()) + " ms, so writes are slow; set its latency timer to 1 ms: " + fix + "\n";
 }
 
 // A `put` that stopped names every file by what became of it, a line for each fate.
@@ -149,6 +162,7 @@ void Reporter::Finished(const DeviceJob& job) {
                               .Number("bytes", static_cast<std::int64_t>(r.bytes))
                               .Fixed("seconds", r.seconds, 3)
                               .Fixed("rate", rate, 0);
+        if (r.adapterDelay) done.Number("adapter_delay_ms", static_cast<std::int64_t>(r.adapterDelay->count()));
         AddResult(done, mode_.prints, job);
         Event(done);
     } else {
@@ -159,6 +173,7 @@ void Reporter::Finished(const DeviceJob& job) {
             .Fixed("seconds", r.seconds, 3);
         if (!r.uploads.empty()) failed.Array("files", UploadsJson(r.uploads));
         if (r.cut.Cut()) failed.Object("cut", CutJson(r.cut));
+        if (r.adapterDelay) failed.Number("adapter_delay_ms", static_cast<std::int64_t>(r.adapterDelay->count()));
         Event(failed);
     }
 
@@ -182,6 +197,10 @@ void Reporter::Finished(const DeviceJob& job) {
         } else {
             text = job.Port() + ": " + free + " (" + Seconds(r.seconds) + ")\n";
         }
+    }
+    if (r.adapterDelay && !adapterNoted_ && !mode_.quiet) {
+        adapterNoted_ = true;
+        text += SlowAdapterNote(job.Port(), *r.adapterDelay);
     }
     Erase();
     if (!text.empty()) Write(stderr, text);

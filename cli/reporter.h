@@ -58,6 +58,8 @@ private:
     std::size_t drawn_ = 0;
     std::size_t portWidth_ = 0;
     int width_ = 80;
+    // A slow serial adapter is noted once a run, however many devices it slowed.
+    bool adapterNoted_ = false;
 };
 
 }  // namespace brimsel::cli

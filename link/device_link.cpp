@@ -27,6 +27,8 @@ void DeviceLink::SetHandlers(ILinkHandlers* handlers) noexcept {
 bool DeviceLink::QueueCommand(CommandCode code, const std::uint8_t* payload, std::uint8_t length) {
     // A command the device could not parse as a frame must never reach the line.
     if (length == 0 || length > kMaxSendLength) return false;
+    // A command into an empty queue begins an operation, whose first exchanges are measured.
+    if (queue_.empty()) turnarounds_.Reset();
     QueuedCommand& record = queue_.push_back();
     record.code = code;
     record.length = length;
@@ -44,6 +46,7 @@ void DeviceLink::SendHead() {
     if (port_.SendBytes(frame, static_cast<std::uint16_t>(size))) {
         headOnLine_ = true;
         headWentOut_ = true;
+        turnarounds_.Sent(chunkTime_, size, received_);
     }
     ++sendCount_;
     const std::int64_t rate = port_.BaudRate() > 0 ? port_.BaudRate() : 1;
@@ -55,6 +58,8 @@ void DeviceLink::SendHead() {
 
 void DeviceLink::AnswerReady() {
     if (queue_.empty()) progressed_ = true;
+    // A ready that crossed the head on the line says nothing of how fast the line turns.
+    if (!HeadInFlight()) turnarounds_.Ready(chunkTime_, received_, port_.BaudRate(), kBitsPerByte);
     if (!HeadInFlight()) SendHead();
 }
 
@@ -81,7 +86,9 @@ void DeviceLink::CompleteHead() {
     if (queue_.empty()) {
         if (keepOpenWhenDone_) watchdog_.SetEnabled(false);
         else CloseLink();
-        display_.ShowOutcome(Outcome{});
+        Outcome done;
+        done.adapterDelay = TakeAdapterDelay();
+        display_.ShowOutcome(done);
     }
     progress_.Left(queue_.size());
     progress_.Counted(queue_.size());
@@ -114,8 +121,15 @@ Transfer DeviceLink::CurrentTransfer() const {
     return transfer;
 }
 
+std::optional<std::chrono::milliseconds> DeviceLink::TakeAdapterDelay() noexcept {
+    const auto delay = turnarounds_.SlowLine();
+    turnarounds_.Reset();
+    return delay;
+}
+
 void DeviceLink::EndOperation(Outcome outcome) {
     outcome.cut = DescribeRunning();
+    outcome.adapterDelay = TakeAdapterDelay();
     if (!queue_.empty()) handlers_->DescribeNotStarted(outcome.notStarted);
     AbortQueue();
     display_.ShowOutcome(outcome);
@@ -133,6 +147,7 @@ void DeviceLink::ShowQueueLength() {
 void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferLength,
                                     Clock::time_point now) {
     chunkTime_ = now;
+    received_ += bufferLength;
     // A chunk larger than the free room goes in pieces, each parsed before the next.
     while (bufferLength > 0) {
         const std::size_t taken = assembler_.Append(buffer, bufferLength);

@@ -25,6 +25,7 @@
 #include "look.h"
 #include "shell/file_drop.h"
 #include "shell/settings_dialog.h"
+#include "shell/slow_adapter_text.h"
 #include "shell/transfer_bar.h"
 #include "actions/technician_actions.h"
 #include "store/listing_text.h"
@@ -334,6 +335,10 @@ std::string PortAccessDeniedText(const std::string& port, const std::string& gro
 void MainWindow::ShowWarnings() {
     for (const std::string& text : presenter_.TakeWarnings())
         if (!closing_) dialogs_.ShowWarning(main_window_text::kWarningCaption, text);
+    if (const auto delay = presenter_.TakeAdapterDelay(); delay && !adapterTold_ && !closing_) {
+        adapterTold_ = true;
+        dialogs_.ShowWarning(main_window_text::kWarningCaption, SlowAdapterText(*delay, port_));
+    }
 }
 
 void MainWindow::ReportDeniedPort() {

@@ -114,6 +114,13 @@ public:
         return error ? systemPath : canonical.string();
     }
 
+    // The USB serial drivers name the timer after the tty the port's path leads to; the
+    // low-latency mode asked for above sets it to 1 ms where the driver honours it.
+    std::string LatencyTimerFile(const std::string& systemPath) const override {
+        const std::string tty = std::filesystem::path(CanonicalPortPath(systemPath)).filename().string();
+        return "/sys/bus/usb-serial/devices/" + tty + "/latency_timer";
+    }
+
     // The USB and ACM adapters, by path: the on-board /dev/ttyS ports are reached as
     // COM1 to COM9, and the many /dev/ttyS the kernel makes up whether or not a UART is
     // there would only fill the list.

@@ -54,6 +54,8 @@ public:
     // opening; docs/INSTALLING.md tells the technician where.
     void RequestLowLatency(QSerialPort&) const override {}
 
+    std::string LatencyTimerFile(const std::string&) const override { return {}; }
+
     std::string CanonicalPortPath(const std::string& systemPath) const override {
         QString path = QString::fromStdString(systemPath);
         if (path.startsWith(QLatin1String("\\\\.\\"))) path.remove(0, 4);

@@ -281,6 +281,37 @@ TEST(PtySimulator, PacingTakesLineTime) {
     EXPECT_GE(elapsed, brimsel::sim::ByteTime(9600) * 22);
 }
 
+TEST(PtySimulator, LatencyHoldsEveryExchangeForTheAdapterTimer) {
+    // In lock step each command comes after the hand-over that carried the one before it,
+    // so it waits for the timer running since then: hand-overs are a whole timer apart,
+    // however late this end takes the answers in.
+    SimOptions options = Samples();
+    options.latency = 16ms;
+    PtySimulator sim(options);
+    sim.Start();
+    PortEnd port(sim.SlavePath());
+    ASSERT_TRUE(port.WaitFrame(0));
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint8_t i = 0; i < 4; ++i) {
+        port.Send(Frame(17, {i}));
+        const auto entry = port.WaitFrame(17);
+        ASSERT_TRUE(entry) << int(i);
+        EXPECT_EQ(entry->payload.at(0), i);
+        ASSERT_TRUE(port.WaitFrame(0)) << int(i);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 3 * 16ms);
+    // A command longer than a packet arrives whole, its tail held with the rest.
+    const Bytes name = Text("a file name long enough that its create needs more than one packet.x0");
+    ASSERT_GT(name.size(), 62u);
+    const auto size = static_cast<unsigned>(7 + name.size() + 10);
+    port.Send(Frame(21, Cat({Le16(0x5A17), Le16(size), {static_cast<std::uint8_t>(name.size())}, name, Le16(10)})));
+    ASSERT_TRUE(port.WaitFrame(21));
+    EXPECT_TRUE(sim.WaitForCommands(5, kTimeout));
+    const auto files = sim.Files();
+    ASSERT_FALSE(files.empty());
+    EXPECT_EQ(files.back().name, name);
+}
+
 TEST(LinePacing, DeadlinesDoNotDrift) {
     // 2000 bytes at 1 Mbaud: 22 ms on the line. Sleeping per byte would overshoot each
     // byte by tens of microseconds and take several times that.

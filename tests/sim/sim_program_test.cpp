@@ -40,6 +40,7 @@ TEST(SimCommandLine, Defaults) {
     EXPECT_FALSE(c.options.hangupAfter);
     EXPECT_EQ(c.options.seed, 1u);
     EXPECT_FALSE(c.options.pace || c.options.chunks || c.options.samples || c.options.trace);
+    EXPECT_EQ(c.options.latency.count(), 0);
 }
 
 struct GoodCase {
@@ -57,6 +58,7 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
          [](const SimOptions& o) { return o.samples && o.chunks && o.pace && o.trace && o.stats && o.eepromReports; }},
         {{"--capacity", "1000"}, [](const SimOptions& o) { return o.capacity == 1000; }},
         {{"--ready-interval", "250"}, [](const SimOptions& o) { return o.readyInterval.count() == 250; }},
+        {{"--latency", "16"}, [](const SimOptions& o) { return o.latency.count() == 16; }},
         {{"--noise", "0.25", "--corrupt", "1"}, [](const SimOptions& o) { return o.noiseRate == 0.25 && o.corruptRate == 1.0; }},
         {{"--drop-every", "5"}, [](const SimOptions& o) { return o.dropEvery == 5; }},
         {{"--silence-after", "0"}, [](const SimOptions& o) { return o.silenceAfter == 0u; }},
@@ -89,6 +91,7 @@ TEST(SimCommandLine, BadArgumentsAreRefused) {
         {"--bogus"},             {"--seed", ""},
         {"--lose-answer", "0"},  {"--answer-twice", "x"}, {"--signal", "KILL", "--signal-after", "1", "--signal-pid-file", "p"},
         {"--signal-after", "2"}, {"--signal-pid-file", "p"}, {"--command-log", ""},
+        {"--latency", "256"},    {"--latency", "x"},     {"--latency", "-1"},
     };
     for (const auto& args : cases) EXPECT_NE(Parse(args).error, "") << args[0];
 }

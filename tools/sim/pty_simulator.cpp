@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -263,6 +264,53 @@ void PtySimulator::Run() {
     LineClock::time_point nextReady = LineClock::now();
     LineClock::time_point masterQuietUntil{};
     bool quietTraced = false;
+    std::optional<AdapterLatency> adapter;
+    if (options_.latency.count() > 0) adapter.emplace(options_.latency, LineClock::now());
+    std::vector<std::uint8_t> handed;
+
+    // Sends what the device put out; a ready among it waits for its command from the moment
+    // it finished on the line. Returns that moment.
+    const auto sendOut = [&](bool readySent) {
+        LineClock::time_point end = LineClock::now();
+        if (!out.empty()) end = Send(out);
+        out.clear();
+        if (readySent) {
+            readyOutstanding = true;
+            readyDoneAt = end;
+        }
+        return end;
+    };
+
+    // Bytes as the device takes them in: each at its arrival, the line's and the adapter's
+    // time behind it.
+    const auto deliver = [&](const std::uint8_t* data, std::size_t n, LineClock::time_point arrival) {
+        bool readySent = false;
+        bool hangup = false;
+        std::uint64_t commands = 0;
+        events.clear();
+        {
+            std::lock_guard lock(mutex_);
+            const std::uint64_t readyBefore = device_.Counters().readyFrames;
+            device_.Receive(data, n, out, &events);
+            stats_.bytesReceived += n;
+            if (!events.empty() && readyOutstanding) {
+                stats_.turnarounds.push_back(
+                    std::max(std::chrono::nanoseconds::zero(),
+                             std::chrono::duration_cast<std::chrono::nanoseconds>(arrival - readyDoneAt)));
+                readyOutstanding = false;
+            }
+            readySent = device_.Counters().readyFrames != readyBefore;
+            hangup = device_.HangupDue();
+            commands = device_.Counters().commands;
+            if (!events.empty())
+                stats_.processingTime += std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    LineClock::now() - arrival);
+        }
+        const LineClock::time_point end = sendOut(readySent);
+        if (!events.empty()) nextReady = end + interval;
+        if (!events.empty()) AfterCommands(events, commands);
+        if (hangup) HangUp();
+    };
 
     {
         std::unique_lock lock(mutex_);
@@ -281,6 +329,9 @@ void PtySimulator::Run() {
         int timeout = -1;
         pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {master_, POLLIN, 0}};
         if (master_ >= 0 && !quiet) timeout = TimeoutMs(nextReady);
+        if (const auto due = adapter ? adapter->Due() : std::nullopt) {
+            timeout = timeout < 0 ? TimeoutMs(*due) : std::min(timeout, TimeoutMs(*due));
+        }
         if (master_ >= 0 && now < masterQuietUntil) {
             // The slave side hung up; look again later instead of spinning on POLLHUP.
             fds[1].fd = -1;
@@ -313,43 +364,24 @@ void PtySimulator::Run() {
                     rxLineFree_ = arrival;
                     WaitUntil(arrival);
                 }
-                bool readySent = false;
-                bool hangup = false;
-                std::uint64_t commands = 0;
-                events.clear();
-                {
-                    std::lock_guard lock(mutex_);
-                    const std::uint64_t readyBefore = device_.Counters().readyFrames;
-                    device_.Receive(buffer, static_cast<std::size_t>(n), out, &events);
-                    stats_.bytesReceived += static_cast<std::uint64_t>(n);
-                    if (!events.empty() && readyOutstanding) {
-                        stats_.turnarounds.push_back(
-                            std::max(std::chrono::nanoseconds::zero(),
-                                     std::chrono::duration_cast<std::chrono::nanoseconds>(arrival - readyDoneAt)));
-                        readyOutstanding = false;
-                    }
-                    readySent = device_.Counters().readyFrames != readyBefore;
-                    hangup = device_.HangupDue();
-                    commands = device_.Counters().commands;
-                    if (!events.empty())
-                        stats_.processingTime += std::chrono::duration_cast<std::chrono::nanoseconds>(
-                            LineClock::now() - arrival);
+                if (adapter) {
+                    handed.clear();
+                    adapter->Receive(buffer, static_cast<std::size_t>(n), arrival, handed);
+                    if (!handed.empty()) deliver(handed.data(), handed.size(), arrival);
+                } else {
+                    deliver(buffer, static_cast<std::size_t>(n), arrival);
                 }
-                LineClock::time_point end = LineClock::now();
-                if (!out.empty()) end = Send(out);
-                out.clear();
-                if (readySent) {
-                    readyOutstanding = true;
-                    readyDoneAt = end;
-                }
-                if (!events.empty()) nextReady = end + interval;
-                if (!events.empty()) AfterCommands(events, commands);
-                if (hangup) HangUp();
             } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
                 if (!quietTraced) Trace("   the slave side hung up; waiting");
                 quietTraced = true;
                 masterQuietUntil = LineClock::now() + std::max(interval, LineClock::duration(std::chrono::milliseconds(10)));
             }
+        }
+
+        if (adapter && master_ >= 0 && adapter->Due() && LineClock::now() >= *adapter->Due()) {
+            handed.clear();
+            const auto at = adapter->HandOnDue(LineClock::now(), handed);
+            deliver(handed.data(), handed.size(), at);
         }
 
         if (!stopping_ && master_ >= 0 && LineClock::now() >= nextReady) {
@@ -361,13 +393,7 @@ void PtySimulator::Run() {
                 device_.ReadyFrame(out);
                 readySent = device_.Counters().readyFrames != readyBefore;
             }
-            LineClock::time_point end = LineClock::now();
-            if (!out.empty()) end = Send(out);
-            out.clear();
-            if (readySent) {
-                readyOutstanding = true;
-                readyDoneAt = end;
-            }
+            const LineClock::time_point end = sendOut(readySent);
             nextReady = end + interval;
         }
         Notify();

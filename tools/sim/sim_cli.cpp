@@ -71,6 +71,8 @@ std::string UsageText() {
            "  --create-stores-nothing  acknowledge a create without making the file\n"
            "  --full-directory     start with 255 small files\n"
            "  --pace               take real line time at the device's rate\n"
+           "  --latency MS         hold received bytes back as a USB adapter's latency timer\n"
+           "                       does (handed on when it expires, or at 62 bytes)\n"
            "  --seed N             for the random faults; default 1\n"
            "  --command-log FILE   a line a command carried out: number, code, first payload\n"
            "                       bytes, the time its answer went out (- for none)\n"
@@ -123,7 +125,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                                               "--silence-after",  "--hangup-after", "--verify-error", "--seed",
                                               "--silent-after-pull", "--lose-answer", "--answer-twice",
                                               "--noise-before-answer", "--damaged-before-answer", "--command-log",
-                                              "--signal-after", "--signal", "--signal-pid-file"};
+                                              "--signal-after", "--signal", "--signal-pid-file", "--latency"};
         if (std::find(std::begin(valued), std::end(valued), option) == std::end(valued)) {
             result.error = "unknown option " + option;
             break;
@@ -150,6 +152,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             unsigned ms = 0;
             good = ParseUnsigned(text, ms, 3'600'000u) && ms != 0;
             o.readyInterval = std::chrono::milliseconds(ms);
+        } else if (option == "--latency") {
+            unsigned ms = 0;
+            good = ParseUnsigned(text, ms, 255u);  // the FTDI driver's range
+            o.latency = std::chrono::milliseconds(ms);
         } else if (option == "--noise") {
             good = ParseRate(text, o.noiseRate);
         } else if (option == "--corrupt") {

@@ -39,6 +39,10 @@
 // that finds, while it handles an answer, that nothing queued behind may run), with what a
 // write cut part-way left on the device (ILinkHandlers::DescribeCut) and the uploads that
 // never began (ILinkHandlers::DescribeNotStarted).
+//
+// The outcome also says when the line turned the operation's first exchanges round far
+// slower than its rate needs (Outcome::adapterDelay; see turnaround_meter.h): a serial
+// adapter holding the device's bytes back, which the program can tell about but not mend.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +59,7 @@
 #include "link/queue_progress.h"
 #include "link/serial_port.h"
 #include "link/transfer.h"
+#include "link/turnaround_meter.h"
 #include "link/watchdog_timer.h"
 #include "link/wire_frame.h"
 
@@ -161,6 +166,8 @@ public:
 
 private:
     bool HeadInFlight() const noexcept;
+    // The operation ends: what its turnarounds tell of the line, and a fresh count.
+    std::optional<std::chrono::milliseconds> TakeAdapterDelay() noexcept;
 
     ISerialPort& port_;
     IWatchdogTimer& watchdog_;
@@ -194,6 +201,9 @@ private:
     Clock::time_point answeringAt_{};
     bool progressed_ = false;
     bool keepOpenWhenDone_ = false;
+    // Bytes received on every opening, for the turnarounds' line time.
+    std::uint64_t received_ = 0;
+    TurnaroundMeter turnarounds_;
     FrameAssembler assembler_;
 };
 

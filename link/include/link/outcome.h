@@ -7,6 +7,7 @@
 // A write cut part-way (an upload or a main program image) says what the device now holds
 // (CutWrite): nothing of it, a file listed at its full size with only part of its data,
 // or a console with an incomplete program.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -154,6 +155,10 @@ struct Outcome {
     // Uploads queued behind the end that never began (names in UTF-8): the device does not
     // hold them.
     std::vector<std::string> notStarted;
+    // However it ended: the line turned each of the first exchanges round this much slower
+    // than its rate needs, far beyond what the device takes (a serial adapter holding the
+    // bytes back); none on a line as fast as it should be.
+    std::optional<std::chrono::milliseconds> adapterDelay;
 
     bool Succeeded() const noexcept { return kind == Kind::Done || kind == Kind::Programmed; }
 

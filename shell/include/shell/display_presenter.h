@@ -13,13 +13,15 @@
 // while another operation runs (whose success would overwrite it unseen). The presenter
 // keeps their texts; once it has applied the ending it tells the window on the event
 // loop's next turn (onWarnings), never from inside the receive path, and each text is
-// taken once (TakeWarnings).
+// taken once (TakeWarnings). An ending that found the serial adapter slow is told the same
+// way (TakeAdapterDelay).
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,13 +70,16 @@ public:
     void AfterLineTurn(bool commandSent);
     // Changes are recorded that the widgets do not show yet, or an ending's box is still
     // to be handed out.
-    bool Pending() const { return timer_.isActive() || !warnings_.empty(); }
+    bool Pending() const { return timer_.isActive() || !warnings_.empty() || adapterDelay_.has_value(); }
     // How many times recorded changes were applied to the widgets.
     std::size_t Applied() const noexcept { return applied_; }
 
     // The texts of the endings that must be seen in a box, oldest first; each is handed
     // out once.
     std::vector<std::string> TakeWarnings() { return std::exchange(warnings_, {}); }
+    // How much the serial adapter delayed each exchange of the last ending that found it
+    // slow; handed out once.
+    std::optional<std::chrono::milliseconds> TakeAdapterDelay() { return std::exchange(adapterDelay_, std::nullopt); }
     // Called on the event loop's turn after such an ending was applied. Set it once.
     std::function<void()> onWarnings;
     // What the write under way has done, asked on every frame (never on the receive path)
@@ -103,6 +108,7 @@ private:
     bool progressDirty_ = true;
 
     std::vector<std::string> warnings_;
+    std::optional<std::chrono::milliseconds> adapterDelay_;
 
     const DirectoryListing* listing_ = nullptr;  // the store's, which outlives the presenter's use
     bool listingDirty_ = false;

@@ -212,6 +212,8 @@ private:
     // and closes again from the event loop once the wiring is done (waitingForLine_).
     bool lineClosed_ = false;
     bool waitingForLine_ = false;
+    // A slow serial adapter is told about once a run: its fix is the same every time.
+    bool adapterTold_ = false;
 
     // The settings the window holds besides the chosen device, and where they are saved.
     std::string port_;

@@ -55,6 +55,11 @@ public:
     // the same port. A path that names nothing is returned as it is.
     virtual std::string CanonicalPortPath(const std::string& systemPath) const = 0;
 
+    // The file in which the system keeps the latency timer of the adapter behind the port,
+    // for the advice when that adapter holds the device's bytes back; empty where the timer
+    // is a setting of the driver's only (Windows: Device Manager).
+    virtual std::string LatencyTimerFile(const std::string& systemPath) const = 0;
+
     // The serial adapters the system reports now, by the names an operator types (COM12 on
     // Windows, /dev/ttyUSB0 on Linux), in no particular order. On-board ports the operator
     // reaches as COM1 to COM9 need not be among them.

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/adapter_latency.h"
 #include "sim/line_pacing.h"
 #include "sim/sim_device.h"
 #include "sim/sim_options.h"

@@ -65,6 +65,9 @@ struct SimOptions {
     bool createStoresNothing = false;     // a create is acknowledged, but no file is made
     bool fullDirectory = false;           // start with 255 small files: the directory is full
     bool pace = false;                    // output and input take real line time
+    // Received bytes are held back as a USB serial adapter's latency timer holds them
+    // (adapter_latency.h); 0: handed on at once.
+    std::chrono::milliseconds latency{0};
     std::uint64_t seed = 1;               // for every random fault
 
     // For a driver that strikes at a moment of the program's own: after the answer to

@@ -1,0 +1,103 @@
+// The real window against the simulated console behind an adapter that holds bytes back
+// (brimsel-sim --latency): after the operation ends a box says by how much and how to
+// mend it, once a run; a line without such an adapter shows no box.
+#include <QLabel>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include <filesystem>
+#include <memory>
+
+#include "event_wait.h"
+#include "shell_fixture.h"
+#include "sim/pty_simulator.h"
+
+namespace brimsel::testing {
+namespace {
+
+constexpr int kAdapterWaitMs = 30000;
+
+struct AdapterBox {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+class WindowBehindAdapter : public ShellTest {
+protected:
+    ~WindowBehindAdapter() override {
+        if (device) device->Stop();
+    }
+    void StartDevice(std::chrono::milliseconds latency) {
+        sim::SimOptions options;
+        options.samples = true;
+        options.readyInterval = std::chrono::milliseconds(20);
+        options.latency = latency;
+        device = std::make_unique<sim::PtySimulator>(options);
+        device->Start();
+        Store("ComPort", QString::fromStdString(device->SlavePath()));
+        Store("Device", 0);
+    }
+    // Start-up lists the device; the operation has ended and its boxes are shown.
+    bool Settled() {
+        return RunEventsUntil(
+            [this] {
+                return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().IsOpen() &&
+                       !window->Presenter().Pending();
+            },
+            kAdapterWaitMs);
+    }
+    void StartAndRefresh() {
+        Start();
+        window->show();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
+        Child<QToolButton>(*window, "refreshButton")->click();
+        ASSERT_TRUE(Settled());
+        EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
+    }
+
+    std::unique_ptr<sim::PtySimulator> device;
+    std::vector<AdapterBox> boxes;
+    ScopedModalAnswer noteBoxes{[this](QDialog& dialog) {
+        auto* box = qobject_cast<QMessageBox*>(&dialog);
+        if (box == nullptr) return int(QDialog::Rejected);
+        boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->standardButtons()});
+        return int(QMessageBox::Ok);
+    }};
+};
+
+TEST_F(WindowBehindAdapter, ASlowAdapterIsToldOnceWithItsDelayAndFix) {
+    StartDevice(std::chrono::milliseconds(16));
+    StartAndRefresh();
+    // Both listings were slow; the box came after the first and only then.
+    ASSERT_EQ(boxes.size(), 1u);
+    const AdapterBox& box = boxes[0];
+    EXPECT_EQ(box.caption, "Warning");
+    EXPECT_EQ(box.icon, QMessageBox::Warning);
+    EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // On Linux the fix names the kernel's file for the timer of the port's tty.
+    const std::string tty = std::filesystem::canonical(device->SlavePath()).filename().string();
+    const QRegularExpression whole(
+        QRegularExpression::anchoredPattern(Text("Адаптер COM-порта задерживает данные примерно на (\\d+) мс: запись "
+                                                 "будет медленной\\. Уменьшите задержку адаптера до 1 мс \\(от имени "
+                                                 "root\\):\n\necho 1 > /sys/bus/usb-serial/devices/") +
+                                            QRegularExpression::escape(QString::fromStdString(tty)) +
+                                            QStringLiteral("/latency_timer")));
+    const QRegularExpressionMatch match = whole.match(box.text);
+    ASSERT_TRUE(match.hasMatch()) << box.text.toStdString();
+    const int delay = match.captured(1).toInt();
+    EXPECT_GE(delay, 12) << box.text.toStdString();
+    EXPECT_LE(delay, 24) << box.text.toStdString();
+}
+
+TEST_F(WindowBehindAdapter, AFastLineShowsNoBox) {
+    StartDevice(std::chrono::milliseconds(0));
+    StartAndRefresh();
+    for (const AdapterBox& box : boxes) ADD_FAILURE() << box.text.toStdString();
+}
+
+}  // namespace
+}  // namespace brimsel::testing
