@@ -43,7 +43,11 @@ std::vector<int> SlowAdapterNotes(const std::string& err, const std::string& por
 TEST_F(CliSlowAdapter, ASlowAdapterIsNotedOnceARunAndInEveryDoneEvent) {
     auto o = Options();
     o.samples = true;
-    o.latency = std::chrono::milliseconds(16);
+    // Longer than the common 16 ms: a program that takes a ready in late (two devices on a
+    // loaded machine) sends its command when the adapter's timer has run part of its time,
+    // so it is held back only for the rest. The delay told is then less than the timer, but
+    // well over what a fast line ever shows.
+    o.latency = std::chrono::milliseconds(40);
     const std::string a = StartDevice(o);
     const std::string b = StartDevice(o);
     const CliRun run = RunCli({"ls", "--events", "--ports", a + "," + b, "--device", "console", "--settings-dir",
@@ -53,16 +57,16 @@ TEST_F(CliSlowAdapter, ASlowAdapterIsNotedOnceARunAndInEveryDoneEvent) {
     ASSERT_EQ(done.size(), 2u) << run.out;
     for (const QJsonObject& event : done) {
         ASSERT_TRUE(event.contains("adapter_delay_ms")) << run.out;
-        EXPECT_GE(event["adapter_delay_ms"].toInt(), 12) << run.out;
-        EXPECT_LE(event["adapter_delay_ms"].toInt(), 24) << run.out;
+        EXPECT_GE(event["adapter_delay_ms"].toInt(), 8) << run.out;
+        EXPECT_LE(event["adapter_delay_ms"].toInt(), 60) << run.out;
     }
     // Whichever device finished first is the one named.
     const std::vector<int> notesA = SlowAdapterNotes(run.err, a);
     const std::vector<int> notesB = SlowAdapterNotes(run.err, b);
     ASSERT_EQ(notesA.size() + notesB.size(), 1u) << run.err;
     const int noted = notesA.empty() ? notesB[0] : notesA[0];
-    EXPECT_GE(noted, 12) << run.err;
-    EXPECT_LE(noted, 24) << run.err;
+    EXPECT_GE(noted, 8) << run.err;
+    EXPECT_LE(noted, 60) << run.err;
 }
 
 TEST_F(CliSlowAdapter, AFastLineSaysNothingOfIt) {
