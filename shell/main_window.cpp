@@ -421,6 +421,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 void MainWindow::PlaceDockedControls() {
     toolBar_->setGeometry(0, 0, width(), kToolBarHeight);
     statusBar_->setGeometry(0, height() - kStatusBarHeight, width(), kStatusBarHeight);
+    if (progressBar_ != nullptr) progressBar_->SetShownHeight(statusBar_->y() - progressBar_->y());
 }
 
 void MainWindow::StartFirstListing() {
