@@ -58,9 +58,11 @@ void DeviceLink::SendHead() {
 
 void DeviceLink::AnswerReady() {
     if (queue_.empty()) progressed_ = true;
-    // A ready that crossed the head on the line says nothing of how fast the line turns.
-    if (!HeadInFlight()) turnarounds_.Ready(chunkTime_, received_, port_.BaudRate(), kBitsPerByte);
-    if (!HeadInFlight()) SendHead();
+    // A ready that crossed the head on the line pulls nothing, and says nothing of how fast
+    // the line turns.
+    if (HeadInFlight()) return;
+    turnarounds_.Ready(chunkTime_, received_, port_.BaudRate(), kBitsPerByte);
+    SendHead();
 }
 
 bool DeviceLink::HeadInFlight() const noexcept {
