@@ -60,7 +60,7 @@ WireTrace::WireTrace(std::FILE* file, std::string path, Clock::time_point starte
 WireTrace::~WireTrace() = default;
 
 void WireTrace::Attach(DeviceJob& job) {
-    lines_.push_back(std::make_unique<Line>(Line{this, job.Port()}));
+    lines_.push_back(std::make_unique<Line>(Line{this, job.Port(), {}}));
     Line* line = lines_.back().get();
     job.Wiring().SetLineTap([line](DeviceWiring::Direction direction, const std::uint8_t* data, std::size_t n) {
         if (direction == DeviceWiring::Direction::Sent) line->Sent(data, n);

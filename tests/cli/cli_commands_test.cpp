@@ -272,7 +272,9 @@ TEST_F(Cli, TheStoredDeviceSetsTheLineRate) {
         const CliRun run = RunCli(args);
         EXPECT_EQ(run.exit, 0) << run.err;
         EXPECT_NE(run.err.find(c.rate), std::string::npos) << run.err;
-        if (c.says) EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        if (c.says) {
+            EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        }
     }
 }
 

@@ -153,7 +153,9 @@ TEST_P(DeadLine, ItEndsAndTheNextOperationWorks) {
     if (operation == Operation::Listing) {
         EXPECT_EQ(display.status, "Нет связи с устройством!");
         // The table keeps the rows that arrived before the line went dead.
-        if (hangup) EXPECT_EQ(table.Cell(0, 1), "1");
+        if (hangup) {
+            EXPECT_EQ(table.Cell(0, 1), "1");
+        }
     } else if (operation == Operation::Upload) {
         ASSERT_EQ(outcome.cut.what, CutWrite::What::Upload);
         EXPECT_TRUE(outcome.cut.created);
@@ -273,7 +275,9 @@ TEST_P(AnomalyDrill, EndsWithAnOutcomeThatTellsTheTruth) {
         const std::string name = *dialogs.chosenFile;
         EXPECT_EQ(display.status, "Файл \"" + name + "\" не сохранен в устройстве!") << anomaly.name;
     }
-    if (expected == Outcome::Kind::Done) EXPECT_EQ(Rows(), ExpectedRows(sim->Files(), sim->FreeSpace())) << anomaly.name;
+    if (expected == Outcome::Kind::Done) {
+        EXPECT_EQ(Rows(), ExpectedRows(sim->Files(), sim->FreeSpace())) << anomaly.name;
+    }
     EXPECT_FALSE(serial.IsOpen());
 }
 

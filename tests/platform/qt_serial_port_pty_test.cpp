@@ -76,7 +76,7 @@ Refusal OpenRefusal(QtSerialPort& serial) {
     } catch (const PortError& error) {
         return {error.what(), error.Failure(), error.Group()};
     }
-    return {"(opened)"};
+    return {"(opened)", std::nullopt, {}};
 }
 
 // Collects what a component delivers.
@@ -407,7 +407,9 @@ TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
         SCOPED_TRACE(c.label);
         PseudoTerminal pty;
         testing::PortOwnedByDialout(pty.Path(), c.mode);
-        if (c.heldElsewhere) ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0);
+        if (c.heldElsewhere) {
+            ASSERT_EQ(::ioctl(pty.Slave(), TIOCEXCL), 0);
+        }
         Refusal refusal;
         {
             testing::AsUnprivilegedUser nobody;

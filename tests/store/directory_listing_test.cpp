@@ -235,7 +235,7 @@ TEST_F(DirectoryListing, EntryAnswersFillTheRowTheirIndexNamesEachOnce) {
         Open();
         ASSERT_TRUE(session.store.QueueListing().Queued());
         AnswerHead(MakeFrame(CommandCode::Directory, {3}));
-        for (std::uint8_t index : c.answered) AnswerHead(Entry(index, TypeCode(FileType::Program), 10 + index, {'F', char('0' + index)}));
+        for (std::uint8_t index : c.answered) AnswerHead(Entry(index, TypeCode(FileType::Program), 10 + index, {'F', static_cast<std::uint8_t>('0' + index)}));
         std::size_t entriesLeft = 0;
         for (const auto& [code, payload] : Queued()) entriesLeft += code == CommandCode::DirectoryEntry;
         EXPECT_EQ(entriesLeft, c.sendsAfter) << c.name;
