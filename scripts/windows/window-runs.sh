@@ -68,8 +68,33 @@ screenshot "$out/brimsel-window.png"
 # The toolbar's buttons, by their places in the window (client coordinates).
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 refresh=(212 14) write_image=(292 14) add_file=(355 14) settings=(139 14)
-type_path_and_enter() {  # PATH, into the file dialog that has the focus
-  sleep 1
+
+# The windows shown now, to tell a dialog from them once it is up.
+shown() { xdotool search --onlyvisible --name '' 2>/dev/null | sort || true; }
+# Keys sent before a dialog is up are lost, and under load Wine takes seconds to show one
+# (a file dialog has no title to wait for): waits for a window shown since BEFORE (what
+# `shown` gave then) and gives it the keyboard focus.
+dialog_up() {  # WHAT BEFORE
+  local what=$1 before=$2 deadline=$((SECONDS + 60)) id=
+  until id=$(comm -13 <(echo "$before") <(shown) | tail -n 1) && [ -n "$id" ]; do
+    ((SECONDS < deadline)) || fail "waited 60 s for $what"
+    sleep 0.3
+  done
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  sleep 1  # its controls take the keys once it has painted
+}
+# Presses KEYS in the dialog that CLICK (a command and its arguments) brings up; what was
+# shown with it up is left in `asked`, so the dialog that answer brings is told from it.
+answer_dialog() {  # WHAT KEYS CLICK...
+  local what=$1 keys=$2 before
+  shift 2
+  before=$(shown)
+  "$@"
+  dialog_up "$what" "$before"
+  asked=$(shown)
+  xdotool key "$keys"
+}
+type_path_and_enter() {  # PATH, into the file dialog just brought up
   xdotool type --delay 20 "$(windows_path "$1")"
   xdotool key Return
 }
@@ -83,7 +108,9 @@ key() {
 click "${refresh[@]}"
 wait_for 30 "a refresh to read the listing again" at_least "free memory request" 2
 
+before=$(shown)
 click "${add_file[@]}"
+dialog_up "the file dialog to add a file" "$before"
 type_path_and_enter "$work/window-data.bin"
 wait_for 60 "the upload" at_least "create file" 1
 wait_for 60 "the listing after the upload" at_least "free memory request" 3
@@ -91,10 +118,9 @@ wait_for 60 "the listing after the upload" at_least "free memory request" 3
 key F5
 wait_for 30 "F5 to read the listing again" at_least "free memory request" 4
 
-click "${write_image[@]}"
 # The question before the image is chosen; its default is No, so Yes is chosen.
-sleep 1
-xdotool key alt+y
+answer_dialog "the question before the image" alt+y click "${write_image[@]}"
+dialog_up "the file dialog for the image" "$asked"
 type_path_and_enter "$work/window-main.fwb"
 wait_for 300 "the image to be written and verified" at_least "verify chunk at 0x1FE0" 1
 # The write ends with the listing it brings; the settings dialog waits for that end.
@@ -102,17 +128,14 @@ wait_for 60 "the listing after the image write" at_least "free memory request" 5
 
 # A write stopped with Escape: its question (default No) answered Yes, the command on the
 # line is answered and the port closed; the simulator's ready frames then go unread.
-click "${write_image[@]}"
-sleep 1
-xdotool key alt+y
+answer_dialog "the question before the second image" alt+y click "${write_image[@]}"
+dialog_up "the file dialog for the second image" "$asked"
 type_path_and_enter "$work/window-stopped.fwb"
 # The first image had 256 chunks; this one has 2048 in each pass.
 wait_for 120 "the second image write to get under way" at_least "program chunk" 456
 screenshot "$out/brimsel-progress.png"
 unread_before=$(count "nobody read")
-key Escape
-sleep 1
-xdotool key alt+y
+answer_dialog "the question Escape asks" alt+y key Escape
 wait_for 30 "the port to close after Escape" at_least "nobody read" $((unread_before + 1))
 stopped_at=$(count "program chunk")
 ((stopped_at < 256 + 2048)) || fail "Escape did not stop the write part-way ($stopped_at program chunks)"
