@@ -23,7 +23,17 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
 
-fail() { echo "window runs: $*" >&2; [ -n "${DISPLAY:-}" ] && screenshot "$work/failure.png"; exit 1; }
+# A failure names the windows up at that moment: a box nobody waited for shows there.
+fail() {
+  echo "window runs: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    screenshot "$work/failure.png"
+    local id names=()
+    for id in $(xdotool search --onlyvisible --name . 2>/dev/null); do names+=("\"$(xdotool getwindowname "$id")\""); done
+    echo "window runs: windows shown: ${names[*]:-none}" >&2
+  fi
+  exit 1
+}
 count() { grep -c -- "$1" window.trace || true; }
 wait_for() {  # SECONDS WHAT COMMAND...: until the command succeeds
   local limit=$1 what=$2; shift 2
