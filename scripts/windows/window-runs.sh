@@ -35,15 +35,42 @@ fail() {
   exit 1
 }
 count() { grep -c -- "$1" window.trace || true; }
-wait_for() {  # SECONDS WHAT COMMAND...: until the command succeeds
-  local limit=$1 what=$2; shift 2
-  local deadline=$((SECONDS + limit))
+wait_until() {  # SECONDS COMMAND...: until the command succeeds; false at the limit
+  local deadline=$((SECONDS + $1)); shift
   until "$@"; do
-    ((SECONDS < deadline)) || fail "waited $limit s for $what"
+    ((SECONDS < deadline)) || return 1
     sleep 0.3
   done
 }
+wait_for() {  # SECONDS WHAT COMMAND...: until the command succeeds
+  local limit=$1 what=$2; shift 2
+  wait_until "$limit" "$@" || fail "waited $limit s for $what"
+}
 at_least() { (($(count "$1") >= $2)); }
+box_up() { xdotool search --onlyvisible --name "^Warning$" 2>/dev/null | head -n 1; }
+box_shown() { [ -n "$(box_up)" ]; }
+# Answers the window's box (its title "Warning") with Return until it has gone: a key
+# pressed while Wine is still showing it is lost.
+dismiss_box() {  # WHAT
+  wait_until 60 box_shown || fail "no box showed: $1"
+  local id deadline=$((SECONDS + 30))
+  while id=$(box_up) && [ -n "$id" ]; do
+    ((SECONDS < deadline)) || fail "$1 did not go with Return"
+    xdotool windowfocus --sync "$id" 2>/dev/null || true
+    sleep 1
+    xdotool key Return
+    sleep 1
+  done
+}
+# A box nobody waited for (one was seen under load after the upload, still unpainted, so
+# its text is not known): it is answered, and said with a screenshot, before the window is
+# given a key or a click, so that the key does not go to the box.
+clear_boxes() {
+  box_shown || return 0
+  screenshot "$work/unasked-box-$SECONDS.png"
+  echo "window runs: a box nobody waited for was answered (screenshot in $work)"
+  dismiss_box "a box nobody waited for"
+}
 
 head -c 300 /dev/urandom >window-data.bin
 head -c 8192 /dev/urandom >window-main.fwb
@@ -76,7 +103,10 @@ sleep 1  # the window paints the listing on its next turn
 screenshot "$out/brimsel-window.png"
 
 # The toolbar's buttons, by their places in the window (client coordinates).
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+click() {
+  clear_boxes
+  xdotool mousemove --window "$window" "$1" "$2" click 1
+}
 refresh=(212 14) write_image=(292 14) add_file=(355 14) settings=(139 14)
 
 # The windows shown now, to tell a dialog from them once it is up.
@@ -104,6 +134,16 @@ answer_dialog() {  # WHAT KEYS CLICK...
   asked=$(shown)
   xdotool key "$keys"
 }
+# F5 until the listing has been asked for COUNT times: a box that came up as it was pressed
+# took the key, and key() answers it before pressing again.
+refresh_by_f5() {  # WHAT COUNT
+  local try
+  for try in 1 2 3; do
+    key F5
+    wait_until 20 at_least "free memory request" "$2" && return 0
+  done
+  fail "waited for $1"
+}
 type_path_and_enter() {  # PATH, into the file dialog just brought up
   xdotool type --delay 20 "$(windows_path "$1")"
   xdotool key Return
@@ -111,6 +151,7 @@ type_path_and_enter() {  # PATH, into the file dialog just brought up
 
 # Keys go to the window with the keyboard focus: a click on its status bar gives it that.
 key() {
+  clear_boxes
   xdotool mousemove --window "$window" 300 488 click 1
   xdotool key "$1"
 }
@@ -125,8 +166,7 @@ type_path_and_enter "$work/window-data.bin"
 wait_for 60 "the upload" at_least "create file" 1
 wait_for 60 "the listing after the upload" at_least "free memory request" 3
 
-key F5
-wait_for 30 "F5 to read the listing again" at_least "free memory request" 4
+refresh_by_f5 "F5 to read the listing again" 4
 
 # The question before the image is chosen; its default is No, so Yes is chosen.
 answer_dialog "the question before the image" alt+y click "${write_image[@]}"
@@ -151,14 +191,11 @@ stopped_at=$(count "program chunk")
 ((stopped_at < 256 + 2048)) || fail "Escape did not stop the write part-way ($stopped_at program chunks)"
 [ "$(count "verify chunk")" -eq 256 ] || fail "the stopped write went on to verify"
 # The box that says what the stop left on the device, answered with its OK.
-wait_for_window "Warning" 30 || fail "no box said what the stop left"
-sleep 1
-xdotool key Return
+dismiss_box "the box that says what the stop left"
 sleep 2
 [ "$(count "program chunk")" -eq "$stopped_at" ] || fail "chunks went out after the stop"
 
-key F5
-wait_for 30 "F5 to open the line again after the stop" at_least "free memory request" 6
+refresh_by_f5 "F5 to open the line again after the stop" 6
 
 click "${settings[@]}"
 wait_for_window "Настройки" 30 || fail "the settings dialog did not show"
