@@ -62,9 +62,11 @@ dismiss_box() {  # WHAT
     sleep 1
   done
 }
-# A box nobody waited for (one was seen under load after the upload, still unpainted, so
-# its text is not known): it is answered, and said with a screenshot, before the window is
-# given a key or a click, so that the key does not go to the box.
+# A box nobody waited for: on a loaded machine Wine's serial port turns exchanges round
+# slowly enough for the window's note on a slow adapter (once a run; seen after the first
+# listing and after the upload, before Wine had painted it). It is answered, and said with
+# a screenshot, before the window is given a key or a click, so that the key does not go
+# to the box.
 clear_boxes() {
   box_shown || return 0
   screenshot "$work/unasked-box-$SECONDS.png"
