@@ -49,6 +49,12 @@ wait_for() {  # SECONDS WHAT COMMAND...: until the command succeeds
 at_least() { (($(count "$1") >= $2)); }
 box_up() { xdotool search --onlyvisible --name "^Warning$" 2>/dev/null | head -n 1; }
 box_shown() { [ -n "$(box_up)" ]; }
+# Gives a window just shown the keyboard focus and lets it paint: its controls take keys
+# only then.
+take_keys() {  # ID
+  xdotool windowfocus --sync "$1" 2>/dev/null || true
+  sleep 1
+}
 # Answers the window's box (its title "Warning") with Return until it has gone: a key
 # pressed while Wine is still showing it is lost.
 dismiss_box() {  # WHAT
@@ -56,8 +62,7 @@ dismiss_box() {  # WHAT
   local id deadline=$((SECONDS + 30))
   while id=$(box_up) && [ -n "$id" ]; do
     ((SECONDS < deadline)) || fail "$1 did not go with Return"
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
-    sleep 1
+    take_keys "$id"
     xdotool key Return
     sleep 1
   done
@@ -113,17 +118,15 @@ refresh=(212 14) write_image=(292 14) add_file=(355 14) settings=(139 14)
 
 # The windows shown now, to tell a dialog from them once it is up.
 shown() { xdotool search --onlyvisible --name '' 2>/dev/null | sort || true; }
+# A window shown since BEFORE (what `shown` gave then), left in the caller's `id`.
+shown_since() { id=$(comm -13 <(echo "$1") <(shown) | tail -n 1) && [ -n "$id" ]; }
 # Keys sent before a dialog is up are lost, and under load Wine takes seconds to show one
-# (a file dialog has no title to wait for): waits for a window shown since BEFORE (what
-# `shown` gave then) and gives it the keyboard focus.
+# (a file dialog has no title to wait for): waits for a window shown since BEFORE and gives
+# it the keyboard focus.
 dialog_up() {  # WHAT BEFORE
-  local what=$1 before=$2 deadline=$((SECONDS + 60)) id=
-  until id=$(comm -13 <(echo "$before") <(shown) | tail -n 1) && [ -n "$id" ]; do
-    ((SECONDS < deadline)) || fail "waited 60 s for $what"
-    sleep 0.3
-  done
-  xdotool windowfocus --sync "$id" 2>/dev/null || true
-  sleep 1  # its controls take the keys once it has painted
+  local id=
+  wait_until 60 shown_since "$2" || fail "waited 60 s for $1"
+  take_keys "$id"
 }
 # Presses KEYS in the dialog that CLICK (a command and its arguments) brings up; what was
 # shown with it up is left in `asked`, so the dialog that answer brings is told from it.
