@@ -43,6 +43,7 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -134,7 +135,10 @@ struct WindowUnderTest {
 
 Result Run(std::size_t size, bool pace, bool trace, Responder responder,
            std::chrono::milliseconds readyInterval = std::chrono::milliseconds(50)) {
-    const auto path = std::filesystem::temp_directory_path() / "brimsel-bench-image.fwb";
+    // A name of this process's own: ctest runs several of these benchmarks at once, and one
+    // removing or rewriting another's image fails that one's transfer.
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("brimsel-bench-image-" + std::to_string(::getpid()) + ".fwb");
     {
         std::ofstream out(path, std::ios::binary);
         for (std::size_t i = 0; i < size; ++i) out.put(static_cast<char>((i * 2654435761u) >> 13));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -77,9 +78,12 @@ protected:
 
     std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         if (scratch.empty()) {
+            // One folder, not a folder per '/' of a parameterised test's name: the destructor
+            // removes this folder, and a parent left behind would outlive every run.
+            std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(test.begin(), test.end(), '/', '-');
             scratch = std::filesystem::temp_directory_path() /
-                      ("brimsel-e2e-" + std::to_string(::getpid()) + "-" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                      ("brimsel-e2e-" + std::to_string(::getpid()) + "-" + test);
             std::filesystem::create_directories(scratch);
         }
         const auto path = scratch / name;

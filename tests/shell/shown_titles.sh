@@ -40,11 +40,24 @@ titles() {
     xprop -id "$id" _NET_WM_NAME 2>/dev/null | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = //p'
   done
 }
-# Up to 45 s: on a loaded machine the program may take long to map its window.
+# Up to 45 s by the clock: on a loaded machine the program may take long to map its
+# window. A program that has ended will map none, so its end is told at once, with how it
+# ended and what it printed.
 shown=
-for _ in $(seq 450); do
+deadline=$((SECONDS + 45))
+while ((SECONDS < deadline)); do
   shown=$(titles | grep 'Менеджер файлов' | sort -u || true)
   [[ -n $shown ]] && break
+  if ! kill -0 "$program" 2>/dev/null; then
+    status=0
+    wait "$program" 2>/dev/null || status=$?
+    program=
+    echo "the program ended (exit status $status) before it showed its window; it printed:"
+    cat "$work/brimsel.log"
+    echo "the X server printed:"
+    cat "$work/xvfb.log"
+    exit 1
+  fi
   sleep 0.1
 done
 if [[ $shown != "$expected" ]]; then
