@@ -112,9 +112,19 @@ mark "Wine start" "$step"
 step=$SECONDS
 
 # The tests, listed under Wine when ctest runs them, find Qt's DLLs (and through them its
-# plugins) on Wine's path; nothing else run here is given that path.
-WINEPATH=$(windows_path "$qt/bin") \
-  ctest --test-dir "$build/project" --output-on-failure -j"$jobs" --timeout 180
+# plugins) on Wine's path; nothing else run here is given that path. A test program Wine
+# did not start is run once more (scripts/windows/test-under-wine.sh); each such rerun is
+# said here, whether or not the suite passed.
+restarts=$build/wine-restarts.log
+rm -f "$restarts"
+status=0
+WINEPATH=$(windows_path "$qt/bin") BRIMSEL_WINE_RESTART_LOG=$restarts \
+  ctest --test-dir "$build/project" --output-on-failure -j"$jobs" --timeout 180 || status=$?
+if [ -s "$restarts" ]; then
+  echo "Wine did not start these test programs the first time:"
+  cat "$restarts"
+fi
+[ "$status" -eq 0 ] || exit "$status"
 mark "tests under Wine" "$step"
 step=$SECONDS
 
