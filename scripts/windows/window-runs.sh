@@ -118,26 +118,87 @@ refresh=(212 14) write_image=(292 14) add_file=(355 14) settings=(139 14)
 
 # The windows shown now, to tell a dialog from them once it is up.
 shown() { xdotool search --onlyvisible --name '' 2>/dev/null | sort || true; }
-# A window shown since BEFORE (what `shown` gave then), left in the caller's `id`.
-shown_since() { id=$(comm -13 <(echo "$1") <(shown) | tail -n 1) && [ -n "$id" ]; }
+# A window shown since BEFORE (what `shown` gave then), left in the caller's `id`:
+# shown_since leaves out boxes (titled "Warning"), for a dialog that is no box.
+new_since() { id=$(comm -13 <(echo "$1") <(shown) | tail -n 1) && [ -n "$id" ]; }
+shown_since() {
+  id=$(comm -13 <(echo "$1") <(shown) | grep -vxF -f <(boxes) | tail -n 1) && [ -n "$id" ]
+}
+boxes() { xdotool search --onlyvisible --name "^Warning$" 2>/dev/null || true; }
+dialog_or_box() { shown_since "$1" || box_shown; }
 # Keys sent before a dialog is up are lost, and under load Wine takes seconds to show one
-# (a file dialog has no title to wait for): waits for a window shown since BEFORE and gives
-# it the keyboard focus.
+# (a file dialog has no title to wait for): waits for a window shown since BEFORE, leaves
+# it in `dialog_id` and gives it the keyboard focus. A box nobody waited for that comes up
+# meanwhile is answered.
 dialog_up() {  # WHAT BEFORE
-  local id=
-  wait_until 60 shown_since "$2" || fail "waited 60 s for $1"
+  local id= deadline=$((SECONDS + 60))
+  until shown_since "$2"; do
+    ((SECONDS < deadline)) || fail "waited 60 s for $1"
+    clear_boxes
+    sleep 0.3
+  done
+  dialog_id=$id
   take_keys "$id"
 }
-# Presses KEYS in the dialog that CLICK (a command and its arguments) brings up; what was
-# shown with it up is left in `asked`, so the dialog that answer brings is told from it.
-answer_dialog() {  # WHAT KEYS CLICK...
-  local what=$1 keys=$2 before
+# Runs CLICK (a command and its arguments) and waits for the dialog it brings, as
+# dialog_up. The box nobody waited for can come up just as CLICK is made and take it (the
+# window is blocked while the box is up): when the box shows and no dialog, the box is
+# answered and CLICK made again. A CLICK that did reach the window under the box is not
+# made twice: its dialog, once up, blocks the window in turn.
+open_dialog() {  # WHAT CLICK...
+  local what=$1 before try id=
+  shift
+  before=$(shown)
+  for try in 1 2 3; do
+    "$@"
+    wait_until 60 dialog_or_box "$before" || fail "waited 60 s for $what"
+    shown_since "$before" && break
+    clear_boxes
+    echo "window runs: a box took the click for $what; clicked again" >&2
+  done
+  dialog_up "$what" "$before"
+}
+gone() { ! shown | grep -qx "$1"; }
+# Runs COMMAND (keys for the dialog ID) until the dialog has gone: under load Wine shows a
+# dialog a while before its controls take keys, and keys pressed then are lost (a file
+# dialog was seen keeping an empty name field after its path and Return were typed).
+until_gone() {  # WHAT ID COMMAND...
+  local what=$1 id=$2 try
   shift 2
+  for try in 1 2 3; do
+    "$@"
+    wait_until 20 gone "$id" && return 0
+    echo "window runs: $what was still up 20 s after its keys; pressed again" >&2
+    clear_boxes
+    take_keys "$id"
+  done
+  fail "$what did not take its keys"
+}
+# Answers Yes (Alt+Y) in the question CLICK (a command and its arguments) brings up; what
+# was shown with it up is left in `asked`, so the dialog that answer brings is told from it.
+# The question and the box nobody waited for share their title, "Warning"; the box has no
+# Yes, so a box that stays up through Alt+Y is that box: it is answered with Return, and
+# CLICK made again when the box had taken it (nothing else came up).
+answer_question() {  # WHAT CLICK...
+  local what=$1 before id= try press
+  shift
   before=$(shown)
   "$@"
-  dialog_up "$what" "$before"
-  asked=$(shown)
-  xdotool key "$keys"
+  for try in 1 2 3; do
+    wait_until 60 new_since "$before" || fail "waited 60 s for $what"
+    take_keys "$id"
+    for press in 1 2 3; do
+      asked=$(shown)
+      xdotool key alt+y
+      wait_until 10 gone "$id" && return 0
+      take_keys "$id"
+    done
+    screenshot "$work/unasked-box-$SECONDS.png"
+    echo "window runs: a box without Yes came up with $what; answered (screenshot in $work)" >&2
+    until_gone "the box without Yes" "$id" xdotool key Return
+    new_since "$before" || "$@"
+  done
+  fail "$what did not take Alt+Y"
 }
 # F5 until the listing has been asked for COUNT times: a box that came up as it was pressed
 # took the key, and key() answers it before pressing again.
@@ -149,9 +210,15 @@ refresh_by_f5() {  # WHAT COUNT
   done
   fail "waited for $1"
 }
-type_path_and_enter() {  # PATH, into the file dialog just brought up
+# The name field's text is selected first, so that a path typed again replaces what an
+# earlier try left there.
+enter_path() {  # PATH
+  xdotool key End shift+Home
   xdotool type --delay 20 "$(windows_path "$1")"
   xdotool key Return
+}
+type_path_and_enter() {  # WHAT PATH, into the file dialog just brought up
+  until_gone "$1" "$dialog_id" enter_path "$2"
 }
 
 # Keys go to the window with the keyboard focus: a click on its status bar gives it that.
@@ -164,37 +231,40 @@ key() {
 click "${refresh[@]}"
 wait_for 30 "a refresh to read the listing again" at_least "free memory request" 2
 
-before=$(shown)
-click "${add_file[@]}"
-dialog_up "the file dialog to add a file" "$before"
-type_path_and_enter "$work/window-data.bin"
+open_dialog "the file dialog to add a file" click "${add_file[@]}"
+type_path_and_enter "the file dialog to add a file" "$work/window-data.bin"
 wait_for 60 "the upload" at_least "create file" 1
 wait_for 60 "the listing after the upload" at_least "free memory request" 3
 
 refresh_by_f5 "F5 to read the listing again" 4
 
 # The question before the image is chosen; its default is No, so Yes is chosen.
-answer_dialog "the question before the image" alt+y click "${write_image[@]}"
+answer_question "the question before the image" click "${write_image[@]}"
 dialog_up "the file dialog for the image" "$asked"
-type_path_and_enter "$work/window-main.fwb"
+type_path_and_enter "the file dialog for the image" "$work/window-main.fwb"
 wait_for 300 "the image to be written and verified" at_least "verify chunk at 0x1FE0" 1
 # The write ends with the listing it brings; the settings dialog waits for that end.
 wait_for 60 "the listing after the image write" at_least "free memory request" 5
 
 # A write stopped with Escape: its question (default No) answered Yes, the command on the
 # line is answered and the port closed; the simulator's ready frames then go unread.
-answer_dialog "the question before the second image" alt+y click "${write_image[@]}"
+answer_question "the question before the second image" click "${write_image[@]}"
 dialog_up "the file dialog for the second image" "$asked"
-type_path_and_enter "$work/window-stopped.fwb"
+type_path_and_enter "the file dialog for the second image" "$work/window-stopped.fwb"
 # The first image had 256 chunks; this one has 2048 in each pass.
 wait_for 120 "the second image write to get under way" at_least "program chunk" 456
 screenshot "$out/brimsel-progress.png"
 unread_before=$(count "nobody read")
-answer_dialog "the question Escape asks" alt+y key Escape
+answer_question "the question Escape asks" key Escape
 wait_for 30 "the port to close after Escape" at_least "nobody read" $((unread_before + 1))
 stopped_at=$(count "program chunk")
-((stopped_at < 256 + 2048)) || fail "Escape did not stop the write part-way ($stopped_at program chunks)"
-[ "$(count "verify chunk")" -eq 256 ] || fail "the stopped write went on to verify"
+# Told by the chunks' addresses since the second write began, not by a count of lines: on a
+# loaded machine two ready frames cross and a chunk goes out again, as the protocol allows.
+second_write=$(grep -n "program chunk at 0x0000," window.trace | tail -n 1 | cut -d: -f1)
+since_second() { tail -n +"$second_write" window.trace | grep -- "$1" | sort -u | wc -l; }
+programmed=$(since_second "program chunk at")
+((programmed < 2048)) || fail "Escape did not stop the write part-way ($programmed chunks programmed)"
+[ "$(since_second "verify chunk at")" -eq 0 ] || fail "the stopped write went on to verify"
 # The box that says what the stop left on the device, answered with its OK.
 dismiss_box "the box that says what the stop left"
 sleep 2
