@@ -47,7 +47,8 @@ wait_for() {  # SECONDS WHAT COMMAND...: until the command succeeds
   wait_until "$limit" "$@" || fail "waited $limit s for $what"
 }
 at_least() { (($(count "$1") >= $2)); }
-box_up() { xdotool search --onlyvisible --name "^Warning$" 2>/dev/null | head -n 1; }
+boxes() { xdotool search --onlyvisible --name "^Warning$" 2>/dev/null || true; }
+box_up() { boxes | head -n 1; }
 box_shown() { [ -n "$(box_up)" ]; }
 # Gives a window just shown the keyboard focus and lets it paint: its controls take keys
 # only then.
@@ -124,19 +125,15 @@ new_since() { id=$(comm -13 <(echo "$1") <(shown) | tail -n 1) && [ -n "$id" ]; 
 shown_since() {
   id=$(comm -13 <(echo "$1") <(shown) | grep -vxF -f <(boxes) | tail -n 1) && [ -n "$id" ]
 }
-boxes() { xdotool search --onlyvisible --name "^Warning$" 2>/dev/null || true; }
 dialog_or_box() { shown_since "$1" || box_shown; }
 # Keys sent before a dialog is up are lost, and under load Wine takes seconds to show one
 # (a file dialog has no title to wait for): waits for a window shown since BEFORE, leaves
 # it in `dialog_id` and gives it the keyboard focus. A box nobody waited for that comes up
 # meanwhile is answered.
+shown_since_or_clear() { shown_since "$1" || { clear_boxes; false; }; }
 dialog_up() {  # WHAT BEFORE
-  local id= deadline=$((SECONDS + 60))
-  until shown_since "$2"; do
-    ((SECONDS < deadline)) || fail "waited 60 s for $1"
-    clear_boxes
-    sleep 0.3
-  done
+  local id=
+  wait_until 60 shown_since_or_clear "$2" || fail "waited 60 s for $1"
   dialog_id=$id
   take_keys "$id"
 }
