@@ -39,7 +39,7 @@ std::optional<QueueOutcome> Upload(IDialogs& dialogs, FileStore& store, const st
         dialogs.ShowError(error);
         return std::nullopt;
     }
-    if (content->bytes.empty()) {
+    if (NothingToStore(path, content->bytes)) {
         dialogs.ShowError(Filled(action_text::kEmptyFile, path));
         return std::nullopt;
     }
@@ -68,7 +68,8 @@ void AddFile(IDialogs& dialogs, FileStore& store, std::string* folder) {
     const std::vector<std::string> paths = dialogs.OpenFiles(request);
     if (paths.empty()) return;
     if (folder) *folder = FolderOf(paths.front());
-    // A file may have gone, or be no regular file, by the time it is read; reading says so.
+    // A name typed that names no file, a file gone since, or no regular file: reading says
+    // so, naming it, as it does for a dropped one.
     UploadFiles(dialogs, store, paths);
 }
 

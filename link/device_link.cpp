@@ -29,17 +29,20 @@ bool DeviceLink::QueueCommand(CommandCode code, const std::uint8_t* payload, std
     if (length == 0 || length > kMaxSendLength) return false;
     // A command into an empty queue begins an operation, whose first exchanges are measured.
     if (queue_.empty()) turnarounds_.Reset();
+    const bool answersWaitingReady = queue_.empty() && readyWaiting_;
     QueuedCommand& record = queue_.push_back();
     record.code = code;
     record.length = length;
     if (length > 1) std::memcpy(record.payload, payload, length - 1u);
     ++nextSerial_;
     progress_.Counted(queue_.size());
+    if (answersWaitingReady) SendHead();
     return true;
 }
 
 void DeviceLink::SendHead() {
     if (queue_.empty()) return;
+    readyWaiting_ = false;
     std::uint8_t frame[kMaxSendFrame];
     const std::size_t size = BuildFrame(&queue_.head().length, frame);
     // A send the port refused leaves on the line what an earlier send of this head put there.
@@ -57,7 +60,12 @@ void DeviceLink::SendHead() {
 }
 
 void DeviceLink::AnswerReady() {
-    if (queue_.empty()) progressed_ = true;
+    if (queue_.empty()) {
+        progressed_ = true;
+        // On a port kept open between operations the device waits on this ready, and may
+        // never repeat it: the next operation's first command answers it (QueueCommand).
+        readyWaiting_ = keepOpenWhenDone_;
+    }
     // A ready that crossed the head on the line pulls nothing, and says nothing of how fast
     // the line turns.
     if (HeadInFlight()) return;
@@ -90,10 +98,16 @@ void DeviceLink::CompleteHead() {
         else CloseLink();
         Outcome done;
         done.adapterDelay = TakeAdapterDelay();
+        handlers_->CompleteOutcome(done);
         display_.ShowOutcome(done);
     }
     progress_.Left(queue_.size());
     progress_.Counted(queue_.size());
+}
+
+QueuedCommand* DeviceLink::Waiting(std::uint64_t serial) noexcept {
+    if (serial <= headSerial_ || serial - headSerial_ >= queue_.size()) return nullptr;
+    return &queue_.at(static_cast<std::size_t>(serial - headSerial_));
 }
 
 void DeviceLink::AbortQueue() {
@@ -133,6 +147,7 @@ void DeviceLink::EndOperation(Outcome outcome) {
     outcome.cut = DescribeRunning();
     outcome.adapterDelay = TakeAdapterDelay();
     if (!queue_.empty()) handlers_->DescribeNotStarted(outcome.notStarted);
+    handlers_->CompleteOutcome(outcome);
     AbortQueue();
     display_.ShowOutcome(outcome);
 }
@@ -201,6 +216,7 @@ bool DeviceLink::ActivateComm() {
 }
 
 void DeviceLink::CloseLink() {
+    readyWaiting_ = false;
     if (port_.IsOpen()) port_.ClosePort();
     watchdog_.SetEnabled(false);
 }

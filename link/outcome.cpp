@@ -123,7 +123,34 @@ std::string KindText(const Outcome& o) {
 }  // namespace
 
 std::string OutcomeText(const Outcome& outcome) {
-    return KindText(outcome) + CutText(outcome.cut) + NotStartedText(outcome.notStarted);
+    std::string text = KindText(outcome) + (outcome.renumbered ? " Номера файлов в устройстве изменились." : "");
+    for (const Notice& notice : outcome.notices) text += " " + NoticeText(notice);
+    return text + CutText(outcome.cut) + NotStartedText(outcome.notStarted);
+}
+
+namespace {
+struct NoticeRow {
+    Notice::Kind kind;
+    const char* name;
+    const char* text;
+};
+constexpr NoticeRow kNotices[] = {
+#define BRIMSEL_ROW(kind, name, text) {Notice::Kind::kind, name, text},
+    BRIMSEL_NOTICES(BRIMSEL_ROW)
+#undef BRIMSEL_ROW
+};
+constexpr bool NoticesInOrder() {
+    for (std::size_t i = 0; i < std::size(kNotices); ++i)
+        if (static_cast<std::size_t>(kNotices[i].kind) != i) return false;
+    return true;
+}
+static_assert(NoticesInOrder());
+}  // namespace
+
+const char* NoticeName(Notice::Kind kind) noexcept { return kNotices[static_cast<std::size_t>(kind)].name; }
+
+std::string NoticeText(const Notice& notice) {
+    return Filled(kNotices[static_cast<std::size_t>(notice.kind)].text, notice.file);
 }
 
 const char* OutcomeName(Outcome::Kind kind) noexcept { return RowOf(kind).name; }

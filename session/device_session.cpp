@@ -25,6 +25,8 @@ void DeviceSession::DeleteAnswered(std::uint8_t index) { store.FileDeleted(index
 
 void DeviceSession::QueueDropping() { store.QueueDropping(); }
 
+void DeviceSession::CompleteOutcome(Outcome& outcome) { store.CompleteOutcome(outcome); }
+
 void DeviceSession::DescribeNotStarted(std::vector<std::string>& names) const { store.DescribeNotStarted(names); }
 
 void DeviceSession::ReportProgram(const ChunkReport& report) { firmware.ReportProgram(report); }

@@ -98,6 +98,11 @@ std::string SettingsQuestion(const RunningWrite& write) {
     return RunningWriteText(write) + "\n\r" + main_window_text::kSettingsQuestion;
 }
 
+std::string DeviceQuestion(const RunningWrite& write, DeviceProfile device) {
+    using namespace main_window_text;
+    return RunningWriteText(write) + "\n\r" + kDeviceQuestion + DeviceOf(device).windowName + kDeviceQuestionEnd;
+}
+
 std::string StopQuestion(const RunningWrite& write) {
     if (!write.UnderWay()) return main_window_text::kStopQuestion;
     return RunningWriteText(write) + "\n\r" + main_window_text::kStopQuestion;
@@ -256,7 +261,7 @@ void MainWindow::BuildBottomRow() {
 }
 
 void MainWindow::WireSignals() {
-    connect(deviceGroup_, &QButtonGroup::idClicked, this, [this](int id) { ChooseDevice(kDevices[id].profile); });
+    connect(deviceGroup_, &QButtonGroup::idClicked, this, [this](int id) { PressDevice(kDevices[id].profile); });
     connect(settingsButton_, &QToolButton::clicked, this, &MainWindow::OpenSettings);
     connect(refreshButton_, &QToolButton::clicked, this, &MainWindow::Refresh);
     connect(writeImageButton_, &QToolButton::clicked, this, &MainWindow::WriteImage);
@@ -380,7 +385,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Asked once; a line already being closed has had its question.
     if (!closing_ && !wiring_.Stopping()) {
-        const RunningWrite write = wiring_.WriteUnderWay();
+        const RunningWrite write = WriteUnderWay();
         if (write.UnderWay() && !dialogs_.AskWarningYesNo(action_text::kWarningCaption, CloseQuestion(write))) {
             event->ignore();
             return;
@@ -453,16 +458,7 @@ void MainWindow::OpenSettings() {
     // watchdog with the device holding an incomplete file or program: the technician
     // decides first, and a write stopped is stopped as an interruption is, naming what it
     // cut, before the dialog opens.
-    if (!session_.link.Queue().empty()) {
-        const RunningWrite write = wiring_.WriteUnderWay();
-        if (write.UnderWay()) {
-            if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, SettingsQuestion(write))) return;
-            // The write may have ended on its own while the question was open.
-            if (!session_.link.Queue().empty()) session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
-            presenter_.Flush();
-            ShowWarnings();
-        }
-    }
+    if (!WriteStoppedFirst(SettingsQuestion)) return;
     // The probe opens ports of its own, the one this window was using among them. Only the
     // port is closed: a running operation keeps its queue and its watchdog, which ends it
     // if the device is not heard from again.
@@ -477,6 +473,30 @@ void MainWindow::OpenSettings() {
     // OK has stored it already, the close box leaves that to the next save.
     port_ = dialog.settings().port;
     if (result == QDialog::Accepted) SetStatusText(main_window_text::kSettingsSaved);
+}
+
+RunningWrite MainWindow::WriteUnderWay() const {
+    RunningWrite write = wiring_.WriteUnderWay();
+    if (write.UnderWay()) session_.store.DescribeNotStarted(write.notStarted);
+    return write;
+}
+
+bool MainWindow::WriteStoppedFirst(const std::function<std::string(const RunningWrite&)>& question) {
+    const RunningWrite write = WriteUnderWay();
+    if (!write.UnderWay()) return true;
+    if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, question(write))) return false;
+    // The write may have ended on its own while the question was open.
+    if (!session_.link.Queue().empty()) session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+    presenter_.Flush();
+    ShowWarnings();
+    return true;
+}
+
+void MainWindow::PressDevice(DeviceProfile profile) {
+    // Another rate on the line cuts the write under way as surely as the probe does. A No
+    // leaves the button pressed before as it was: a click never presses one by itself.
+    if (!WriteStoppedFirst([profile](const RunningWrite& write) { return DeviceQuestion(write, profile); })) return;
+    ChooseDevice(profile);
 }
 
 void MainWindow::ChooseDevice(DeviceProfile profile) {
@@ -518,7 +538,13 @@ void MainWindow::AddDroppedFiles(const std::vector<DroppedItem>& items) {
 }
 
 void MainWindow::DeleteFile(int row) {
-    UserAction([this, row] { session_.store.DeleteListed(row); });
+    // The file the technician pointed at is the one the table shows in that row, which the
+    // store finds by its identity wherever the device now holds it.
+    if (row < 0) return;
+    const DirectoryEntry* file = ListedFile(fileTable_->Shown(), std::size_t(row));
+    if (file == nullptr) return;
+    const DirectoryEntry seen = *file;
+    UserAction([this, &seen] { session_.store.DeleteFile(seen); });
 }
 
 void MainWindow::DeleteCurrentFile() {
@@ -526,17 +552,16 @@ void MainWindow::DeleteCurrentFile() {
     if (row < 0) return;
     // The table shows what the store lists once the presenter has applied it.
     presenter_.Flush();
-    const DirectoryEntry* file = ListedFile(session_.store.Listing(), std::size_t(row));
+    const DirectoryEntry* file = ListedFile(fileTable_->Shown(), std::size_t(row));
     if (file == nullptr) return;
-    const std::string name = file->name;
+    const DirectoryEntry seen = *file;
     const QAbstractItemModel& shown = *fileTable_->model();
     const std::string question = DeleteQuestion(shown.index(row, kNumberColumn).data().toString().toStdString(),
                                                 shown.index(row, kNameColumn).data().toString().toStdString());
     if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, question)) return;
-    // A listing that came in while the question was open may have put another file there.
-    const DirectoryEntry* still = ListedFile(session_.store.Listing(), std::size_t(row));
-    if (still == nullptr || still->name != name) return;
-    DeleteFile(row);
+    // A listing that came in while the question was open may have moved the file or put
+    // another in its row: the file asked about is the one deleted, or said to be gone.
+    UserAction([this, &seen] { session_.store.DeleteFile(seen); });
 }
 
 void MainWindow::StopLine(std::function<void()> done) { wiring_.Close(std::move(done)); }
@@ -544,7 +569,7 @@ void MainWindow::StopLine(std::function<void()> done) { wiring_.Close(std::move(
 void MainWindow::StopOperation() {
     // A stop already under way (its answer awaited) has had its question.
     if (session_.link.Queue().empty() || wiring_.Stopping()) return;
-    if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, StopQuestion(wiring_.WriteUnderWay()))) return;
+    if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, StopQuestion(WriteUnderWay()))) return;
     // The operation may have ended on its own while the question was open.
     if (session_.link.Queue().empty() || wiring_.Stopping()) return;
     // The outcome names what was cut; its box comes from the presenter, as any ending's.

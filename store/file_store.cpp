@@ -11,9 +11,16 @@
 // holds the file.
 //
 // Every listing that follows a change is its receipt: the store keeps the directory the
-// device must hold (the last complete listing, a file more at the end for each create the
-// device acknowledged, the entry gone for each delete, none after erasing) and checks the
-// listing against it. Any other listing ends the operation, saying what the device holds.
+// device must hold as the queue will leave it (expected_directory.h) and checks each
+// listing against the directory at its place. Any other listing ends the operation,
+// saying what the device holds.
+//
+// A listing shown is one snapshot of the device: its count and its entries never straddle
+// a change. When the count comes while a change or another listing waits behind it, its
+// entries would be read after that change, so they are not read at all: the change's own
+// listing (every change brings one) shows the device instead. For the same reason an
+// upload's create asks for no listing of its own when another change or listing is
+// queued behind it: one listing after the last change is the receipt of them all.
 //
 // Deleting one file by a double click on its row: the row is the one under the pointer,
 // never merely the selected one, so a double click beside a file must not delete another.
@@ -32,12 +39,8 @@ namespace {
 // The device keeps this much of its free memory beyond an upload's header and data.
 constexpr std::size_t kUploadReserve = 20;
 
-// A stored name as messages show it: in UTF-8, without the space the device pads a name of
-// even length with.
-std::string ShownName(const std::string& cp1251) {
-    std::string name = Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(cp1251.data()), cp1251.size());
-    if (!name.empty() && name.back() == ' ') name.pop_back();
-    return name;
+bool IsChange(CommandCode code) noexcept {
+    return code == CommandCode::CreateFile || code == CommandCode::DeleteFile || code == CommandCode::ClearAll;
 }
 
 }  // namespace
@@ -48,8 +51,11 @@ FileStore::FileStore(DeviceLink& link, IListingView& view, ILinkDisplay& display
 // --- the listing ---
 
 QueueOutcome FileStore::QueueListing() {
-    if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
+    // A listing changes nothing: when the port will not open it waits in the queue, counted,
+    // for the next opening.
+    const bool opened = link_.ActivateComm();
     RequestDirectory();
+    if (!opened) return PortNotOpened(link_.OpeningFailure());
     return {};
 }
 
@@ -62,10 +68,22 @@ QueueOutcome FileStore::QueueFreeSpace() {
 
 void FileStore::RequestDirectory() {
     link_.QueueCommand(CommandCode::Directory, nullptr, 1);
+    NoteListingQueued();
     link_.ResetProgress();
 }
 
+bool FileStore::ChangeQueuedBehind() const noexcept {
+    return !link_.Queue().empty() && changeEnd_ > link_.HeadSerial() + 1;
+}
+
+bool FileStore::ReceiptQueuedBehind() const noexcept {
+    return !link_.Queue().empty() && receiptEnd_ > link_.HeadSerial() + 1;
+}
+
 void FileStore::ShowDirectoryHeader(const DirectoryCount& count) {
+    // Overtaken: a change waits behind this count, and entries read behind it would describe
+    // another directory. The change's own listing shows the device.
+    if (ChangeQueuedBehind()) return;
     const int n = count.files;
     listing_.entries.assign(static_cast<std::size_t>(n), DirectoryEntry{});
     for (int i = 0; i < n; ++i) listing_.entries[static_cast<std::size_t>(i)].index = i;
@@ -95,8 +113,16 @@ bool FileStore::ShowDirectoryEntry(const DirectoryEntryAnswer& answer) {
         seenBatch_ = link_.HeadSerial();
     }
     // An index the last count did not announce has no row; the listing never grows from it.
+    // Asked for by that index, it answers the command all the same: the device's table is no
+    // longer the one counted, and the listing is read again rather than asked for ever.
+    if (answer.index >= listing_.entries.size()) {
+        if (queue.empty() || queue.head().code != CommandCode::DirectoryEntry || queue.head().payload[0] != answer.index)
+            return false;
+        torn_ = true;
+        return true;
+    }
     // One already received is a repeated answer, not the one asked for.
-    if (answer.index >= listing_.entries.size() || seen_[answer.index]) return false;
+    if (seen_[answer.index]) return false;
     seen_.set(answer.index);
     DirectoryEntry& entry = listing_.entries[answer.index];
     entry.received = true;
@@ -115,6 +141,18 @@ void FileStore::ShowFreeSpace(const FreeSpaceAnswer& free) {
     const CommandQueue& queue = link_.Queue();
     if (countSeen_ && !queue.empty() && queue.head().code == CommandCode::FreeSpace) {
         countSeen_ = false;
+        if (torn_) {
+            torn_ = false;
+            if (rereads_++ == 0) {
+                RequestDirectory();
+                return;
+            }
+            // Twice a table that does not hold still while it is read.
+            Outcome outcome = Outcome::Of(Outcome::Kind::ListingMismatch);
+            outcome.listing.unexpected.push_back({"", static_cast<int>(listing_.entries.size()) + 1});
+            link_.EndAfterHead(std::move(outcome));
+            return;
+        }
         if (std::all_of(listing_.entries.begin(), listing_.entries.end(),
                         [](const DirectoryEntry& e) { return e.received; }))
             ListingComplete();
@@ -122,83 +160,30 @@ void FileStore::ShowFreeSpace(const FreeSpaceAnswer& free) {
 }
 
 void FileStore::ListingComplete() {
-    std::optional<Outcome> mismatch;
-    if (changed_) mismatch = CheckListing();
-    // Reused, not rebuilt: the names keep their room from one listing to the next.
-    expected_.resize(listing_.entries.size());
-    for (std::size_t i = 0; i < expected_.size(); ++i) {
-        expected_[i].name = listing_.entries[i].name;
-        expected_[i].size = expected_[i].sizeWithHeader = listing_.entries[i].size;
-        expected_[i].made = false;
-    }
-    directoryKnown_ = true;
-    deletedAsked_.clear();
-    changed_ = false;
+    rereads_ = 0;
+    bool renumbered = false;
+    std::optional<Outcome> mismatch = expected_.Check(listing_.entries, renumbered);
+    renumbered_ = renumbered_ || renumbered;
+    expected_.Listed(listing_.entries);
+    // The identities the listing now carries, for a deletion pointed at it.
+    view_.ListingChanged(listing_);
     changesSinceListing_ = 0;
     listingOpening_ = link_.Openings();
     // The uploads this listing has shown no longer take free memory of their own.
     std::erase_if(uploads_, [](const PendingUpload& u) { return u.created; });
-    if (mismatch) link_.EndAfterHead(std::move(*mismatch));
+    if (mismatch) {
+        link_.EndAfterHead(std::move(*mismatch));
+        return;
+    }
+    PlanAgain();
 }
 
-std::optional<Outcome> FileStore::CheckListing() const {
-    const std::vector<DirectoryEntry>& listed = listing_.entries;
-    const auto holds = [](const DirectoryEntry& l, const ExpectedFile& e) {
-        return l.name == e.name && (l.size == e.size || (e.made && l.size == e.sizeWithHeader));
-    };
-    ListingDiff diff;
-    if (!directoryKnown_) {
-        // Only the uploads acknowledged since are known: they must be the last files.
-        const std::size_t n = expected_.size();
-        const std::size_t first = listed.size() >= n ? listed.size() - n : 0;
-        for (std::size_t i = 0; i < n; ++i)
-            if (listed.size() < n || !holds(listed[first + i], expected_[i]))
-                diff.notStored.push_back(ShownName(expected_[i].name));
-    } else {
-        if (listed.size() == expected_.size() && std::equal(listed.begin(), listed.end(), expected_.begin(), holds))
-            return std::nullopt;
-        // Each file that must be there, matched with the first listed one that holds it.
-        std::vector<bool> matched(listed.size(), false);
-        std::vector<std::string> lost;
-        for (const ExpectedFile& e : expected_) {
-            std::size_t i = 0;
-            while (i < listed.size() && (matched[i] || !holds(listed[i], e))) ++i;
-            if (i < listed.size()) matched[i] = true;
-            else if (e.made) diff.notStored.push_back(ShownName(e.name));
-            else lost.push_back(ShownName(e.name));
-        }
-        if (!lost.empty()) {
-            for (const std::string& name : deletedAsked_) diff.deleted.push_back(ShownName(name));
-            diff.deleted.insert(diff.deleted.end(), lost.begin(), lost.end());
-        }
-        for (std::size_t i = 0; i < listed.size(); ++i) {
-            if (matched[i]) continue;
-            std::vector<int> numbers;
-            for (std::size_t j = 0; j < listed.size(); ++j)
-                if (listed[j].name == listed[i].name) numbers.push_back(static_cast<int>(j) + 1);
-            if (numbers.size() == 1) {
-                diff.unexpected.push_back({ShownName(listed[i].name), static_cast<int>(i) + 1});
-                continue;
-            }
-            const std::string name = ShownName(listed[i].name);
-            const bool told = std::any_of(diff.copies.begin(), diff.copies.end(),
-                                          [&](const ListingDiff::Copies& c) { return c.numbers == numbers; });
-            if (!told) diff.copies.push_back({name, std::move(numbers)});
-        }
-    }
-    if (!diff.notStored.empty() && diff.deleted.empty() && diff.copies.empty() && diff.unexpected.empty() &&
-        diff.notStored.size() == 1) {
-        // The one thing wrong: the device did not store the file.
-        Outcome outcome = Outcome::Of(Outcome::Kind::NotStored);
-        outcome.file = diff.notStored.front();
-        for (const ExpectedFile& e : expected_)
-            if (e.made && ShownName(e.name) == outcome.file) outcome.fileSize = e.size;
-        return outcome;
-    }
-    if (diff.Empty() && !directoryKnown_) return std::nullopt;
-    Outcome outcome = Outcome::Of(Outcome::Kind::ListingMismatch);
-    outcome.listing = std::move(diff);
-    return outcome;
+void FileStore::CompleteOutcome(Outcome& outcome) {
+    outcome.notices.insert(outcome.notices.end(), notices_.begin(), notices_.end());
+    notices_.clear();
+    outcome.renumbered = outcome.renumbered || renumbered_;
+    renumbered_ = false;
+    rereads_ = 0;
 }
 
 // --- adding a file ---
@@ -223,9 +208,15 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
     upload.cost = cost;
     upload.createSerial = link_.LastQueuedSerial() + 1;
     upload.lastSerial = upload.createSerial + (plan.data.size() + kChunkSize - 1) / kChunkSize;
+    ExpectedFile file;
+    file.name = upload.name;
+    file.size = static_cast<std::uint16_t>(upload.dataSize);
+    file.sizeWithHeader = static_cast<std::uint16_t>(upload.dataSize + 7 + upload.name.size());
+    expected_.PlanCreate(upload.createSerial, std::move(file));
     uploads_.push_back(std::move(upload));
     link_.QueueCommand(CommandCode::CreateFile, plan.header.data(),
                        static_cast<std::uint8_t>(plan.header.size() + 1));
+    NoteChangeQueued();
     std::uint8_t chunk[kDataChunkHeader + kChunkSize];
     std::size_t offset = plan.header.size();
     for (std::size_t done = 0; done < plan.data.size();) {
@@ -247,63 +238,38 @@ std::size_t FileStore::ReservedBytes() const noexcept {
 
 void FileStore::FileCreated() {
     // Called while the create request is still the head: the device now holds one file
-    // more, last, and the listing this answer brings must show it.
+    // more, last, and a listing after it must show it.
     const std::uint64_t created = link_.HeadSerial();
-    for (PendingUpload& upload : uploads_) {
-        if (upload.createSerial != created) continue;
-        upload.created = true;
-        ExpectedFile file;
-        file.name = upload.name;
-        file.size = static_cast<std::uint16_t>(upload.dataSize);
-        file.sizeWithHeader = static_cast<std::uint16_t>(upload.dataSize + 7 + upload.name.size());
-        file.made = true;
-        expected_.push_back(std::move(file));
-    }
-    changed_ = true;
+    for (PendingUpload& upload : uploads_)
+        if (upload.createSerial == created) upload.created = true;
+    expected_.Acknowledge(created);
     ++changesSinceListing_;
-    RequestDirectory();
+    // A change or listing queued behind brings the listing that is the receipt of this one.
+    if (!ReceiptQueuedBehind()) RequestDirectory();
 }
 
-void FileStore::FileDeleted(std::uint8_t index) {
-    changed_ = true;
+void FileStore::FileDeleted(std::uint8_t /*index*/) {
+    // The deletion was planned by the file's identity; its index was that file's place.
+    expected_.Acknowledge(link_.HeadSerial());
     ++changesSinceListing_;
-    if (directoryKnown_ && index < expected_.size()) {
-        deletedAsked_.push_back(expected_[index].name);
-        expected_.erase(expected_.begin() + index);
-    } else {
-        ForgetDirectory();
-    }
 }
 
 void FileStore::AllErased() {
-    directoryKnown_ = true;
-    expected_.clear();
-    deletedAsked_.clear();
-    changed_ = true;
+    expected_.Acknowledge(link_.HeadSerial());
     ++changesSinceListing_;
     RequestDirectory();
-}
-
-void FileStore::ForgetDirectory() {
-    directoryKnown_ = false;
-    expected_.clear();
-    deletedAsked_.clear();
 }
 
 void FileStore::QueueDropping() {
     const CommandQueue& queue = link_.Queue();
-    if (!queue.empty() && link_.HeadWentOut()) {
-        const CommandCode head = queue.head().code;
-        // The device may have made the change or not: only a listing tells.
-        if (head == CommandCode::CreateFile || head == CommandCode::DeleteFile || head == CommandCode::ClearAll) {
-            ForgetDirectory();
-            ++changesSinceListing_;
-        }
-    }
-    // The changes' receipt is dropped with the queue; a later listing only shows the directory.
-    changed_ = false;
+    const bool changeOnLine = !queue.empty() && link_.HeadWentOut() && IsChange(queue.head().code);
+    if (changeOnLine) ++changesSinceListing_;
+    expected_.Dropped(changeOnLine);
     countSeen_ = false;
+    torn_ = false;
     uploads_.clear();
+    deferred_.clear();
+    changeEnd_ = receiptEnd_ = 0;
 }
 
 void FileStore::DescribeNotStarted(std::vector<std::string>& names) const {
@@ -337,9 +303,9 @@ void FileStore::DescribeCut(CutWrite& cut) const {
     cut.created = current->created;
     // Its number only when a listing of this opening of the port tells it, with no
     // change since but this upload's own create: the file is then the last one.
-    if (directoryKnown_ && listingOpening_ != 0 && listingOpening_ == link_.Openings() &&
+    if (expected_.Known() && listingOpening_ != 0 && listingOpening_ == link_.Openings() &&
         changesSinceListing_ == (cut.created ? 1 : 0))
-        cut.number = static_cast<int>(expected_.size()) + (cut.created ? 0 : 1);
+        cut.number = static_cast<int>(expected_.Now().size()) + (cut.created ? 0 : 1);
     cut.bytesDone = current->bytesDone;
     cut.bytesTotal = upload.dataSize;
     // The chunk on the line may have been written though its answer never came.
@@ -373,22 +339,117 @@ void FileStore::DescribeTransfer(Transfer& transfer) const {
 
 QueueOutcome FileStore::QueueEraseAll() {
     if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
+    expected_.PlanErase(link_.LastQueuedSerial() + 1);
     link_.QueueCommand(CommandCode::ClearAll, nullptr, 1);
+    NoteChangeQueued();
     link_.ResetProgress();
     return {};
 }
 
 void FileStore::DeleteListed(int row) {
     if (row < 0) return;
-    if (const DirectoryEntry* file = ListedFile(listing_, static_cast<std::size_t>(row)))
-        QueueDelete(static_cast<std::uint8_t>(file->index));
+    if (const DirectoryEntry* file = ListedFile(listing_, static_cast<std::size_t>(row))) DeleteFile(*file);
 }
 
 QueueOutcome FileStore::QueueDelete(std::uint8_t index) {
     if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
-    link_.QueueCommand(CommandCode::DeleteFile, &index, 2);
+    if (index >= listing_.entries.size() || !listing_.entries[index].received) {
+        Notice notice{Notice::Kind::FileGone, {}};
+        display_.ShowNotice(notice);
+        return QueueOutcome::Told(std::move(notice));
+    }
+    return DeleteFile(listing_.entries[index]);
+}
+
+Notice FileStore::NoticeOf(Notice::Kind kind, const std::string& name) const { return {kind, ShownName(name)}; }
+
+bool FileStore::Deferred(std::uint64_t id) const noexcept {
+    return std::any_of(deferred_.begin(), deferred_.end(), [&](const struct Deferred& d) { return d.seen.id == id; });
+}
+
+QueueOutcome FileStore::DeleteFile(const DirectoryEntry& seen) {
+    if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
+    if (!expected_.Known()) {
+        // The rows shown may no longer be the device's numbering: a listing tells it first.
+        deferred_.push_back({seen, true});
+        const bool listingComing = !link_.Queue().empty() && (countSeen_ || receiptEnd_ > link_.HeadSerial());
+        if (!listingComing) RequestDirectory();
+        return {};
+    }
+    const std::optional<std::uint64_t> id = expected_.Find(seen);
+    if (!id) {
+        display_.ShowNotice(NoticeOf(Notice::Kind::FileGone, seen.name));
+        return QueueOutcome::Told(NoticeOf(Notice::Kind::FileGone, seen.name));
+    }
+    if (expected_.DeletionQueued(*id) || Deferred(*id)) {
+        display_.ShowNotice(NoticeOf(Notice::Kind::AlreadyDeleting, seen.name));
+        return QueueOutcome::Told(NoticeOf(Notice::Kind::AlreadyDeleting, seen.name));
+    }
+    if (expected_.RenumberingQueued()) {
+        // The place it will have once the deletion or erase ahead is made is the device's
+        // to choose: the listing that change brings tells it, and the deletion goes then.
+        DirectoryEntry file = seen;
+        file.id = *id;
+        deferred_.push_back({file, false});
+        return {};
+    }
+    return PlanDeletion(*id, seen.name);
+}
+
+QueueOutcome FileStore::PlanDeletion(std::uint64_t id, const std::string& name) {
+    const std::uint64_t serial = link_.LastQueuedSerial() + 1;
+    const std::optional<std::size_t> index = expected_.IndexBefore(serial, id);
+    const Notice::Kind why = expected_.DeletionQueued(id) ? Notice::Kind::AlreadyDeleting : Notice::Kind::FileGone;
+    if (!index || *index > 0xFF) {
+        display_.ShowNotice(NoticeOf(why, name));
+        return QueueOutcome::Told(NoticeOf(why, name));
+    }
+    const auto byte = static_cast<std::uint8_t>(*index);
+    expected_.PlanDelete(serial, id, name);
+    link_.QueueCommand(CommandCode::DeleteFile, &byte, 2);
+    NoteChangeQueued();
     RequestDirectory();
     return {};
+}
+
+void FileStore::PlanAgain() {
+    // A listing that came with no change since may number the files otherwise than they
+    // were planned by: each deletion still waiting takes its file's place anew.
+    for (const ExpectedDirectory::Deletion& deletion : expected_.QueuedDeletions()) {
+        QueuedCommand* command = link_.Waiting(deletion.serial);
+        if (command == nullptr) continue;
+        const std::optional<std::size_t> index = expected_.IndexBefore(deletion.serial, deletion.id);
+        if (index && *index <= 0xFF) {
+            command->payload[0] = static_cast<std::uint8_t>(*index);
+            continue;
+        }
+        // Its file is gone: the command becomes a harmless question, so that nothing else
+        // is deleted in its place.
+        command->code = CommandCode::FreeSpace;
+        command->length = 1;
+        command->payload[0] = 0;
+        expected_.Cancel(deletion.serial);
+        notices_.push_back(NoticeOf(Notice::Kind::FileGone, deletion.name));
+    }
+    std::vector<struct Deferred> waiting;
+    waiting.swap(deferred_);
+    for (struct Deferred& deferred : waiting) {
+        DirectoryEntry& seen = deferred.seen;
+        // Of a directory since forgotten, its identity tells nothing: the file is looked up
+        // by its place, name and size in the listing just read.
+        if (deferred.byPlace) seen.id = 0;
+        const std::optional<std::uint64_t> id = expected_.Find(seen);
+        if (id && expected_.RenumberingQueued()) {
+            // One deletion at a time, each with the listing that numbers the next.
+            seen.id = *id;
+            deferred_.push_back({seen, false});
+            continue;
+        }
+        const QueueOutcome planned =
+            id ? PlanDeletion(*id, seen.name) : QueueOutcome::Told(NoticeOf(Notice::Kind::FileGone, seen.name));
+        // Said with the operation's ending, which the status line would otherwise show over it.
+        if (planned.noticed) notices_.push_back(*planned.noticed);
+    }
 }
 
 }  // namespace brimsel

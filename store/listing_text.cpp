@@ -45,6 +45,12 @@ const DirectoryEntry* ListedFile(const DirectoryListing& listing, std::size_t ro
     return &listing.entries[row];
 }
 
+std::string ShownName(const std::string& cp1251) {
+    std::string name = Cp1251ToUtf8(reinterpret_cast<const std::uint8_t*>(cp1251.data()), cp1251.size());
+    if (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
 std::string ListingCell(const DirectoryListing& listing, std::size_t row, int column) {
     if (row == listing.entries.size()) {
         // The free memory stands in the name column of the last row.

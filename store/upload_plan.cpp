@@ -39,6 +39,11 @@ std::uint16_t TypeFor(const std::string& path, bool& ring) {
     return 0;
 }
 
+// The ring block's length, at bytes 1029-1030 of a file of at least kMinRingFile bytes.
+std::size_t RingCount(const std::vector<std::uint8_t>& file) {
+    return file[kRingCountOffset] | (file[kRingCountOffset + 1] << 8);
+}
+
 }  // namespace
 
 StoredName MakeStoredName(const std::string& utf8Path) {
@@ -64,7 +69,7 @@ StoredName MakeStoredName(const std::string& utf8Path) {
 }
 
 std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file) {
-    const std::size_t count = file[kRingCountOffset] | (file[kRingCountOffset + 1] << 8);
+    const std::size_t count = RingCount(file);
     std::vector<std::uint8_t> block;
     block.reserve(count);
     std::size_t position = kRingStart;
@@ -73,6 +78,14 @@ std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file)
         position = position + 1 == file.size() ? 0 : position + 1;
     }
     return block;
+}
+
+bool NothingToStore(const std::string& path, const std::vector<std::uint8_t>& content) {
+    if (content.empty()) return true;
+    bool ring = false;
+    TypeFor(path, ring);
+    // A ring file too short to describe its block is refused as malformed, not as empty.
+    return ring && content.size() >= kMinRingFile && RingCount(content) == 0;
 }
 
 bool PlanUpload(const std::string& path, std::vector<std::uint8_t> content, UploadPlan& plan) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <algorithm>
 
@@ -13,6 +14,33 @@ namespace brimsel {
 namespace {
 
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The names typed in the dialog's name field, read as the dialog reads them: each of
+// several in double quotes, or the whole text as one.
+QStringList TypedNames(const QString& text) {
+    if (!text.contains(u'"')) return text.isEmpty() ? QStringList{} : QStringList{text};
+    const QStringList parts = text.split(u'"');
+    QStringList names;
+    for (qsizetype i = 1; i < parts.size(); i += 2) names << parts[i];
+    return names;
+}
+
+// Choosing existing files, Qt's own dialog leaves out, without a word, a typed name that
+// names no file when other names beside it do. It is put back in its place among them, so
+// that reading it says the file is not there, as it says of a dropped file that has gone.
+// A system's dialog has no such field and refuses the name itself.
+QStringList WithTypedNamesOfNoFile(const QFileDialog& dialog, const QStringList& chosen) {
+    const auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (field == nullptr) return chosen;
+    QStringList paths;
+    for (const QString& name : TypedNames(field->text())) {
+        const QString path = QDir::cleanPath(dialog.directory().absoluteFilePath(name));
+        if (!paths.contains(path) && (chosen.contains(path) || !QFileInfo::exists(path))) paths << path;
+    }
+    for (const QString& path : chosen)
+        if (!paths.contains(path)) paths << path;
+    return paths;
+}
 
 }  // namespace
 
@@ -69,8 +97,10 @@ std::vector<std::string> QtDialogs::Choose(const OpenFileRequest& request, int m
     if (filter >= 0 && filter < filters.size()) dialog.selectNameFilter(filters[filter]);
 
     if (RunModal(dialog) != QDialog::Accepted) return {};
+    QStringList chosen = dialog.selectedFiles();
+    if (mode == QFileDialog::ExistingFiles) chosen = WithTypedNamesOfNoFile(dialog, chosen);
     std::vector<std::string> paths;
-    for (const QString& path : dialog.selectedFiles())
+    for (const QString& path : chosen)
         // The device keeps the path as the file's name, written the way the system writes
         // it (backslashes on Windows).
         if (!path.isEmpty()) paths.push_back(QDir::toNativeSeparators(path).toStdString());

@@ -41,19 +41,19 @@ TEST_F(Listing, RefreshListsAgainAfterTheDeviceChanged) {
 // Silence and a hang-up in the middle of a listing are fault drills
 // (DeadLine, fault_drills_e2e_test.cpp).
 
-TEST_F(Listing, UnopenablePortQueuesNothingAndTheNextOpeningListsOnce) {
+TEST_F(Listing, AListingAskedWhileThePortFailsIsReadAtTheNextOpening) {
     portName = "/nonexistent/tty";
     Refresh();
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
-    EXPECT_EQ(display.counter, "0");
+    EXPECT_EQ(display.counter, "1");
     auto o = Options();
     o.samples = true;
     StartDevice(o);
     Refresh();
     ASSERT_TRUE(Settled());
     EXPECT_EQ(Rows(), ExpectedRows(sim->Files(), sim->FreeSpace()));
-    // One directory request, one per entry, one for the free memory.
-    EXPECT_EQ(sim->CommandsReceived(), sim->Files().size() + 2);
+    // Both listings: one directory request, one per entry, one for the free memory.
+    EXPECT_EQ(sim->CommandsReceived(), 2 * (sim->Files().size() + 2));
 }
 
 }  // namespace

@@ -35,11 +35,13 @@ TEST_F(Outcomes, OperationsAskedWhileThePortFailsAreDroppedNotRunLater) {
     for (const Step& step : steps) {
         step.run();
         EXPECT_EQ(display.status, "Невозможно открыть порт!") << step.name;
-        EXPECT_TRUE(session.link.Queue().empty()) << step.name;
-        EXPECT_EQ(display.counter, "0") << step.name;
+        // Only the refresh, last, waits for the next opening: a listing changes nothing.
+        const bool listing = std::string(step.name) == "refresh";
+        EXPECT_EQ(session.link.Queue().size(), listing ? 1u : 0u) << step.name;
+        EXPECT_EQ(display.counter, listing ? "1" : "0") << step.name;
     }
 
-    // The technician fixes the port and merely refreshes: nothing asked before runs now.
+    // The technician fixes the port and merely refreshes: no change asked before runs now.
     portName = devicePort;
     Refresh();
     ASSERT_TRUE(Settled());

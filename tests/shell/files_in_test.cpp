@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <functional>
+
 #include "event_wait.h"
 #include "link/cp1251.h"
 #include "pseudo_terminal.h"
@@ -72,9 +74,10 @@ protected:
         return !queue.empty() && queue[0].code != CommandCode::CreateFile;
     }
 
+    QTemporaryDir folder_;
+
 private:
     PseudoTerminal line_;
-    QTemporaryDir folder_;
 };
 
 TEST_F(FilesIntoTheWindow, SeveralChosenInTheAddDialogGoInTheirOrder) {
@@ -94,6 +97,45 @@ TEST_F(FilesIntoTheWindow, SeveralChosenInTheAddDialogGoInTheirOrder) {
     EXPECT_TRUE(several);
     EXPECT_EQ(Created(), (std::vector<QString>{Native(second), Native(first)}));
     EXPECT_TRUE(modal.messages.empty());
+}
+
+// A name typed in the add dialog that names no file is said in its box, as a dropped file
+// that has gone is, and the files beside it still go: the dialog itself leaves it out
+// without a word.
+TEST_F(FilesIntoTheWindow, ANameOfNoFileIsSaidWhetherTypedOrDropped) {
+    StartOnALine();
+    const QString second = Make(Text("второй.ypl"), QByteArray(40, 'a'));
+    const QString first = Make(Text("первый.vmd"), QByteArray(10, 'b'));
+    const QString gone = folder_.filePath(Text("нет такого.ypl"));
+    const struct {
+        const char* how;
+        std::function<void()> bring;
+    } cases[] = {
+        {"typed in the add dialog",
+         [&] {
+             modal.dialogAnswer = [&](QDialog& dialog) {
+                 auto& files = dynamic_cast<QFileDialog&>(dialog);
+                 files.setDirectory(Folder());
+                 Child<QLineEdit>(files, "fileNameEdit")->setText(Text("\"второй.ypl\" \"нет такого.ypl\" \"первый.vmd\""));
+                 return int(QDialog::Accepted);
+             };
+             Child<QToolButton>(*window, "addFileButton")->click();
+             modal.dialogAnswer = nullptr;
+         }},
+        {"dropped",
+         [&] {
+             ASSERT_TRUE(Dropped({QUrl::fromLocalFile(second), QUrl::fromLocalFile(gone), QUrl::fromLocalFile(first)}));
+             ASSERT_TRUE(Handled());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        modal.messages.clear();
+        c.bring();
+        EXPECT_EQ(modal.messages, std::vector<QString>{Text("Файл \"") + Native(gone) + Text("\" не найден.")});
+        EXPECT_EQ(Created(), (std::vector<QString>{Native(second), Native(first)}));
+        window->Session().link.AbortQueue();
+    }
 }
 
 TEST_F(FilesIntoTheWindow, DroppedFilesAreAddedInTheOrderDropped) {

@@ -168,7 +168,14 @@ TEST_F(LineTest, ClosingAsksOnlyWhileAWriteIsUnderWay) {
         const char* question;  // null: closes unasked
     } cases[] = {
         {"listing", [](FileStore& store) { return store.QueueListing().Queued(); }, nullptr},
-        {"delete", [](FileStore& store) { return store.QueueDelete(0).Queued(); }, nullptr},
+        {"delete", [this](FileStore& store) {
+             // A listing read first, which numbers the file deleted.
+             if (!store.QueueListing().Queued()) return false;
+             for (const Frame& answer : {DirectoryCount(1), DirectoryEntry(0, 0x8000, 5, {'F'}), FreeMemory(500)})
+                 for (const Frame* frame : {&ReadyFrame(), &answer})
+                     window->Session().link.OnBytesReceived(frame->data(), frame->size());
+             return store.QueueDelete(0).Queued();
+         }, nullptr},
         {"erase", [](FileStore& store) { return store.QueueEraseAll().Queued(); },
          "Идет удаление всех файлов устройства!\n\rЗакрыть программу?"},
     };

@@ -89,11 +89,15 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     Store("ComPort", QString::fromStdString(line.Path()));
     Start();
     window->show();
-    // Four files listed, the entry of the fourth not come yet: rows 1-3 files, 4 empty,
-    // 5 free memory.
+    // Three files read to the end; then four listed, the entry of the fourth not come yet:
+    // rows 1-3 files, 4 empty, 5 free memory.
     const auto feed = [&](const Frame& frame) { Pulled(*window, frame); };
-    feed(DirectoryCount(4));
-    for (std::uint8_t i = 0; i < 3; ++i) feed(DirectoryEntry(i, 0x8000, 10, {'F', std::uint8_t('0' + i)}));
+    for (const std::uint8_t files : {3, 4}) {
+        if (files == 4) ASSERT_TRUE(window->Session().store.QueueListing().Queued());
+        feed(DirectoryCount(files));
+        for (std::uint8_t i = 0; i < 3; ++i) feed(DirectoryEntry(i, 0x8000, 10, {'F', std::uint8_t('0' + i)}));
+        if (files == 3) feed(FreeMemory(500));
+    }
     window->Session().link.AbortQueue();
     window->Presenter().Flush();
     FileTable& table = *Child<FileTable>(*window, "fileTable");

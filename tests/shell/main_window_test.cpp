@@ -141,18 +141,22 @@ TEST_F(MainWindowTest, StartsWithNoDeviceAnEmptyGridAndNothingQueued) {
     EXPECT_FALSE(window->Watchdog().Enabled());
 }
 
-TEST_F(MainWindowTest, FirstShowingWithAPortThatWillNotOpenQueuesNothing) {
+TEST_F(MainWindowTest, FirstShowingWithAPortThatWillNotOpenLeavesTheListingWaiting) {
     Start();  // nothing stored: the port box reads "ComboBox1"
     window->show();
     EXPECT_EQ(window->StatusText(), Text("Невозможно открыть порт!"));
-    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1"));
     EXPECT_FALSE(window->Watchdog().Enabled());
 
-    // A refresh that cannot open the port leaves nothing behind to run at a later opening.
+    // A refresh that cannot open the port waits too, counted, for the next opening: a
+    // listing changes nothing on the device.
     Child<QToolButton>(*window, "refreshButton")->click();
     Child<QToolButton>(*window, "refreshButton")->click();
-    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
-    EXPECT_TRUE(window->Session().link.Queue().empty());
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("3"));
+    const CommandQueue& queue = window->Session().link.Queue();
+    ASSERT_EQ(queue.size(), 3u);
+    for (std::size_t i = 0; i < queue.size(); ++i) EXPECT_EQ(queue[i].code, CommandCode::Directory);
+    EXPECT_FALSE(window->Watchdog().Enabled());
 }
 
 TEST_F(MainWindowTest, SettingsButtonReportsASaveOnlyWhenClosedWithOk) {
@@ -214,6 +218,7 @@ TEST_F(MainWindowTest, ABurstOfDisplayChangesPaintsOnce) {
     PaintCounter paints{Child<QStatusBar>(*window, "statusBar")->findChild<QLabel*>(QStringLiteral("statusLine")), Child<QLabel>(*window, "queueCounter"),
                         Child<QProgressBar>(*window, "progressBar")};
     const std::size_t appliedBefore = window->Presenter().Applied();
+    const QString counterBefore = Child<QLabel>(*window, "queueCounter")->text();
 
     // What a chunk of answers does within one turn of the event loop.
     DisplayPresenter& display = window->Presenter();
@@ -223,7 +228,7 @@ TEST_F(MainWindowTest, ABurstOfDisplayChangesPaintsOnce) {
         display.SetQueueCounter(std::size_t(i));
         display.SetProgressPosition(std::size_t(i));
     }
-    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0")) << "nothing applied inside the turn";
+    EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), counterBefore) << "nothing applied inside the turn";
     ASSERT_TRUE(RunEventsUntil([&] {
         for (const auto& [widget, count] : paints.counts)
             if (count == 0) return false;
@@ -290,7 +295,7 @@ TEST_F(MainWindowTest, TitleBarsShowTheProgramsOwnTitles) {
     EXPECT_EQ(shown, (std::vector<QString>{Text("Warning"), Text("Настройки"), Text("Warning")}));
 }
 
-TEST(CloseAndSettingsQuestions, NameWhatStoppingTheWriteLeavesOnTheDevice) {
+TEST(QuestionsBeforeStoppingAWrite, NameWhatItLeavesOnTheDeviceAndTheUploadsItKeepsFromBeginning) {
     const auto upload = [](const char* name, int number, bool created) {
         RunningWrite write;
         write.cut.what = CutWrite::What::Upload;
@@ -307,6 +312,10 @@ TEST(CloseAndSettingsQuestions, NameWhatStoppingTheWriteLeavesOnTheDevice) {
     };
     RunningWrite erase;
     erase.erasing = true;
+    const auto behind = [](RunningWrite write, std::vector<std::string> names) {
+        write.notStarted = std::move(names);
+        return write;
+    };
     const struct {
         const char* name;
         RunningWrite write;
@@ -327,12 +336,23 @@ TEST(CloseAndSettingsQuestions, NameWhatStoppingTheWriteLeavesOnTheDevice) {
         {"verifying", image(CutWrite::Stage::Verifying),
          "Идет верификация основной программы: программа останется непроверенной!"},
         {"erase", erase, "Идет удаление всех файлов устройства!"},
+        // Uploads queued behind the write never begin either.
+        {"one upload behind", behind(upload("plan.ypl", 6, true), {"b.ypl"}),
+         "Идет запись файла \"plan.ypl\": файл № 6 останется в устройстве неполным!\n\rФайл \"b.ypl\" не будет записан."},
+        {"two behind an image", behind(image(CutWrite::Stage::Verifying), {"b.ypl", "c.x0"}),
+         "Идет верификация основной программы: программа останется непроверенной!\n\r"
+         "Файлы \"b.ypl\" и \"c.x0\" не будут записаны."},
+        {"three behind an erase", behind(erase, {"a", "b", "c"}),
+         "Идет удаление всех файлов устройства!\n\rФайлы \"a\", \"b\" и \"c\" не будут записаны."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(c.write.UnderWay());
         EXPECT_EQ(CloseQuestion(c.write), std::string(c.text) + "\n\rЗакрыть программу?");
         EXPECT_EQ(SettingsQuestion(c.write), std::string(c.text) + "\n\rПрервать операцию и открыть настройки?");
+        EXPECT_EQ(DeviceQuestion(c.write, DeviceProfile::Timer9600),
+                  std::string(c.text) + "\n\rПрервать операцию и выбрать устройство \"Орбис-5 (9600)\"?");
+        EXPECT_EQ(StopQuestion(c.write), std::string(c.text) + "\n\rПрервать операцию?");
     }
     EXPECT_FALSE(RunningWrite{}.UnderWay());
 }

@@ -69,16 +69,27 @@ TEST(QtDialogsTest, OpenDialogStartsOnItsInitialFilterThenKeepsTheLastChoice) {
     EXPECT_EQ(folderOnOpening, QDir(folder.path()).absolutePath());
 }
 
+// A folder holding "b.ypl" and "a.vmd", and the add dialog's request for any file.
+struct TwoFiles {
+    TwoFiles() {
+        for (const char* name : {"b.ypl", "a.vmd"}) QFile(folder.filePath(Text(name))).open(QIODevice::WriteOnly);
+        request.dialogName = "addFileDialog";
+        request.filters = {{"Все файлы", "*.*"}};
+    }
+    // A name in the folder, as the dialog gives it back.
+    std::string Native(const char* name) const { return QDir::toNativeSeparators(folder.filePath(Text(name))).toStdString(); }
+
+    QTemporaryDir folder;
+    OpenFileRequest request;
+};
+
 // Several files at once: only existing ones can be chosen, and they come back in the order
 // given. The dialog opens in the request's folder, or in the home folder when it names
 // none or one that has gone.
 TEST(QtDialogsTest, SeveralFilesComeBackInTheirOrderFromTheFolderAsked) {
-    QTemporaryDir folder;
-    for (const char* name : {"b.ypl", "a.vmd"}) QFile(folder.filePath(Text(name))).open(QIODevice::WriteOnly);
-    OpenFileRequest request;
-    request.dialogName = "addFileDialog";
-    request.filters = {{"Все файлы", "*.*"}};
-
+    TwoFiles two;
+    const QTemporaryDir& folder = two.folder;
+    OpenFileRequest& request = two.request;
     QtDialogs dialogs;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     QString folderOnOpening;
@@ -100,11 +111,34 @@ TEST(QtDialogsTest, SeveralFilesComeBackInTheirOrderFromTheFolderAsked) {
     };
     for (const auto& c : cases) {
         request.directory = c.directory;
-        EXPECT_EQ(dialogs.OpenFiles(request),
-                  (std::vector<std::string>{QDir::toNativeSeparators(folder.filePath(QStringLiteral("b.ypl"))).toStdString(),
-                                            QDir::toNativeSeparators(folder.filePath(QStringLiteral("a.vmd"))).toStdString()}));
+        EXPECT_EQ(dialogs.OpenFiles(request), (std::vector<std::string>{two.Native("b.ypl"), two.Native("a.vmd")}));
         EXPECT_EQ(mode, QFileDialog::ExistingFiles);
         EXPECT_EQ(folderOnOpening, c.opensIn) << c.directory;
+    }
+}
+
+// Qt's dialog leaves out a typed name of no file beside names of files; it comes back in
+// its place, for reading it to say so.
+TEST(QtDialogsTest, ATypedNameOfNoFileComesBackInItsPlace) {
+    TwoFiles two;
+    two.request.directory = two.folder.path().toStdString();
+    const auto native = [&](const char* name) { return two.Native(name); };
+    const struct {
+        const char* typed;
+        std::vector<std::string> chosen;
+    } cases[] = {
+        {"\"b.ypl\" \"нет.ypl\" \"a.vmd\"", {native("b.ypl"), native("нет.ypl"), native("a.vmd")}},
+        {"\"нет.ypl\" \"b.ypl\" \"нет.ypl\"", {native("нет.ypl"), native("b.ypl")}},
+        {"нет.ypl", {native("нет.ypl")}},
+    };
+    QtDialogs dialogs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ScopedModalAnswer operatorAnswers([&](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Text(c.typed));
+            return int(QDialog::Accepted);
+        });
+        EXPECT_EQ(dialogs.OpenFiles(two.request), c.chosen);
     }
 }
 

@@ -42,15 +42,23 @@ protected:
     }
     // Three files listed and a fourth whose entry has not come: table rows 1-3 files, 4
     // empty, 5 the free memory.
+    // The three files read to the end, then a listing of four broken off before the
+    // fourth entry came.
     void ListFiles() {
-        ASSERT_TRUE(window->Session().store.QueueListing().Queued());
-        Pulled(DirectoryCount(4));
+        for (const std::uint8_t files : {3, 4}) {
+            ASSERT_TRUE(window->Session().store.QueueListing().Queued());
+            Pulled(DirectoryCount(files));
+            ListThree();
+            if (files == 3) Pulled(FreeMemory(500));
+        }
+        window->Session().link.AbortQueue();
+        window->Presenter().Flush();
+    }
+    void ListThree() {
         Pulled(DirectoryEntry(0, 0x8000, 10, {'F', '0'}));
         // "План" in code page 1251.
         Pulled(DirectoryEntry(1, 0x8000, 10, {0xCF, 0xEB, 0xE0, 0xED}));
         Pulled(DirectoryEntry(2, 0x8000, 10, {'F', '2'}));
-        window->Session().link.AbortQueue();
-        window->Presenter().Flush();
     }
     // An image write two chunks in, nothing on the line.
     void StartImageWrite() {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <fstream>
 #include <mutex>
 
@@ -321,7 +322,8 @@ TEST_F(WindowWithDevice, ARefusalWhileAnUploadRunsIsShownInABox) {
 // line will never be answered.
 class WindowPartWay : public WindowWithDevice {
 protected:
-    void StartUploadThatStalls() {
+    // The files named in `behind` are queued after the upload, as a batch queues them.
+    void StartUploadThatStalls(const std::vector<const char*>& behind = {}) {
         sim::SimOptions options = Options();
         options.samples = false;
         options.silenceAfter = 2 + 3;  // the start-up listing, then the create and two chunks
@@ -332,6 +334,11 @@ protected:
         path = files.filePath(QStringLiteral("plan.ypl")).toStdString();
         std::ofstream(path, std::ios::binary) << std::string(500, 'x');
         UploadFile(window->Dialogs(), window->Session().store, path);
+        for (const char* name : behind) {
+            queued.push_back(files.filePath(Text(name)).toStdString());
+            std::ofstream(queued.back(), std::ios::binary) << std::string(100, 'y');
+            UploadFile(window->Dialogs(), window->Session().store, queued.back());
+        }
         ASSERT_TRUE(RunEventsUntil([this] { return device->CommandsReceived() >= 5; }, kWindowWaitMs));
         // The stored device differs from the window's, so a save shows.
         Store("Device", 1);
@@ -346,8 +353,15 @@ protected:
         EXPECT_TRUE(window->StatusText().startsWith(Text("Операция прервана! Файл")))
             << window->StatusText().toStdString();
     }
+    QToolButton* DeviceButton(const char* word) { return Child<QToolButton>(*window, (std::string(word) + "Button").c_str()); }
+    // What stopping the upload leaves, as every question begins.
+    QString CutWarning() const {
+        return Text(("Идет запись файла \"" + path + "\": файл останется в устройстве неполным, найдите его в списке файлов!")
+                        .c_str());
+    }
     QTemporaryDir files;
     std::string path;
+    std::vector<std::string> queued;
 };
 
 TEST_F(WindowPartWay, ClosingAsksFirstNamingTheFileAndAConfirmedCloseEndsTheOperation) {
@@ -411,6 +425,88 @@ TEST_F(WindowPartWay, SettingsDuringAnUploadAskFirstAndAYesShowsWhatWasCut) {
     EXPECT_FALSE(window->SerialPort().IsOpen());
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(modal.messages.size(), 3u) << "one box for one ending";
+}
+
+// Another line rate cuts the upload as the settings' probe would: the device button asks
+// first, default No. No leaves the device chosen before, its rate and the upload as they
+// were; Yes stops the upload as an interruption, shows its whole ending, then switches.
+TEST_F(WindowPartWay, ADeviceButtonDuringAnUploadAsksFirstAndAYesStopsItThenSwitches) {
+    StartUploadThatStalls();
+    const QString question = CutWarning() + Text("\n\rПрервать операцию и выбрать устройство \"Орбис-5 (9600)\"?");
+    const auto expectChosen = [this](const char* word, std::int32_t rate) {
+        for (const DeviceRow& row : kDevices)
+            EXPECT_EQ(DeviceButton(std::string(row.word).c_str())->isChecked(), row.word == word) << row.word;
+        EXPECT_EQ(window->SerialPort().BaudRate(), rate);
+        EXPECT_EQ(window->settings().device, ProfileFromWord(word));
+    };
+
+    modal.messageAnswer = QMessageBox::No;
+    DeviceButton("timer9600")->click();
+    EXPECT_EQ(modal.messages, std::vector<QString>{question});
+    expectChosen("console", 1000000);
+    EXPECT_EQ(window->windowTitle(), Text("Пульт ЛУМ-9. Менеджер файлов."));
+    EXPECT_FALSE(window->Session().link.Queue().empty());
+    EXPECT_TRUE(window->SerialPort().IsOpen());
+
+    modal.messageAnswer = QMessageBox::Yes;
+    DeviceButton("timer9600")->click();
+    ASSERT_EQ(modal.messages.size(), 3u);
+    EXPECT_EQ(modal.messages[1], question);
+    EXPECT_TRUE(modal.messages[2].startsWith(Text("Операция прервана! Файл \"") + QString::fromStdString(path)))
+        << modal.messages[2].toStdString();
+    EXPECT_EQ(modal.messages[2], window->StatusText()) << "the box holds the whole ending";
+    expectChosen("timer9600", 9600);
+    EXPECT_EQ(window->windowTitle(), Text("Орбис-5 (9600). Менеджер файлов."));
+    EXPECT_TRUE(window->Session().link.Queue().empty());
+    EXPECT_FALSE(window->SerialPort().IsOpen());
+
+    // A listing cut short leaves the device whole: the rate changes under it, unasked.
+    modal.messages.clear();
+    Child<QToolButton>(*window, "refreshButton")->click();
+    ASSERT_FALSE(window->Session().link.Queue().empty());
+    DeviceButton("console")->click();
+    EXPECT_TRUE(modal.messages.empty());
+    expectChosen("console", 1000000);
+    EXPECT_FALSE(window->Session().link.Queue().empty());
+}
+
+// The files queued behind the one being written will not be written either: every
+// question that would stop the batch names them, as the box after Escape's stop does.
+TEST_F(WindowPartWay, EveryQuestionDuringABatchNamesTheFilesQueuedBehind) {
+    StartUploadThatStalls({"второй.ypl", "третий.vmd"});
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const QString left = CutWarning() + Text(("\n\rФайлы \"" + queued[0] + "\" и \"" + queued[1] + "\" не будут записаны.\n\r").c_str());
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+        const char* question;
+    } cases[] = {
+        {"closing", [this] { window->close(); }, "Закрыть программу?"},
+        {"the settings", [this] { Child<QToolButton>(*window, "settingsButton")->click(); },
+         "Прервать операцию и открыть настройки?"},
+        {"another device", [this] { DeviceButton("timer19200")->click(); },
+         "Прервать операцию и выбрать устройство \"Орбис-5 (19200)\"?"},
+        {"Escape", [this] { QTest::keyClick(window.get(), Qt::Key_Escape); }, "Прервать операцию?"},
+    };
+    modal.messageAnswer = QMessageBox::No;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        modal.messages.clear();
+        c.ask();
+        EXPECT_EQ(modal.messages, std::vector<QString>{left + Text(c.question)});
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_FALSE(window->Session().link.Queue().empty());
+    }
+
+    // Stopped, the ending names them too.
+    modal.messageAnswer = QMessageBox::Yes;
+    modal.messages.clear();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_TRUE(Settled());
+    EXPECT_TRUE(window->StatusText().endsWith(
+        Text((" Файлы \"" + queued[0] + "\" и \"" + queued[1] + "\" не записаны.").c_str())))
+        << window->StatusText().toStdString();
 }
 
 // A signal ends the window as a confirmed close, without a question.

@@ -6,22 +6,24 @@ namespace {
 
 class DeleteClear : public SessionFixture {
 protected:
-    // Lists n files; the entries of the last `missing` of them never come.
+    // Lists n files, F0, F1...; the entries of the last `missing` of them never come, and
+    // with none missing the listing is read to its end.
     void ListFiles(std::uint8_t n, std::uint8_t missing = 0) {
         Open();
         session.store.RequestDirectory();
         AnswerHead(MakeFrame(CommandCode::Directory, {n}));
         for (std::uint8_t i = 0; i + missing < n; ++i)
-            AnswerHead(MakeFrame(CommandCode::DirectoryEntry, {i, 0, 0, 0x80, 5, 0, 1, 'F'}));
+            AnswerHead(MakeFrame(CommandCode::DirectoryEntry, {i, 0, 0, 0x80, 5, 0, 2, 'F', std::uint8_t('0' + i)}));
+        if (missing == 0) AnswerHead(MakeFrame(CommandCode::FreeSpace, {0, 1}));
         session.link.AbortQueue();
         port.open = false;
     }
 };
 
-// A double click on a listing row: four files announced, the entry of the fourth not come.
+// A double click on a listing row: three files listed.
 struct RowCase {
     const char* name;
-    int row;  // listing rows: 0..2 files, 3 not listed yet, 4 free memory; -1 none
+    int row;  // listing rows: 0..2 files, 3 free memory; -1 none
     std::optional<std::uint8_t> deleted;
 };
 void PrintTo(const RowCase& c, std::ostream* out) { *out << c.name; }
@@ -30,7 +32,7 @@ class DoubleClick : public DeleteClear, public ::testing::WithParamInterface<Row
 
 TEST_P(DoubleClick, DeletesTheFileOfThatRowOnly) {
     const RowCase& c = GetParam();
-    ListFiles(4, 1);
+    ListFiles(3);
     const int opens = port.opens;
     session.store.DeleteListed(c.row);
     const auto q = Queued();
@@ -49,8 +51,7 @@ TEST_P(DoubleClick, DeletesTheFileOfThatRowOnly) {
 INSTANTIATE_TEST_SUITE_P(DeleteClear, DoubleClick,
                          ::testing::Values(RowCase{"first file", 0, 0}, RowCase{"third file", 2, 2},
                                            RowCase{"second file", 1, 1}, RowCase{"no row", -1, std::nullopt},
-                                           RowCase{"file whose entry has not come", 3, std::nullopt},
-                                           RowCase{"free memory", 4, std::nullopt},
+                                           RowCase{"free memory", 3, std::nullopt},
                                            RowCase{"beyond the table", 8, std::nullopt}),
                          [](const auto& info) { return TestName(info.param.name); });
 
@@ -60,16 +61,35 @@ TEST_F(DeleteClear, NoFilesMeansNoDoubleClickSendsAnything) {
     EXPECT_TRUE(Queued().empty());
 }
 
-TEST_F(DeleteClear, TwoDoubleClicksBeforeTheNewListingUseTheOldRows) {
+// A listing broken off before its end numbers nothing for certain: a row whose entry has not
+// come deletes nothing, and a file listed is deleted once a listing read to its end tells
+// where it stands.
+TEST_F(DeleteClear, AFileOfAListingBrokenOffIsDeletedOnceAListingTellsWhereItIs) {
+    ListFiles(4, 1);
+    session.store.DeleteListed(3);
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(port.opens, 1);
+
+    session.store.DeleteListed(2);
+    ASSERT_EQ(Queued(), (std::vector<std::pair<CommandCode, Frame>>{{CommandCode::Directory, {}}}));
+    // Meanwhile F0 has gone: F2 is the second file now.
+    AnswerHead(MakeFrame(CommandCode::Directory, {2}));
+    AnswerHead(MakeFrame(CommandCode::DirectoryEntry, {0, 0, 0, 0x80, 5, 0, 2, 'F', '1'}));
+    AnswerHead(MakeFrame(CommandCode::DirectoryEntry, {1, 0, 0, 0x80, 5, 0, 2, 'F', '2'}));
+    AnswerHead(MakeFrame(CommandCode::FreeSpace, {0, 1}));
+    EXPECT_EQ(Queued(), (std::vector<std::pair<CommandCode, Frame>>{{CommandCode::DeleteFile, {1}},
+                                                                    {CommandCode::Directory, {}}}));
+}
+
+// The same row double-clicked twice before the new listing came (nothing seemed to
+// happen): the file goes once, and the second click is told it is on its way out.
+TEST_F(DeleteClear, TwoDoubleClicksOnOneRowDeleteItOnce) {
     ListFiles(2);
     session.store.DeleteListed(1);
     session.store.DeleteListed(1);
-    const auto q = Queued();
-    ASSERT_EQ(q.size(), 4u);
-    EXPECT_EQ(q[0].second, Frame{1});
-    EXPECT_EQ(q[1].first, CommandCode::Directory);
-    EXPECT_EQ(q[2].second, Frame{1});
-    EXPECT_EQ(q[3].first, CommandCode::Directory);
+    EXPECT_EQ(Queued(), (std::vector<std::pair<CommandCode, Frame>>{{CommandCode::DeleteFile, {1}},
+                                                                    {CommandCode::Directory, {}}}));
+    EXPECT_EQ(display.status, "Файл \"F1\" уже удаляется.");
 }
 
 TEST_F(DeleteClear, NothingIsQueuedWhenThePortWillNotOpen) {

@@ -24,17 +24,22 @@ protected:
 };
 
 // Start-up, the refresh button and brimsel-cli's listing: the port opened and the count
-// asked for, or, when the port will not open, nothing queued to run at a later opening.
-TEST_F(ListingRequest, OpensThePortAndQueuesTheCountOrQueuesNothing) {
+// asked for. When the port will not open the count waits in the queue, counted, for the
+// next opening: a listing changes nothing on the device.
+TEST_F(ListingRequest, OpensThePortAndQueuesTheCountOrLeavesItWaiting) {
     port.failOpen = true;
-    EXPECT_FALSE(session.store.QueueListing().Queued());
-    EXPECT_TRUE(Queued().empty());
+    const QueueOutcome failed = session.store.QueueListing();
+    EXPECT_TRUE(failed.PortNotOpened());
+    EXPECT_EQ(Queued(), (std::vector<std::pair<CommandCode, Frame>>{{CommandCode::Directory, {}}}));
+    EXPECT_EQ(display.counter, "1");
     EXPECT_EQ(display.status, "Невозможно открыть порт!");
+    EXPECT_FALSE(watchdog.enabled);
 
     port.failOpen = false;
     EXPECT_TRUE(session.store.QueueListing().Queued());
     EXPECT_TRUE(port.open);
-    EXPECT_EQ(Queued(), (std::vector<std::pair<CommandCode, Frame>>{{CommandCode::Directory, {}}}));
+    EXPECT_EQ(Queued(), (std::vector<std::pair<CommandCode, Frame>>{{CommandCode::Directory, {}}, {CommandCode::Directory, {}}}));
+    EXPECT_EQ(display.counter, "2");
     EXPECT_TRUE(watchdog.enabled);
 }
 

@@ -222,8 +222,9 @@ std::vector<ReceiptCase> ReceiptCases() {
          mismatch + " Устройство удалило больше файлов, чем указано: удалены \"y.ypl\" и \"z.ypl\"."},
         {"delete: nothing deleted", xyz, "delete 2", xyz, K::ListingMismatch,
          mismatch + " В устройстве лишний файл \"y.ypl\" (№ 2)."},
-        {"delete: the others reordered", xyz, "delete 2", {{"z.ypl", 3}, {"x.ypl", 1}}, K::ListingMismatch,
-         mismatch + " Файлы те же, но в другом порядке или другого размера."},
+        // A device that fills a deleted file's place with its last one: every file there,
+        // renumbered.
+        {"delete: the others reordered", xyz, "delete 2", {{"z.ypl", 3}, {"x.ypl", 1}}, K::Done, done},
         {"erase: none left", xy, "erase", {}, K::Done, done},
         {"erase: files left", std::nullopt, "erase", {{"x.ypl", 1}}, K::ListingMismatch,
          mismatch + " В устройстве лишний файл \"x.ypl\" (№ 1)."},

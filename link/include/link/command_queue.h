@@ -33,6 +33,8 @@ public:
         return ring_[(head_ + i) & (capacity_ - 1)];
     }
     const QueuedCommand& head() const noexcept { return ring_[head_]; }
+    // A record still waiting, for a feature that plans it again before it goes out.
+    QueuedCommand& at(std::size_t i) noexcept { return ring_[(head_ + i) & (capacity_ - 1)]; }
 
     // Appends a zeroed record and returns it for filling.
     QueuedCommand& push_back();

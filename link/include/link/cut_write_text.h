@@ -20,7 +20,9 @@ inline constexpr const char* kNotFinished = "Операция не заверш�
 // nothing, else one sentence after a space.
 std::string CutText(const CutWrite& cut);
 
-// What stopping `write` now would leave on the device, for a question asked before.
+// What stopping `write` now would leave on the device, for a question asked before: the
+// write itself, then, on a line of their own (LF then CR), the uploads it keeps from
+// beginning.
 std::string RunningWriteText(const RunningWrite& write);
 
 }  // namespace brimsel

@@ -117,6 +117,10 @@ public:
     // Commands handed to the port so far, repeats included.
     std::uint64_t SendCount() const noexcept { return sendCount_; }
     void ReserveQueue(std::size_t n) { queue_.reserve(n); }
+    // The command queued as `serial`, while it waits behind the head (never the head, which
+    // may be on the line): a feature that learns more plans it again. Null when it is not
+    // waiting.
+    QueuedCommand* Waiting(std::uint64_t serial) noexcept;
 
     // --- receive assembler ---
     // `now` is when the chunk came in; it dates the commands sent in answer to it.
@@ -137,7 +141,9 @@ public:
     // (brimsel-cli's listing, then its uploads) keeps the port open when a queue runs empty,
     // so the next one goes out on the same opening and the listing just read still numbers
     // the files; it closes the port itself (CloseLink) once it is done. A dropped queue
-    // closes the port as always.
+    // closes the port as always. A ready that found the queue empty meanwhile is answered
+    // by the first command queued after it, at once, dated as that ready's chunk: a device
+    // need not repeat its ready between two operations.
     void KeepOpenWhenDone(bool keep) noexcept { keepOpenWhenDone_ = keep; }
     void RestartWatchdog();
     // `now` is when the watchdog expired, on the clock of OnBytesReceived.
@@ -201,6 +207,9 @@ private:
     Clock::time_point answeringAt_{};
     bool progressed_ = false;
     bool keepOpenWhenDone_ = false;
+    // A ready came while nothing was queued on a port kept open, and nothing has gone out
+    // since: the device waits for a command, until the port closes.
+    bool readyWaiting_ = false;
     // Bytes received on every opening, for the turnarounds' line time.
     std::uint64_t received_ = 0;
     TurnaroundMeter turnarounds_;

@@ -20,6 +20,8 @@ public:
     // An operation ended (or was refused, or its port would not open). By default the
     // status line shows the outcome's text; a caller that acts on outcomes reads the value.
     virtual void ShowOutcome(const Outcome& outcome) { SetStatusText(OutcomeText(outcome)); }
+    // A word that ends nothing (a file already being deleted); by default the status line.
+    virtual void ShowNotice(const Notice& notice) { SetStatusText(NoticeText(notice)); }
 };
 
 }  // namespace brimsel

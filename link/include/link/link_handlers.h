@@ -41,6 +41,9 @@ public:
     virtual void QueueDropping() {}
     // The device answered the deletion of the file with this entry index (the head).
     virtual void DeleteAnswered(std::uint8_t /*index*/) {}
+    // The operation ends with `outcome`: a feature adds what it learnt on the way (the
+    // device renumbered its files) and starts afresh for the next one.
+    virtual void CompleteOutcome(Outcome& /*outcome*/) {}
 };
 
 }  // namespace brimsel

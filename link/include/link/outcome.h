@@ -100,6 +100,23 @@ struct ListingDiff {
     bool Empty() const noexcept { return deleted.empty() && notStored.empty() && copies.empty() && unexpected.empty(); }
 };
 
+// A word on the status line that ends nothing, one row a kind: the kind, its stable name
+// and the text, whose "%s" is the file's name.
+//   AlreadyDeleting  the file pointed at is already on its way out: not deleted twice
+//   FileGone         the file pointed at is no longer in the device's directory
+#define BRIMSEL_NOTICES(ROW)                                                     \
+    ROW(AlreadyDeleting, "already_deleting", "Файл \"%s\" уже удаляется.")      \
+    ROW(FileGone, "file_gone", "Файла \"%s\" уже нет в устройстве.")
+
+struct Notice {
+    enum class Kind {
+#define BRIMSEL_ENUMERATOR(kind, name, text) kind,
+        BRIMSEL_NOTICES(BRIMSEL_ENUMERATOR)
+#undef BRIMSEL_ENUMERATOR
+    };
+    Kind kind = Kind::AlreadyDeleting;
+    std::string file;  // UTF-8, without the padding space
+};
 // Every way an operation ends, one row a kind: the kind, its stable name (brimsel-cli's
 // events carry it, so a program tells one failure from another without reading prose) and
 // the window's status text; the enum, the names and the texts are all made from it, and
@@ -159,6 +176,13 @@ struct Outcome {
     // than its rate needs, far beyond what the device takes (a serial adapter holding the
     // bytes back); none on a line as fast as it should be.
     std::optional<std::chrono::milliseconds> adapterDelay;
+    // A listing read during the operation held every file the changes must leave, but in
+    // another order than they left them: the device numbers its files its own way, and the
+    // numbers shown before are not the numbers now.
+    bool renumbered = false;
+    // What became of deletions planned on the way, when it was not what was asked for (the
+    // file had gone).
+    std::vector<Notice> notices;
 
     bool Succeeded() const noexcept { return kind == Kind::Done || kind == Kind::Programmed; }
 
@@ -178,6 +202,9 @@ inline constexpr std::size_t kRefusalReasonCount = 0 BRIMSEL_REFUSAL_REASONS(BRI
 const char* OutcomeName(Outcome::Kind kind) noexcept;
 const char* RefusalName(RefusalReason reason) noexcept;
 std::optional<Outcome::Kind> OutcomeNamed(std::string_view name) noexcept;
+
+const char* NoticeName(Notice::Kind kind) noexcept;
+std::string NoticeText(const Notice& notice);
 
 // The status text the window shows for an outcome (UTF-8).
 std::string OutcomeText(const Outcome& outcome);

@@ -14,8 +14,10 @@ namespace brimsel {
 struct QueueOutcome {
     // Empty: queued. Else Refused (with its RefusalReason) or PortNotOpened.
     std::optional<Outcome> notQueued;
+    // Nothing queued because there was nothing to do: the display has shown this notice.
+    std::optional<Notice> noticed;
 
-    bool Queued() const noexcept { return !notQueued; }
+    bool Queued() const noexcept { return !notQueued && !noticed; }
     bool PortNotOpened() const noexcept { return notQueued && notQueued->kind == Outcome::Kind::PortNotOpened; }
     // The reason of a refusal for the data; none when queued or the port would not open.
     std::optional<RefusalReason> Refusal() const noexcept {
@@ -23,9 +25,13 @@ struct QueueOutcome {
         return notQueued->refusal;
     }
     // The status text of what kept it from the queue; empty when queued.
-    std::string Text() const { return notQueued ? OutcomeText(*notQueued) : std::string(); }
+    std::string Text() const {
+        if (noticed) return NoticeText(*noticed);
+        return notQueued ? OutcomeText(*notQueued) : std::string();
+    }
 
-    static QueueOutcome Ended(Outcome outcome) { return {std::move(outcome)}; }
+    static QueueOutcome Ended(Outcome outcome) { return {std::move(outcome), std::nullopt}; }
+    static QueueOutcome Told(Notice notice) { return {std::nullopt, std::move(notice)}; }
 };
 
 // Refuses an operation for its data: the display shows the refusal, the caller gets it.

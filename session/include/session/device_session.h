@@ -49,6 +49,7 @@ private:
     void DescribeTransfer(Transfer& transfer) const override;
     void DescribeNotStarted(std::vector<std::string>& names) const override;
     void QueueDropping() override;
+    void CompleteOutcome(Outcome& outcome) override;
     void DeleteAnswered(std::uint8_t index) override;
 
     RateMeter meter_;

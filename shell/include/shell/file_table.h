@@ -21,6 +21,8 @@ public:
 
     // Shows a new snapshot of the listing.
     void ShowListing(const DirectoryListing& listing);
+    // The listing as the table shows it now.
+    const DirectoryListing& Shown() const noexcept { return model_.Listing(); }
 
 signals:
     // A left double click anywhere in the table, fixed column included: the listing's row

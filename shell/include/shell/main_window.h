@@ -10,7 +10,8 @@
 // dialogs open in. Files dropped on it from the file manager are added as several chosen
 // at once (shell/file_drop.h). The settings button
 // opens the settings dialog over a copy (while a write is under way, only once the
-// technician agrees to stop it); OK hands the dialog's settings to the save
+// technician agrees to stop it, as a device button then asks before it changes the line
+// rate); OK hands the dialog's settings to the save
 // function the window was given, and however the dialog closes the window takes its port.
 // Closing the window saves what it holds while it can still carry a failure's box; main()
 // saves once more, quietly, after the event loop.
@@ -59,6 +60,10 @@ inline constexpr const char* kNoRights = "у пользователя нет п�
 // incomplete, then the question.
 inline constexpr const char* kCloseQuestion = "Закрыть программу?";
 inline constexpr const char* kSettingsQuestion = "Прервать операцию и открыть настройки?";
+// Another device's button pressed while a write runs, after the same description:
+// "Прервать операцию и выбрать устройство "<the device's name>"?".
+inline constexpr const char* kDeviceQuestion = "Прервать операцию и выбрать устройство \"";
+inline constexpr const char* kDeviceQuestionEnd = "\"?";
 // Escape while an operation runs; after what stopping would leave incomplete, if anything.
 inline constexpr const char* kStopQuestion = "Прервать операцию?";
 // Delete on a file's row: "Удалить файл № <number> "<name>"?", as the table shows them.
@@ -72,11 +77,13 @@ inline constexpr const char* kWarningCaption = "Warning";
 // The box's text for a port the user may not open; `group` empty when joining none helps.
 std::string PortAccessDeniedText(const std::string& port, const std::string& group);
 
-// The questions asked before closing the window, or before opening the settings, while a
-// write is under way: what stopping it would leave on the device (RunningWriteText), then
-// the question (the lines joined by LF then CR).
+// The questions asked before closing the window, opening the settings, or choosing
+// another device, while a write is under way: what stopping it would leave on the device
+// and the uploads queued behind it that would never begin (RunningWriteText), then the
+// question (the lines joined by LF then CR).
 std::string CloseQuestion(const RunningWrite& write);
 std::string SettingsQuestion(const RunningWrite& write);
+std::string DeviceQuestion(const RunningWrite& write, DeviceProfile device);
 // Escape's question: the same description first while a write is under way, else the bare
 // question (a listing or a delete cut short leaves the device whole).
 std::string StopQuestion(const RunningWrite& write);
@@ -108,9 +115,9 @@ public:
     void SetStatusText(std::string_view text);
     QString StatusText() const;
 
-    // Chooses the device: its button stays pressed (and disabled), the port runs at its rate
-    // and the title names it. A port that is open is reopened at the new rate
-    // (DeviceWiring::SetDevice).
+    // Chooses the device, unasked (the stored one at start-up among them): its button stays
+    // pressed (and disabled), the port runs at its rate and the title names it. A port that
+    // is open is reopened at the new rate (DeviceWiring::SetDevice).
     void ChooseDevice(DeviceProfile profile);
     // The device whose button is pressed; none before the first choice.
     std::optional<DeviceProfile> ChosenDevice() const;
@@ -167,6 +174,17 @@ private:
     // Ends the operation on the line (DeviceWiring::Close): a write lets the command on
     // the line be answered, the rest is dropped, the port closed; then `done` runs.
     void StopLine(std::function<void()> done);
+    // The write under way (DeviceWiring::WriteUnderWay) with the uploads queued behind it,
+    // which stopping it keeps from beginning.
+    RunningWrite WriteUnderWay() const;
+    // Before something that takes the line from under a write under way (the settings'
+    // probe, another line rate): asks `question` of the write, default No; Yes ends it at
+    // once as interrupted and shows what it cut. False when the technician said No; true
+    // at once when no write is under way.
+    bool WriteStoppedFirst(const std::function<std::string(const RunningWrite&)>& question);
+    // A device button pressed: the device is chosen, while a write is under way only once
+    // the technician agrees to stop it (DeviceQuestion).
+    void PressDevice(DeviceProfile profile);
     // Hands `settings` to the save function; false, after the error box, when that failed.
     bool SaveSettings(const Settings& settings);
     // Runs a handler; a failure it lets through reaches the operator in the error box,

@@ -15,6 +15,9 @@ struct DirectoryEntry {
     std::string name;       // as the device stores it: code page 1251
     std::uint16_t type = 0;
     std::uint16_t size = 0;
+    // Which file this is, from one listing to the next (see expected_directory.h); 0 until
+    // the listing it belongs to is complete.
+    std::uint64_t id = 0;
 };
 
 struct DirectoryListing {

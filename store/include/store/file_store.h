@@ -12,6 +12,7 @@
 #include "link/queue_outcome.h"
 #include "link/transfer.h"
 #include "store/directory_listing.h"
+#include "store/expected_directory.h"
 #include "store/listing_text.h"
 #include "store/upload_plan.h"
 
@@ -69,11 +70,21 @@ public:
     // lists no file (the free-memory row, a file whose entry has not come) or no row at all
     // (-1) does nothing.
     void DeleteListed(int row);
+    // Deletes the file the technician saw as `seen` (an entry of a listing shown, with its
+    // identity when that listing was complete): planned against the directory the deletion
+    // will meet, with a fresh listing behind it. A file already on its way out, or no
+    // longer there, is not deleted again; the display is told (the notice is the outcome's).
+    // When the directory is not known (no complete listing, or a change cut off unanswered),
+    // a listing is read first and the file is looked up in it. Nothing queued when the port
+    // cannot be opened.
+    QueueOutcome DeleteFile(const DirectoryEntry& seen);
     // Queue the erasure of all files (the device's answer brings a fresh listing), or the
-    // deletion of the file with this entry index and a fresh listing behind it. Nothing
-    // queued when the port cannot be opened.
+    // deletion of the file with this entry index in the listing read last. Nothing queued
+    // when the port cannot be opened.
     QueueOutcome QueueEraseAll();
     QueueOutcome QueueDelete(std::uint8_t index);
+    // The operation ends: it says whether a listing on its way renumbered the files.
+    void CompleteOutcome(Outcome& outcome);
 
 private:
     // An upload from its queueing until a complete listing read after its create was
@@ -87,15 +98,6 @@ private:
         std::uint64_t lastSerial = 0;  // its last data chunk
         bool created = false;          // the device acknowledged the create
     };
-    // A file the device must hold: one of the last complete listing, or one an upload made
-    // since (its size as the header announced it; a device that counts the header in is
-    // taken at its word too).
-    struct ExpectedFile {
-        std::string name;  // code page 1251
-        std::uint16_t size = 0;
-        std::uint16_t sizeWithHeader = 0;
-        bool made = false;
-    };
     // The upload whose command is the head: whether the device acknowledged its create,
     // and the data bytes it acknowledged. What a progress display shows and what a cut
     // leaves are both told from it.
@@ -106,9 +108,22 @@ private:
     };
     std::optional<UploadUnderWay> CurrentUpload() const;
     std::size_t ReservedBytes() const noexcept;
+    // A change is queued behind the head: entries read behind it would describe another
+    // directory than the count the head answers.
+    bool ChangeQueuedBehind() const noexcept;
+    // A change or a listing is queued behind the head: a listing the head would bring would
+    // only be read to be replaced.
+    bool ReceiptQueuedBehind() const noexcept;
+    void NoteListingQueued() noexcept { receiptEnd_ = link_.LastQueuedSerial() + 1; }
+    void NoteChangeQueued() noexcept { receiptEnd_ = changeEnd_ = link_.LastQueuedSerial() + 1; }
     void ListingComplete();
-    std::optional<Outcome> CheckListing() const;
-    void ForgetDirectory();
+    // Plans the deletion of file `id` at the tail of the queue: its index there, and the
+    // listing behind it.
+    QueueOutcome PlanDeletion(std::uint64_t id, const std::string& name);
+    // A listing told the directory afresh: the deletions still queued are planned against
+    // it, and those that waited for it are planned now.
+    void PlanAgain();
+    Notice NoticeOf(Notice::Kind kind, const std::string& name) const;
 
     DeviceLink& link_;
     IListingView& view_;
@@ -121,15 +136,26 @@ private:
     std::bitset<256> seen_;
     std::optional<std::uint64_t> seenBatch_;
     bool countSeen_ = false;  // a count came whose listing has not reached its free memory
+    // An entry answered past the count: the listing is read once more, then given up.
+    bool torn_ = false;
+    int rereads_ = 0;
 
-    // The directory the device must hold: the last complete listing with every change the
-    // device acknowledged since. Every listing that follows a change is checked against it.
-    // Without that listing (none read yet, or a change went out and its answer never came)
-    // only the uploads acknowledged since are known: they must be the last files.
-    bool directoryKnown_ = false;
-    std::vector<ExpectedFile> expected_;
-    std::vector<std::string> deletedAsked_;  // code page 1251, since the last listing
-    bool changed_ = false;  // a change acknowledged that no listing has shown yet
+    // What the device must hold, and the changes planned in the queue.
+    ExpectedDirectory expected_;
+    // One past the serial of the last command queued that is a change, or a change or a
+    // listing (0: none).
+    std::uint64_t changeEnd_ = 0;
+    std::uint64_t receiptEnd_ = 0;
+    // Deletions waiting for a listing that tells the directory: the file seen, found by
+    // its identity, or by its place, name and size when the directory was not known.
+    struct Deferred {
+        DirectoryEntry seen;
+        bool byPlace = false;
+    };
+    std::vector<Deferred> deferred_;
+    bool Deferred(std::uint64_t id) const noexcept;
+    bool renumbered_ = false;
+    std::vector<Notice> notices_;  // of deletions planned on the answer path, for the ending
     // Changes acknowledged since the last complete listing, and the opening of the port it
     // was read on (0: none): a file number is told only from a listing of this opening
     // with nothing since that renumbers files.

@@ -34,5 +34,8 @@ std::string ListingCell(const DirectoryListing& listing, std::size_t row, int co
 // The row that lists a file: the file's entry, or null for the free-memory row, a file
 // whose entry has not come yet, or a row beyond the table.
 const DirectoryEntry* ListedFile(const DirectoryListing& listing, std::size_t row) noexcept;
+// A stored name as messages show it: in UTF-8, without the space the device pads a name of
+// even length with.
+std::string ShownName(const std::string& cp1251);
 
 }  // namespace brimsel

@@ -14,6 +14,10 @@ namespace brimsel {
 // bytes (callers check).
 std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file);
 
+// The file gives the device nothing to store: it is empty, or an intersection organisation
+// file whose ring block has length 0. Both are refused alike, before anything is queued.
+bool NothingToStore(const std::string& path, const std::vector<std::uint8_t>& content);
+
 // One upload as it goes to the device: the create-file header and the data it announces.
 struct UploadPlan {
     std::uint16_t type = 0;

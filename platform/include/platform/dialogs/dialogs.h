@@ -32,7 +32,8 @@ public:
     // not exist.
     virtual std::optional<std::string> OpenFile(const OpenFileRequest& request) = 0;
     // The same dialog letting several files be chosen at once: their paths in the order
-    // the dialog gives them, none when cancelled.
+    // the dialog gives them, none when cancelled. A name typed that names no file comes
+    // back as well: the caller says so when it reads it.
     virtual std::vector<std::string> OpenFiles(const OpenFileRequest& request) = 0;
     // The application's error box.
     virtual void ShowError(const std::string& text) = 0;

@@ -20,7 +20,8 @@ public:
 
     bool AskWarningYesNo(const std::string& caption, const std::string& text) override;
     std::optional<std::string> OpenFile(const OpenFileRequest& request) override;
-    // Only files that exist can be chosen.
+    // Only files that exist can be picked; a name typed beside them that names no file
+    // comes back too, in its place, for reading the file to name it.
     std::vector<std::string> OpenFiles(const OpenFileRequest& request) override;
     // Captioned with the application's name, like every error box of the program.
     void ShowError(const std::string& text) override;
