@@ -67,6 +67,9 @@ struct JobResult {
     // The serial adapter delayed each exchange of an operation this much (the first
     // operation that found it so); none on a line as fast as it should be.
     std::optional<std::chrono::milliseconds> adapterDelay;
+    // A listing on the way held the files the changes must leave, numbered otherwise: the
+    // numbers printed before are not the device's now.
+    bool renumbered = false;
 };
 
 struct JobProgress {

@@ -163,6 +163,7 @@ void Reporter::Finished(const DeviceJob& job) {
                               .Fixed("seconds", r.seconds, 3)
                               .Fixed("rate", rate, 0);
         if (r.adapterDelay) done.Number("adapter_delay_ms", static_cast<std::int64_t>(r.adapterDelay->count()));
+        if (r.renumbered) done.Value("renumbered", true);
         AddResult(done, mode_.prints, job);
         Event(done);
     } else {
@@ -198,6 +199,8 @@ void Reporter::Finished(const DeviceJob& job) {
             text = job.Port() + ": " + free + " (" + Seconds(r.seconds) + ")\n";
         }
     }
+    if (r.renumbered && !mode_.quiet)
+        text += job.Port() + ": the device renumbered its files: `ls` shows their numbers now\n";
     if (r.adapterDelay && !adapterNoted_ && !mode_.quiet) {
         adapterNoted_ = true;
         text += SlowAdapterNote(job.Port(), *r.adapterDelay);
