@@ -139,25 +139,29 @@ void ExpectedDirectory::Dropped(bool changeOnLine) {
 }
 
 void ExpectedDirectory::Listed(std::vector<DirectoryEntry>& entries) {
-    // Each listed file takes the identity of the file it is, at its own place first.
-    std::vector<bool> taken(files_.size(), false);
-    std::vector<ExpectedFile> listed(entries.size());
+    // Each listed file takes the identity of the file it is, at its own place first. The
+    // buffers are kept from one listing to the next, so the answer path allocates nothing
+    // once they have grown.
+    taken_.assign(files_.size(), false);
+    listed_.resize(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::size_t match = files_.size();
         if (i < files_.size() && Holds(entries[i], files_[i])) match = i;
         for (std::size_t j = 0; match == files_.size() && j < files_.size(); ++j)
-            if (!taken[j] && Holds(entries[i], files_[j])) match = j;
-        if (match < files_.size() && !taken[match]) {
-            taken[match] = true;
-            listed[i].id = files_[match].id;
+            if (!taken_[j] && Holds(entries[i], files_[j])) match = j;
+        ExpectedFile& file = listed_[i];
+        if (match < files_.size() && !taken_[match]) {
+            taken_[match] = true;
+            file.id = files_[match].id;
         } else {
-            listed[i].id = nextId_++;
+            file.id = nextId_++;
         }
-        listed[i].name = entries[i].name;
-        listed[i].size = listed[i].sizeWithHeader = entries[i].size;
-        entries[i].id = listed[i].id;
+        file.name.assign(entries[i].name);
+        file.size = file.sizeWithHeader = entries[i].size;
+        file.made = false;
+        entries[i].id = file.id;
     }
-    files_ = std::move(listed);
+    files_.swap(listed_);
     known_ = true;
     changed_ = false;
     deletedAsked_.clear();

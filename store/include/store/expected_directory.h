@@ -98,6 +98,9 @@ private:
     std::vector<Planned> queued_;               // in serial order
     std::vector<std::string> deletedAsked_;     // code page 1251, since the last listing
     std::uint64_t nextId_ = 1;
+    // Listed's room, kept between listings.
+    std::vector<ExpectedFile> listed_;
+    std::vector<bool> taken_;
 };
 
 }  // namespace brimsel
