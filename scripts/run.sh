@@ -11,9 +11,10 @@ demo=${XDG_RUNTIME_DIR:-/tmp}/brimsel-demo
 mkdir -p "$demo/settings" "$demo/store"
 link="$demo/console"
 
+. scripts/xvfb.sh
 build/tools/brimsel-sim --device console --samples --store "$demo/store" --link "$link" &
 sim=$!
-trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true' EXIT
+trap 'kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null || true; stop_xvfb' EXIT
 for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.05; done
 
 # The demo's own stored settings: the simulator's port and the console.
@@ -21,8 +22,7 @@ mkdir -p "$demo/settings/Tarvelon"
 printf '[General]\nComPort=%s\nDevice=0\n' "$link" > "$demo/settings/Tarvelon/Brimsel.ini"
 args=(--settings-dir "$demo/settings")
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: running the window on a virtual X server (xvfb-run)."
-  xvfb-run -a build/shell/brimsel "${args[@]}"
-else
-  build/shell/brimsel "${args[@]}"
+  echo "No display found: running the window on a virtual X server of its own (Xvfb)."
+  start_xvfb 1280x1024x24
 fi
+build/shell/brimsel "${args[@]}"

@@ -25,7 +25,7 @@ scales=("$@")
 . scripts/install-missing.sh
 # The virtual screen, a window manager for the title bar, the window's capture and its
 # conversion to PNG, and a PNG optimiser.
-install_missing xvfb x11-utils xdotool openbox netpbm optipng fonts-dejavu-core
+install_missing xvfb x11-utils x11-apps xdotool openbox netpbm optipng fonts-dejavu-core
 export LC_ALL=C.UTF-8
 
 out=docs/images
@@ -51,10 +51,10 @@ wait_for() {
   return 1
 }
 
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for "the virtual screen" 30 test -s "$work/display"
-export DISPLAY=:$(head -n1 "$work/display")
+# The virtual screen (scripts/xvfb.sh), taking clients once start_xvfb returns.
+. scripts/xvfb.sh
+start_xvfb 1920x1200x24 "$work/xvfb.log"
+pids+=("$xvfb_pid")
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }

@@ -15,7 +15,9 @@ void NameApplication() {
 std::unique_ptr<MainWindow> BuildMainWindow(StoredSettings& stored) {
     // No window is up yet to carry the boxes.
     QtDialogs boxes;
-    Settings settings = stored.Load([&boxes](const std::string& text) { boxes.ShowError(text); });
+    // The store is made as the window starts, as the registry key always was.
+    Settings settings = stored.Load([&boxes](const std::string& text) { boxes.ShowError(text); },
+                                    StoredSettings::Missing::Create);
     return std::make_unique<MainWindow>(std::move(settings),
                                         [&stored](const Settings& chosen) { stored.Save(chosen); });
 }

@@ -32,22 +32,44 @@ void StoreFolder(SettingsStore& store, const char* name, const std::string& fold
     if (!folder.empty()) store.WriteString(Name(name), QString::fromStdString(folder));
 }
 
+static_assert(SettingsStore::kLargestFile == 1 << 20, "the text below names the limit");
+
+// The box's second line for a file the store refused unread.
+QString WhyRefused(FileRefusal refusal) {
+    switch (refusal) {
+    case FileRefusal::NotAFile:
+        return QStringLiteral("Это не обычный файл.");
+    case FileRefusal::TooLarge:
+        return QStringLiteral("Он больше 1 МБ.");
+    }
+    return {};
+}
+
 }  // namespace
 
-Settings StoredSettings::Load(const Report& report) {
+Settings StoredSettings::Load(const Report& report, Missing missing) {
     const auto tell = [&report](const std::string& text) {
         if (report) report(text);
     };
     Settings settings{kPlaceholderPort, std::nullopt, {}, {}};
-    unloadedPort_ = settings.port;
+    portNamed_ = false;
 
-    const SettingsStore store;
+    SettingsStore store;
+    const QString location = QDir::toNativeSeparators(store.Location());
+    if (const auto refusal = store.Refused()) {
+        tell(QStringLiteral("Файл настроек не прочитан: %1\n%2 Использованы значения по умолчанию; в этот файл "
+                            "настройки не сохраняются.")
+                 .arg(location, WhyRefused(*refusal))
+                 .toStdString());
+        return settings;
+    }
+    if (missing == Missing::Create) store.CreateIfMissing();
     // A store that cannot be read holds nothing, as far as this run is concerned.
     if (!store.Readable()) return settings;
     // A damaged line costs only itself: every value that can still be read is used.
     if (store.Damaged())
         tell(QStringLiteral("Файл настроек поврежден: %1\nИспользованы значения, которые удалось прочитать.")
-                 .arg(QDir::toNativeSeparators(store.Location()))
+                 .arg(location)
                  .toStdString());
 
     // A value of the wrong kind is reported and then treated as absent: the program must
@@ -56,7 +78,7 @@ Settings StoredSettings::Load(const Report& report) {
     if (store.ValueExists(comPort)) {
         try {
             settings.port = store.ReadString(comPort).toStdString();
-            unloadedPort_.reset();
+            portNamed_ = settings.port != kPlaceholderPort;
         } catch (const SettingsError& error) {
             tell(error.what());
         }
@@ -76,10 +98,7 @@ Settings StoredSettings::Load(const Report& report) {
 
 void StoredSettings::Save(const Settings& settings) {
     SettingsStore store;
-    if (!(unloadedPort_ && *unloadedPort_ == settings.port)) {
-        store.WriteString(Name(settings_value::kComPort), QString::fromStdString(settings.port));
-        unloadedPort_.reset();
-    }
+    store.WriteString(Name(settings_value::kComPort), QString::fromStdString(settings.port));
     // The 9600 timer has no stored number: while it is chosen the stored one stays.
     if (settings.device)
         if (const auto number = StoredNumber(*settings.device)) store.WriteInteger(Name(settings_value::kDevice), *number);

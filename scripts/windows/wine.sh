@@ -17,7 +17,7 @@ start_wine() {  # PREFIX
   # a window (the silent installer makes hidden ones) and keeps it, so a screen started
   # later for the window would never be used.
   unset DISPLAY
-  start_xvfb
+  start_xvfb 1024x768x24
   # The prefix is made (or brought up to date) first, with a server of wine's own, which is
   # then let go (a persistent server started on a folder not yet made a prefix left
   # wineboot waiting for minutes here); then the persistent server, and the prefix's
@@ -53,24 +53,8 @@ screenshot() {  # FILE.png: the run's virtual screen as it is
 # A Unix path as the Windows programs see it (Wine's Z: drive).
 windows_path() { echo "Z:${1//\//\\}"; }
 
-# A virtual X server of its own (the first free display), for the windows.
-start_xvfb() {
-  local fifo
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  local display
-  read -r -t 30 display <"$fifo" || { rm -f "$fifo"; echo "Xvfb did not start" >&2; return 1; }
-  rm -f "$fifo"
-  export DISPLAY=:$display
-}
-
-stop_xvfb() {
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  xvfb_pid=
-  unset DISPLAY
-}
+# A virtual X server of its own, for the windows: start_xvfb and stop_xvfb.
+. "$(dirname "${BASH_SOURCE[0]}")/../xvfb.sh"
 
 wait_for_window() {  # TITLE SECONDS: until a shown window's title holds TITLE
   local deadline=$((SECONDS + $2))

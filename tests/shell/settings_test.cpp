@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,7 +18,12 @@
 #include <QWindow>
 
 #include <atomic>
+#include <functional>
 #include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include "gate.h"
 #include "platform/ports/port_finder.h"
@@ -61,25 +67,114 @@ TEST_F(SettingsTest, PortAndDeviceSurviveARestart) {
     }
 }
 
-TEST_F(SettingsTest, FirstRunStoresNeitherThePlaceholderPortNorADevice) {
+// The store is made, empty, as the window starts; the port is stored whatever it holds, the
+// placeholder too, on OK and as the run ends; the device only once one was chosen.
+TEST_F(SettingsTest, FirstRunMakesTheStoreAndStoresThePlaceholderPortButNoDevice) {
+    const QString file = SettingsPath() + QStringLiteral("/Tarvelon/Brimsel.ini");
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK pressed" : "the settings never opened");
+        QFile::remove(file);
+        Start();
+        ASSERT_TRUE(QFileInfo(file).isFile()) << "made as the settings were loaded";
+        EXPECT_EQ(QFileInfo(file).size(), 0);
+        EXPECT_EQ(PortName(), QStringLiteral("ComboBox1"));
+        if (ok) {
+            QString shown;
+            modal.dialogAnswer = [&](QDialog& dialog) {
+                dialog.show();
+                shown = Child<QComboBox>(dialog, "portBox")->currentText();
+                Child<QPushButton>(dialog, "okButton")->click();
+                return dialog.result();
+            };
+            Child<QToolButton>(*window, "settingsButton")->click();
+            EXPECT_EQ(shown, QStringLiteral("ComboBox1"));
+            EXPECT_EQ(window->StatusText(), Text("Измененные настройки сохранены"));
+            EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("ComboBox1"));
+        }
+        Stop();
+        EXPECT_EQ(Stored("ComPort").toString(), QStringLiteral("ComboBox1"));
+        EXPECT_FALSE(Stored("Device").isValid());
+        EXPECT_TRUE(modal.messages.empty());
+    }
+}
+
+// A store that exists is left as it is at the start, and one that cannot be made does not
+// stop the program.
+TEST_F(SettingsTest, TheStoreIsMadeOnlyWhereThereIsNone) {
+    const QString folder = SettingsPath() + QStringLiteral("/Tarvelon");
+    QDir().mkpath(folder);
+    {
+        QFile out(folder + QStringLiteral("/Brimsel.ini"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("[General]\nDevice=1\n");
+    }
     Start();
-    EXPECT_EQ(PortName(), QStringLiteral("ComboBox1"));
-    // OK on the untouched placeholder stores nothing either.
-    QString shown;
-    modal.dialogAnswer = [&](QDialog& dialog) {
-        dialog.show();
-        shown = Child<QComboBox>(dialog, "portBox")->currentText();
-        Child<QPushButton>(dialog, "okButton")->click();
-        return dialog.result();
+    EXPECT_TRUE(Child<QToolButton>(*window, "timer19200Button")->isChecked());
+    EXPECT_EQ(SettingsStore().Settings().allKeys(), QStringList{QStringLiteral("Device")});
+}
+
+// A settings file is a few short lines. One that is no regular file (a FIFO would hold up
+// the start for good) or larger than the bound (a sparse file of gigabytes would exhaust the
+// memory) is never read nor written over: the run starts with the defaults and says so once.
+TEST_F(SettingsTest, AFileThatIsNoRegularFileOrTooLargeIsLeftUnread) {
+    const QString folder = SettingsPath() + QStringLiteral("/Tarvelon");
+    const QString file = folder + QStringLiteral("/Brimsel.ini");
+    const auto write = [&](qint64 size) {
+        QByteArray content = "[General]\nComPort=COM5\n;";
+        content += QByteArray(size - content.size() - 1, 'x') + '\n';
+        QFile out(file);
+        return out.open(QIODevice::WriteOnly) && out.write(content) == size;
     };
-    Child<QToolButton>(*window, "settingsButton")->click();
-    EXPECT_EQ(shown, QStringLiteral("ComboBox1"));
-    EXPECT_EQ(window->StatusText(), Text("Измененные настройки сохранены"));
-    EXPECT_FALSE(Stored("ComPort").isValid());
-    Stop();
-    EXPECT_FALSE(Stored("ComPort").isValid());
-    EXPECT_FALSE(Stored("Device").isValid());
-    EXPECT_TRUE(modal.messages.empty());
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        const char* why;  // the box's reason; nullptr: read as any other file
+    } cases[] = {
+        {"a folder", [&] { return QDir().mkpath(file); }, "Это не обычный файл."},
+#ifdef Q_OS_UNIX
+        {"a FIFO", [&] { return mkfifo(QFile::encodeName(file).constData(), 0644) == 0; }, "Это не обычный файл."},
+        {"a sparse file of 3 GB",
+         [&] {
+             QFile out(file);
+             return out.open(QIODevice::WriteOnly) && out.resize(qint64(3) << 30);
+         },
+         "Он больше 1 МБ."},
+#endif
+        {"a byte over 1 MB", [&] { return write(SettingsStore::kLargestFile + 1); }, "Он больше 1 МБ."},
+        {"1 MB", [&] { return write(SettingsStore::kLargestFile); }, nullptr},
+    };
+    // What the file is, looked at without opening it.
+    const auto kind = [&] {
+        const QFileInfo info(file);
+        return info.isDir() ? QStringLiteral("folder")
+                            : info.isFile() ? QStringLiteral("file of %1 bytes").arg(info.size()) : QStringLiteral("other");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        ASSERT_TRUE(c.make());
+        const QString before = kind();
+        modal.messages.clear();
+
+        Start();
+        if (!c.why) {
+            EXPECT_EQ(PortName(), QStringLiteral("COM5"));
+            EXPECT_TRUE(modal.messages.empty());
+            continue;
+        }
+        EXPECT_EQ(modal.messages,
+                  std::vector<QString>{Text("Файл настроек не прочитан: ") + QDir::toNativeSeparators(file) +
+                                       QLatin1Char('\n') + Text(c.why) +
+                                       Text(" Использованы значения по умолчанию; в этот файл настройки не сохраняются.")});
+        EXPECT_EQ(PortName(), QStringLiteral("ComboBox1"));
+        EXPECT_EQ(window->SerialPort().BaudRate(), 9600) << "no device chosen";
+        window->close();
+        ASSERT_EQ(modal.messages.size(), 2u);
+        EXPECT_EQ(modal.messages[1], Text("Failed to set data for 'ComPort'")) << "the store takes no writes";
+        Stop();
+        EXPECT_EQ(kind(), before) << "left as it was";
+    }
 }
 
 TEST_F(SettingsTest, ADamagedFileKeepsEveryReadableValue) {
@@ -187,7 +282,11 @@ TEST_F(SettingsTest, AValueOfTheWrongKindIsReportedAndStartUpGoesOn) {
             EXPECT_TRUE(Child<QToolButton>(*window, "timer19200Button")->isChecked());
         }
         Stop();
-        EXPECT_EQ(Stored(c.bad), storedBad) << "left for someone to look at";
+        if (QLatin1String(c.bad) == QLatin1String("Device")) {
+            EXPECT_EQ(Stored(c.bad), storedBad) << "no device chosen: the stored value stays";
+        } else {
+            EXPECT_EQ(Stored(c.bad).toString(), QStringLiteral("ComboBox1")) << "the port as the run ended";
+        }
     }
 }
 

@@ -14,22 +14,19 @@ for tool in Xvfb xprop xwininfo; do
 done
 export LC_ALL=C.UTF-8
 
+. "$(dirname "$0")/../../scripts/xvfb.sh"
 work=$(mktemp -d)
-xvfb=
 program=
 cleanup() {
   [[ -n $program ]] && kill "$program" 2>/dev/null && wait "$program" 2>/dev/null
-  [[ -n $xvfb ]] && kill "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+  stop_xvfb
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# A display of its own, whatever number is free.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-for _ in $(seq 300); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(head -n1 "$work/display")
+# A display of its own (scripts/xvfb.sh): the window's connection is never dropped by a
+# reset as the title checks' short clients come and go.
+start_xvfb 1024x768x24 "$work/xvfb.log" 2>&1 || exit 1
 
 QT_QPA_PLATFORM=xcb "$brimsel" --settings-dir "$work/settings" 2>"$work/brimsel.log" &
 program=$!

@@ -1,6 +1,7 @@
 #pragma once
 // The start of a run, as main() goes through it and the window tests with it: the stored
-// settings are loaded (their problems shown in error boxes, before any window), and the
+// settings are loaded, the store made if there is none yet (their problems shown in error
+// boxes, before any window), and the
 // main window is built from them, saving through the same store. After the event loop
 // main() saves what the window holds once more with StoredSettings::SaveQuietly, for a run
 // that ended without the window closing.

@@ -10,14 +10,18 @@
 //   took a file from, strings. Only the window uses them (earlier versions never read
 //   them). One that is no longer a folder, or cannot be read, loads as none without a
 //   word; none is never written over what is stored.
-// - A store that cannot be read counts as empty. A damaged INI file is reported once and
-//   its readable values are used. A value of the wrong kind is reported and treated as
-//   absent, so one damaged value never locks the technician out of the program.
-// - When no port name was loaded the placeholder (kPlaceholderPort) stands in, and it is not
-//   written back until the technician changed it: neither the placeholder nor a damaged
-//   entry's stand-in replaces what is stored.
+// - A store that cannot be read counts as empty. A file the store refused unread (not a
+//   regular file, or too large: per_user_store.h) is reported once and counts as empty. A
+//   damaged INI file is reported once and its readable values are used. A value of the
+//   wrong kind is reported and treated as absent, so one damaged value never locks the
+//   technician out of the program.
+// - When no port name was loaded the placeholder (kPlaceholderPort) stands in. "ComPort" is
+//   written on every save whatever the port holds, the placeholder included, so the stored
+//   port is always the one the last run used (a damaged value of the wrong kind gives way to
+//   it as well).
+// - The window's load makes the store when it does not exist yet, empty (on Windows the
+//   registry key, which QSettings makes on any opening); brimsel-cli's only reads.
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/settings/settings.h"
@@ -36,23 +40,25 @@ public:
     // Hears what went wrong while loading, as the text of an error box.
     using Report = std::function<void(const std::string& text)>;
 
-    // The stored settings; each problem goes to `report` (if any) as it is met: a damaged
-    // file first, then a value of the wrong kind (its SettingsError text).
-    Settings Load(const Report& report = {});
+    // What Load does with a store that does not exist yet.
+    enum class Missing { Leave, Create };
+
+    // The stored settings; each problem goes to `report` (if any) as it is met: a refused
+    // or damaged file first, then a value of the wrong kind (its SettingsError text).
+    Settings Load(const Report& report = {}, Missing missing = Missing::Leave);
     // Stores `settings`: the port, the device, then the folders. Raises SettingsError naming the first
     // value that could not be written; what was written before it stays written.
     void Save(const Settings& settings);
     // Save for when no window is left to carry a box: a failure is written to standard
     // error as "brimsel: <text>". False after a failure.
     bool SaveQuietly(const Settings& settings) noexcept;
-    // False while the port of the settings Load handed out is the placeholder (no port name
-    // could be read) and no other port has been saved since.
-    bool PortLoaded() const noexcept { return !unloadedPort_; }
+    // False while the port of the settings Load handed out names none: no port name could
+    // be read, or the one stored is the placeholder, which a run that was given no port
+    // stores as it ends.
+    bool PortLoaded() const noexcept { return portNamed_; }
 
 private:
-    // Set by a Load that read no port name: the port text it handed out instead. Until a
-    // port other than this is saved, none is written.
-    std::optional<std::string> unloadedPort_;
+    bool portNamed_ = false;
 };
 
 }  // namespace brimsel
