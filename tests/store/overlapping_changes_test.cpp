@@ -54,6 +54,9 @@ public:
                 }
                 return MakeFrame(head.code);
             case CommandCode::ClearAll: files.clear(); return MakeFrame(head.code);
+            // A chunk programmed, or verified without a fault.
+            case CommandCode::Program: return MakeFrame(head.code, {p[0], p[1]});
+            case CommandCode::Verify: return MakeFrame(head.code, {p[0], p[1], 0});
             default: return MakeFrame(head.code);
         }
     }
@@ -177,6 +180,10 @@ TEST_F(Overlapping, ASecondOperationAtEveryMomentOfTheFirstEndsTrue) {
          [](std::vector<std::string> f) { std::erase(f, "cross.x0 "); return f; }},
         {"erase", [](FileStore& store, const std::vector<DirectoryEntry>&) { ASSERT_TRUE(store.QueueEraseAll().Queued()); },
          [](std::vector<std::string>) { return std::vector<std::string>{}; }},
+        {"image write", [this](FileStore&, const std::vector<DirectoryEntry>&) {
+             ASSERT_TRUE(session.firmware.QueueImage(Frame(100, 0x5A)).Queued());
+         },
+         [](std::vector<std::string> f) { return f; }},
     };
     for (const Named& a : ops) {
         for (const Named& b : ops) {
@@ -222,7 +229,7 @@ TEST_F(Overlapping, ASecondOperationAtEveryMomentOfTheFirstEndsTrue) {
                 EXPECT_EQ(held, expected);
                 EXPECT_EQ(Shown(), Held()) << "the last listing shows the device";
                 ASSERT_FALSE(display.outcomes.empty());
-                for (const Outcome& o : display.outcomes) EXPECT_EQ(o.kind, Outcome::Kind::Done) << OutcomeText(o);
+                for (const Outcome& o : display.outcomes) EXPECT_TRUE(o.Succeeded()) << OutcomeText(o);
             }
         }
     }
