@@ -270,8 +270,15 @@ void DeviceJob::RunStage() {
         phase_ = "deleting " + std::to_string(*index + 1) + " " + Quoted(entry.name);
         result_.summary = "deleted " + std::to_string(*index + 1) + " " + Quoted(entry.name);
         StepTo(phase_);
-        if (!session.store.QueueDelete(static_cast<std::uint8_t>(*index)).Queued()) {
+        const QueueOutcome queued = session.store.QueueDelete(static_cast<std::uint8_t>(*index));
+        if (queued.PortNotOpened()) {
             FailOpening();
+            return;
+        }
+        // The listing was read just now, so the file is there; a store that says otherwise
+        // has deleted nothing.
+        if (!queued.Queued()) {
+            Fail(kExitDevice, queued.noticed ? NoticeName(queued.noticed->kind) : "error", queued.Text());
             return;
         }
         break;
@@ -374,6 +381,7 @@ void DeviceJob::StageEnded() {
     // Dropped without a word of the link's: the line went with it.
     const Outcome outcome = display_->outcome.value_or(Outcome::Of(Outcome::Kind::LineLost));
     if (!result_.adapterDelay) result_.adapterDelay = outcome.adapterDelay;
+    result_.renumbered = result_.renumbered || outcome.renumbered;
     cut_ = outcome.cut;
     ending_ = outcome.kind;
     lastEnding_ = outcome.kind;

@@ -162,8 +162,9 @@ bool ReadInput(const Options& o, JobInput& input) {
                 Error(ReadFailure(shown, reason));
                 return false;
             }
-            // Nothing to store: a file emptied as an editor saves it, or the wrong one.
-            if (content->bytes.empty()) {
+            // Nothing to store: a file emptied as an editor saves it, the wrong one, or an
+            // intersection file whose ring block is empty.
+            if (NothingToStore(path, content->bytes)) {
                 Error(shown + ": refused: the file is empty");
                 return false;
             }

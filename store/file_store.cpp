@@ -352,7 +352,6 @@ void FileStore::DeleteListed(int row) {
 }
 
 QueueOutcome FileStore::QueueDelete(std::uint8_t index) {
-    if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
     if (index >= listing_.entries.size() || !listing_.entries[index].received) {
         Notice notice{Notice::Kind::FileGone, {}};
         display_.ShowNotice(notice);
@@ -368,22 +367,24 @@ bool FileStore::Deferred(std::uint64_t id) const noexcept {
 }
 
 QueueOutcome FileStore::DeleteFile(const DirectoryEntry& seen) {
+    // What is not to be deleted is told without opening the port: nothing goes out for it.
+    std::optional<std::uint64_t> id;
+    if (expected_.Known()) {
+        id = expected_.Find(seen);
+        const bool already = id && (expected_.DeletionQueued(*id) || Deferred(*id));
+        if (!id || already) {
+            const Notice notice = NoticeOf(already ? Notice::Kind::AlreadyDeleting : Notice::Kind::FileGone, seen.name);
+            display_.ShowNotice(notice);
+            return QueueOutcome::Told(notice);
+        }
+    }
     if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
-    if (!expected_.Known()) {
+    if (!id) {
         // The rows shown may no longer be the device's numbering: a listing tells it first.
         deferred_.push_back({seen, true});
         const bool listingComing = !link_.Queue().empty() && (countSeen_ || receiptEnd_ > link_.HeadSerial());
         if (!listingComing) RequestDirectory();
         return {};
-    }
-    const std::optional<std::uint64_t> id = expected_.Find(seen);
-    if (!id) {
-        display_.ShowNotice(NoticeOf(Notice::Kind::FileGone, seen.name));
-        return QueueOutcome::Told(NoticeOf(Notice::Kind::FileGone, seen.name));
-    }
-    if (expected_.DeletionQueued(*id) || Deferred(*id)) {
-        display_.ShowNotice(NoticeOf(Notice::Kind::AlreadyDeleting, seen.name));
-        return QueueOutcome::Told(NoticeOf(Notice::Kind::AlreadyDeleting, seen.name));
     }
     if (expected_.RenumberingQueued()) {
         // The place it will have once the deletion or erase ahead is made is the device's

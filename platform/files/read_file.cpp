@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <thread>
+#include <utility>
 
 #ifdef _WIN32
 #include <fstream>
@@ -32,25 +34,103 @@ bool SizeAgrees(std::uint64_t size, std::size_t got, std::size_t limit) {
     return size == got;
 }
 
-#ifdef _WIN32
-
-// What tells a file rewritten while it was read: its size and the time of its last write.
+// What tells a file rewritten between two looks at it: its size and its times of change.
 struct Stamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type written{};
+    std::uint64_t size = 0;
+    std::int64_t written = 0;
+    std::int64_t changed = 0;  // where the system keeps one besides the time of writing
     bool operator==(const Stamp&) const = default;
 };
+
+// One reading of the file from its start, up to the limit.
+struct Reading {
+    Stamp stamp;  // as it was after the reading
+    std::vector<std::uint8_t> bytes;
+    // Neither the stamp nor the size moved while it was read.
+    bool steady = false;
+    // A file the kernel makes as it is read: sized 0, yet with content. Each reading makes
+    // it anew, so no two need agree.
+    bool made = false;
+};
+
+Reading Judged(const Stamp& before, const Stamp& after, std::vector<std::uint8_t> bytes, std::size_t limit) {
+    Reading reading;
+    reading.steady = before == after && SizeAgrees(before.size, bytes.size(), limit);
+    reading.made = reading.steady && before.size == 0 && !bytes.empty();
+    reading.stamp = after;
+    reading.bytes = std::move(bytes);
+    return reading;
+}
+
+FileSettle& SettleHook() {
+    static FileSettle settle;
+    return settle;
+}
+
+void Settle() {
+    if (const FileSettle& settle = SettleHook()) settle();
+    else std::this_thread::sleep_for(kFileSettle);
+}
+
+// The file read until two readings a settle apart agree in stamp and every byte: an editor
+// saving it in place writes it in pieces, and a reading between two of them is a prefix
+// whose size holds still for that moment. `read` gives nothing, with `reason`, when the
+// system refuses.
+template <class Read>
+std::optional<FileContent> SettledContent(Read&& read, std::string& reason) {
+    std::optional<Reading> last;
+    for (int i = 0; i < kFileReadings; ++i) {
+        if (last) Settle();
+        std::optional<Reading> next = read();
+        if (!next) return std::nullopt;
+        const bool agrees = next->made || (next->steady && last && last->steady && next->stamp == last->stamp &&
+                                           next->bytes == last->bytes);
+        if (agrees) {
+            FileContent content;
+            content.fullSize = std::max<std::uint64_t>(next->stamp.size, next->bytes.size());
+            content.bytes = std::move(next->bytes);
+            return content;
+        }
+        last = std::move(next);
+    }
+    reason = kFileChanged;
+    return std::nullopt;
+}
+
+#ifdef _WIN32
 
 std::optional<Stamp> StampOf(const std::filesystem::path& path, std::string& reason) {
     std::error_code ec;
     Stamp stamp;
     stamp.size = std::filesystem::file_size(path, ec);
-    if (!ec) stamp.written = std::filesystem::last_write_time(path, ec);
+    if (!ec) stamp.written = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
     if (ec) {
         reason = ec.message();
         return std::nullopt;
     }
     return stamp;
+}
+
+// Each reading opens the file afresh: one saved by replacing it is then read as it is now.
+std::optional<Reading> ReadOnce(const std::filesystem::path& path, std::size_t limit, std::string& reason) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = SystemReason(errno);
+        return std::nullopt;
+    }
+    const auto before = StampOf(path, reason);
+    if (!before) return std::nullopt;
+    std::vector<std::uint8_t> bytes(limit);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(limit));
+    if (in.bad()) {
+        reason = SystemReason(errno);
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    const auto after = StampOf(path, reason);
+    if (!after) return std::nullopt;
+    return Judged(*before, *after, std::move(bytes), limit);
 }
 
 std::optional<FileContent> ReadRegular(const std::string& utf8Path, std::size_t limit, std::string& reason) {
@@ -66,30 +146,7 @@ std::optional<FileContent> ReadRegular(const std::string& utf8Path, std::size_t 
         reason = kNotRegularFile;
         return std::nullopt;
     }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = SystemReason(errno);
-        return std::nullopt;
-    }
-    const auto before = StampOf(path, reason);
-    if (!before) return std::nullopt;
-    FileContent content;
-    content.bytes.resize(limit);
-    in.read(reinterpret_cast<char*>(content.bytes.data()), static_cast<std::streamsize>(limit));
-    if (in.bad()) {
-        reason = SystemReason(errno);
-        return std::nullopt;
-    }
-    content.bytes.resize(static_cast<std::size_t>(in.gcount()));
-    const auto after = StampOf(path, reason);
-    if (!after) return std::nullopt;
-    if (!(*before == *after) || !SizeAgrees(before->size, content.bytes.size(), limit)) {
-        reason = kFileChanged;
-        return std::nullopt;
-    }
-    content.fullSize = std::max<std::uint64_t>(before->size, content.bytes.size());
-    return content;
+    return SettledContent([&] { return ReadOnce(path, limit, reason); }, reason);
 }
 
 #else
@@ -108,10 +165,44 @@ private:
     int fd_;
 };
 
-// What tells a file rewritten while it was read: its size and the time of its last change.
-bool SameStamp(const struct stat& a, const struct stat& b) {
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+Stamp StampOf(const struct stat& status) {
+    constexpr std::int64_t kNano = 1'000'000'000;
+    Stamp stamp;
+    stamp.size = static_cast<std::uint64_t>(status.st_size);
+    stamp.written = static_cast<std::int64_t>(status.st_mtim.tv_sec) * kNano + status.st_mtim.tv_nsec;
+    stamp.changed = static_cast<std::int64_t>(status.st_ctim.tv_sec) * kNano + status.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// Every reading goes through the one descriptor, from the file's start: a file saved by
+// replacing it is the version opened, read whole.
+std::optional<Reading> ReadOnce(int fd, std::size_t limit, std::string& reason) {
+    struct stat before {};
+    if (::fstat(fd, &before) != 0) {
+        reason = SystemReason(errno);
+        return std::nullopt;
+    }
+    // Read to the end, whatever the size said: a file the kernel makes as it is read
+    // (/proc) tells 0, and a file being saved may be longer or shorter by now.
+    std::vector<std::uint8_t> bytes(limit);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, limit - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = SystemReason(errno);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    struct stat after {};
+    if (::fstat(fd, &after) != 0) {
+        reason = SystemReason(errno);
+        return std::nullopt;
+    }
+    return Judged(StampOf(before), StampOf(after), std::move(bytes), limit);
 }
 
 std::optional<FileContent> ReadRegular(const std::string& utf8Path, std::size_t limit, std::string& reason) {
@@ -121,47 +212,23 @@ std::optional<FileContent> ReadRegular(const std::string& utf8Path, std::size_t 
         reason = SystemReason(errno);
         return std::nullopt;
     }
-    struct stat before {};
-    if (::fstat(fd.get(), &before) != 0) {
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0) {
         reason = SystemReason(errno);
         return std::nullopt;
     }
-    if (!S_ISREG(before.st_mode)) {
+    if (!S_ISREG(status.st_mode)) {
         reason = kNotRegularFile;
         return std::nullopt;
     }
-    // Read to the end, whatever the size said: a file the kernel makes as it is read
-    // (/proc) tells 0, and a file being saved may be longer or shorter by now.
-    FileContent content;
-    content.bytes.resize(limit);
-    std::size_t got = 0;
-    while (got < limit) {
-        const ssize_t n = ::read(fd.get(), content.bytes.data() + got, limit - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            reason = SystemReason(errno);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    content.bytes.resize(got);
-    struct stat after {};
-    if (::fstat(fd.get(), &after) != 0) {
-        reason = SystemReason(errno);
-        return std::nullopt;
-    }
-    if (!SameStamp(before, after) || !SizeAgrees(static_cast<std::uint64_t>(before.st_size), got, limit)) {
-        reason = kFileChanged;
-        return std::nullopt;
-    }
-    content.fullSize = std::max<std::uint64_t>(static_cast<std::uint64_t>(before.st_size), got);
-    return content;
+    return SettledContent([&] { return ReadOnce(fd.get(), limit, reason); }, reason);
 }
 
 #endif
 
 }  // namespace
+
+FileSettle ReplaceFileSettle(FileSettle settle) { return std::exchange(SettleHook(), std::move(settle)); }
 
 std::filesystem::path LongPathForm(const std::filesystem::path& path) {
     // Only a path that starts with a drive ("C:\") can take the prefix; elsewhere there is

@@ -8,6 +8,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef _WIN32
@@ -21,6 +22,18 @@
 #include "upload_data.h"
 
 namespace brimsel::testing {
+
+// Puts `settle` between the file reader's readings while it lives.
+class ScopedFileSettle {
+public:
+    explicit ScopedFileSettle(FileSettle settle) : before_(ReplaceFileSettle(std::move(settle))) {}
+    ~ScopedFileSettle() { ReplaceFileSettle(std::move(before_)); }
+    ScopedFileSettle(const ScopedFileSettle&) = delete;
+    ScopedFileSettle& operator=(const ScopedFileSettle&) = delete;
+
+private:
+    FileSettle before_;
+};
 
 class ActionsFixture : public SessionFixture {
 protected:
@@ -75,6 +88,8 @@ protected:
     FakeDialogs dialogs;
 
 private:
+    // The test's files hold still: the reader looks at each again at once, with no sleep.
+    ScopedFileSettle stillFiles_{[] {}};
     std::filesystem::path scratch_;
 };
 

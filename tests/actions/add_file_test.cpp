@@ -182,15 +182,20 @@ TEST_F(AddingAFile, ANameTheDeviceCannotHoldIsRefusedAndACutOneAskedFirst) {
 }
 
 // A file that cannot be stored as it is goes to the error box, naming it, and nothing is
-// queued: one that is not there, and one with nothing in it.
+// queued: one that is not there, one with nothing in it, and an intersection file whose
+// ring block, all the device would store of it, has length 0.
 TEST_F(AddingAFile, AMissingOrEmptyFileIsRefusedInAnErrorBox) {
     const std::string empty = Utf8(TempFile("пусто.ypl", {}));
+    const std::string emptyRing = Utf8(TempFile("кольцо.x0", RingFile(1100, 0)));
+    const std::string emptyRingSlave = Utf8(TempFile("кольцо.X1", RingFile(1031, 0)));
     const struct {
         std::string path;
         std::string error;
     } cases[] = {
         {"/nonexistent/dir/plan.ypl", "Файл \"/nonexistent/dir/plan.ypl\" не найден."},
         {empty, "Файл \"" + empty + "\" пуст: записывать в устройство нечего."},
+        {emptyRing, "Файл \"" + emptyRing + "\" пуст: записывать в устройство нечего."},
+        {emptyRingSlave, "Файл \"" + emptyRingSlave + "\" пуст: записывать в устройство нечего."},
     };
     for (const auto& c : cases) {
         dialogs.errors.clear();

@@ -15,6 +15,7 @@
 #include "cli_fixture.h"
 #include "pseudo_terminal.h"
 #include "unprivileged_user.h"
+#include "upload_data.h"
 #include "link/cp1251.h"
 #include "store/file_store.h"
 
@@ -472,6 +473,44 @@ TEST_F(Cli, AFileRewrittenWhilePutReadsItIsStoredWholeOrRefused) {
     }
     stop = true;
     editor.join();
+}
+
+// All the device would store of an intersection file is its ring block: one of length 0
+// is refused as an empty file is, in the same words and with the same exit, before any
+// port opens. Only the ring files' extensions hold a ring block.
+TEST_F(Cli, AnIntersectionFileWithAnEmptyRingBlockIsRefusedAsEmpty) {
+    struct Case {
+        const char* name;
+        Frame content;
+        std::size_t stored;  // data bytes the device holds after; 0: refused
+    };
+    const Case cases[] = {
+        {"cross.x0", RingFile(1100, 0), 0},
+        {"slave.X1", RingFile(1031, 0), 0},
+        {"empty.ypl", {}, 0},
+        {"cross5.x0", RingFile(1100, 5), 5},
+        // Zeros where a ring file keeps its length: a plan holds no ring block.
+        {"zeros.ypl", Frame(1100, 0), 1100},
+    };
+    const std::string port = StartDevice();
+    for (const Case& c : cases) {
+        const std::string file = WriteFile(c.name, c.content);
+        const auto filesBefore = devices[0]->Files().size();
+        const auto commandsBefore = devices[0]->CommandsReceived();
+        const CliRun run =
+            RunCli({"put", file, "--port", port, "--device", "console", "--settings-dir", Scratch().string()});
+        if (c.stored == 0) {
+            EXPECT_EQ(run.exit, 5) << c.name << ": " << run.err;
+            EXPECT_NE(run.err.find("brimsel-cli: " + file + ": refused: the file is empty\n"), std::string::npos)
+                << c.name << ": " << run.err;
+            EXPECT_EQ(devices[0]->CommandsReceived(), commandsBefore) << c.name;
+            EXPECT_EQ(devices[0]->Files().size(), filesBefore) << c.name;
+            continue;
+        }
+        EXPECT_EQ(run.exit, 0) << c.name << ": " << run.err;
+        ASSERT_EQ(devices[0]->Files().size(), filesBefore + 1) << c.name;
+        EXPECT_EQ(devices[0]->Files().back().data.size(), c.stored) << c.name;
+    }
 }
 
 // An upload the device acknowledges but does not keep is not reported stored.

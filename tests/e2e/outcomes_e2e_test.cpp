@@ -21,7 +21,7 @@ TEST_F(Outcomes, OperationsAskedWhileThePortFailsAreDroppedNotRunLater) {
     };
     const Step steps[] = {
         {"erase all", [this] { EraseAll(dialogs, session.store); }},
-        {"delete one", [this] { session.store.QueueDelete(0); }},
+        {"delete one", [this] { session.store.DeleteFile(DirectoryEntry{0, true, "MODULE.VMD", 0x8000, 512, 0}); }},
         {"write the main program", [this] {
              dialogs.chosenFile = WriteFile("main.fwb", Pattern(3000));
              WriteImage(dialogs, session.firmware);

@@ -3,14 +3,23 @@
 // comes back as a text naming the path and the system's reason.
 //
 // The file is read to its end (or to the limit), not to the size the system gives for it:
-// a file the kernel makes as it is read tells 0. A file whose size or time of change moved
-// while it was read (an editor saving it) is refused, so no half-written content goes on.
+// a file the kernel makes as it is read tells 0.
+//
+// No half-written content goes on. An editor that saves a file in place writes it in
+// pieces, and a reading between two of them finds a prefix whose size and times hold still
+// for that moment. So the file is read again after a short settle (kFileSettle) and taken
+// only when two readings in a row agree: size, times of change and every byte, neither
+// moving while it was read. A file still changing is read again, up to kFileReadings
+// readings in all, and then refused as changed (kFileChanged): a save under way is waited
+// for, a file written without pause is not taken.
 //
 // Only a regular file is read. A FIFO, a directory or a device node is refused before
 // anything could wait on it: the file is opened without blocking and its type checked on
 // the open descriptor, so nothing that names a user's file can stall the program.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +33,18 @@ struct FileContent {
 
 inline constexpr const char* kNotRegularFile = "not a regular file";
 inline constexpr const char* kFileChanged = "the file changed while it was read";
+
+// Longer than the pause between an editor's writes as it saves, short enough to go
+// unnoticed on every file added.
+inline constexpr std::chrono::milliseconds kFileSettle{50};
+// Readings in all, four settles apart at most, before a file still changing is refused.
+inline constexpr int kFileReadings = 5;
+
+// The wait between two readings: a sleep of kFileSettle, unless a test puts its own (a step
+// of a writer, or nothing, so that no test sleeps). Replace it before reading, on the one
+// thread that reads; an empty one brings the sleep back. Returns the one it replaced.
+using FileSettle = std::function<void()>;
+FileSettle ReplaceFileSettle(FileSettle settle);
 
 // Nothing and `reason` set to the system's reason (or kNotRegularFile, kFileChanged) when the file
 // cannot be read.
