@@ -4,6 +4,10 @@
 # holds. Without arguments a fixed sample (what CI runs); --full takes every moment. Other
 # arguments go to tests/oracle/oracle.py (--op, --fault, --moment, --repeats, --keep DIR).
 # The table is written to build/oracle-table.md (build/oracle-full.md for --full).
+# --sequences runs the oracle over sequences instead: the window's sweep of two overlapping
+# operations (tests/sequences/), its sample or with --full every moment, its table in
+# build/oracle-sequences.md (build/oracle-sequences-full.md); other arguments go to
+# tests/oracle/sequences.py (--jobs N, --filter GTEST_FILTER).
 # Exits 1 when any run breaks a rule.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +22,22 @@ if [ ! -x "$BUILD_DIR/cli/brimsel-cli" ] || [ ! -x "$BUILD_DIR/tools/brimsel-sim
   else
     BUILD_DIR=$BUILD_DIR scripts/setup.sh
   fi
+fi
+
+sequences=0
+for arg in "$@"; do [ "$arg" = --sequences ] && sequences=1; done
+if [ "$sequences" = 1 ]; then
+  cmake --build "$BUILD_DIR" -j"$(nproc)" --target test_sequences
+  table="$BUILD_DIR/oracle-sequences.md"
+  args=()
+  for arg in "$@"; do
+    case "$arg" in
+      --sequences) ;;
+      --full) table="$BUILD_DIR/oracle-sequences-full.md"; args+=("$arg") ;;
+      *) args+=("$arg") ;;
+    esac
+  done
+  exec python3 tests/oracle/sequences.py --build "$BUILD_DIR" --table "$table" "${args[@]}"
 fi
 
 table="$BUILD_DIR/oracle-table.md"

@@ -69,6 +69,9 @@ wait_for_qt() {
 # The outcome oracle's fixed sample (docs/RELIABILITY.md): what the command line says held
 # against what the simulated device holds, under every fault at chosen moments.
 stage "outcome oracle (sample)" scripts/oracle.sh
+# The oracle over sequences' sample: the window with a second operation started at moments
+# of a first, held against what the simulated device holds.
+stage "oracle over sequences (sample)" scripts/oracle.sh --sequences
 
 # The Debian package, made, checked and installed on a clean Debian 12 (needs root: it
 # bootstraps a system and mounts into it).

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -190,6 +192,49 @@ TEST(PtySimulator, SilenceAfterACommand) {
     ASSERT_TRUE(Ask(port, Frame(16)));
     // The simulator thread goes on running but sends nothing: no ready within many intervals.
     EXPECT_FALSE(port.NextFrame(100ms));
+}
+
+// A driver's hooks: each command's code and the directory it left, and the answer held
+// back until the driver lets it go.
+TEST(PtySimulator, ADriverSeesEveryCommandAndHoldsItsAnswer) {
+    SimOptions options = Samples(20ms);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<std::uint8_t, std::size_t>> done;  // code, files left
+    std::uint64_t heldAt = 0;
+    bool released = false;
+    options.commandDone = [&](std::uint64_t, std::uint8_t code, const SimDevice& device) {
+        std::lock_guard guard(lock);
+        done.emplace_back(code, device.Files().size());
+    };
+    options.beforeAnswers = [&](std::uint64_t commands) {
+        std::unique_lock guard(lock);
+        heldAt = commands;
+        changed.notify_all();
+        changed.wait(guard, [&] { return released || commands > 1; });
+    };
+    PtySimulator sim(options);
+    sim.Start();
+    PortEnd port(sim.SlavePath());
+    ASSERT_TRUE(port.WaitFrame(0));
+    port.Send(Frame(20, {0}));
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, kTimeout, [&] { return heldAt == 1; }));
+        EXPECT_EQ(done, (std::vector<std::pair<std::uint8_t, std::size_t>>{{20, 4}}));
+    }
+    EXPECT_FALSE(port.NextFrame(50ms)) << "the answer went out while held";
+    {
+        std::lock_guard guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE(port.WaitFrame(20));
+    const auto answer = Ask(port, Frame(16));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, (Parsed{16, {4}, true}));
+    std::lock_guard guard(lock);
+    EXPECT_EQ(done, (std::vector<std::pair<std::uint8_t, std::size_t>>{{20, 4}, {16, 4}}));
 }
 
 TEST(PtySimulator, CommandLogAndSignalMarkTheMomentOfACommand) {

@@ -57,6 +57,8 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
         {{"--samples", "--chunks", "--pace", "--trace", "--stats", "--eeprom-reports"},
          [](const SimOptions& o) { return o.samples && o.chunks && o.pace && o.trace && o.stats && o.eepromReports; }},
         {{"--capacity", "1000"}, [](const SimOptions& o) { return o.capacity == 1000; }},
+        {{"--execute-repeats", "--fill-deleted-place"},
+         [](const SimOptions& o) { return o.executeRepeats && o.fillDeletedPlace; }},
         {{"--ready-interval", "250"}, [](const SimOptions& o) { return o.readyInterval.count() == 250; }},
         {{"--latency", "16"}, [](const SimOptions& o) { return o.latency.count() == 16; }},
         {{"--noise", "0.25", "--corrupt", "1"}, [](const SimOptions& o) { return o.noiseRate == 0.25 && o.corruptRate == 1.0; }},

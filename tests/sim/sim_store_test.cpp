@@ -106,3 +106,65 @@ TEST_F(StoreDir, APathThatIsAFileIsRefused) {
 }
 
 }  // namespace
+
+// A device that fills a deleted file's place with its last file: only the last file moves,
+// and the order holds across a restart; a file being written that moves keeps its data.
+struct FillCase {
+    const char* name;
+    std::size_t deleted;
+    std::vector<std::size_t> order;  // the sample files left, by their first index
+};
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class FillDeletedPlace : public StoreDir, public testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillDeletedPlace, TheLastFileTakesTheDeletedOnesPlace) {
+    const FillCase& c = GetParam();
+    const std::vector<SimFile> samples = SampleFiles();
+    std::vector<SimFile> expected;
+    for (const std::size_t i : c.order) expected.push_back(samples[i]);
+    for (const bool fill : {false, true}) {
+        SCOPED_TRACE(fill ? "filling" : "closing the gap");
+        SimOptions options = Options(true);
+        options.fillDeletedPlace = fill;
+        std::vector<SimFile> held;
+        {
+            SimDevice device(options);
+            Feed(device, Frame(20, {static_cast<std::uint8_t>(c.deleted)}));
+            held = device.Files();
+        }
+        if (fill) {
+            EXPECT_EQ(held, expected);
+        } else {
+            std::vector<SimFile> closed = samples;
+            closed.erase(closed.begin() + static_cast<std::ptrdiff_t>(c.deleted));
+            EXPECT_EQ(held, closed);
+        }
+        SimDevice restarted(Options());
+        EXPECT_EQ(restarted.Files(), held);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, FillDeletedPlace,
+                         testing::Values(FillCase{"First", 0, {4, 1, 2, 3}}, FillCase{"Middle", 2, {0, 1, 4, 3}},
+                                         FillCase{"Last", 4, {0, 1, 2, 3}}),
+                         [](const testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StoreDir, AFileBeingWrittenThatFillsAPlaceKeepsItsData) {
+    const Bytes name = {'N', 'E', 'W', '.', 'Y', 'P', 'L'};
+    SimOptions options = Options(true);
+    options.fillDeletedPlace = true;
+    std::vector<SimFile> held;
+    {
+        SimDevice device(options);
+        Feed(device, Frame(21, Cat({Le16(0x0001), Le16(14 + 20), {7}, name, Le16(20)})));
+        Feed(device, Frame(22, Cat({Le16(14), {12}, Bytes(12, 0x42)})));
+        Feed(device, Frame(20, {1}));                                    // the new file moves to 1
+        Feed(device, Frame(22, Cat({Le16(26), {8}, Bytes(8, 0x43)})));  // and is still written
+        held = device.Files();
+    }
+    ASSERT_EQ(held.size(), 5u);
+    EXPECT_EQ(held[1], (SimFile{0x0001, name, Cat({Bytes(12, 0x42), Bytes(8, 0x43)})}));
+    EXPECT_EQ(held[4], SampleFiles()[4]);
+    EXPECT_EQ(SimDevice(Options()).Files(), held);
+}

@@ -306,6 +306,7 @@ void PtySimulator::Run() {
                 stats_.processingTime += std::chrono::duration_cast<std::chrono::nanoseconds>(
                     LineClock::now() - arrival);
         }
+        if (!events.empty() && options_.beforeAnswers) options_.beforeAnswers(commands);
         const LineClock::time_point end = sendOut(readySent);
         if (!events.empty()) nextReady = end + interval;
         if (!events.empty()) AfterCommands(events, commands);

@@ -54,6 +54,7 @@ std::string UsageText() {
            "  --double-ready       send every ready frame twice\n"
            "  --wrong-rate         garble every byte sent, as a line at another rate does\n"
            "  --execute-repeats    execute a repeated create or delete again\n"
+           "  --fill-deleted-place on a delete, move the last file into the deleted one's place\n"
            "  --silence-after N    stop sending anything after N commands\n"
            "  --hangup-after N     hang up the line after N commands\n"
            "  --silent-after-pull N  carry out command N, never answer it, send nothing more\n"
@@ -108,6 +109,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
                      : option == "--double-ready"   ? &o.doubleReady
                      : option == "--wrong-rate"     ? &o.wrongRate
                      : option == "--execute-repeats" ? &o.executeRepeats
+                     : option == "--fill-deleted-place" ? &o.fillDeletedPlace
                      : option == "--wrong-index-entries" ? &o.wrongIndexEntries
                      : option == "--reverse-entries" ? &o.reverseEntries
                      : option == "--repeat-entries" ? &o.repeatEntries

@@ -137,6 +137,7 @@ void SimDevice::HandleFrame(const std::uint8_t* frame, std::vector<std::uint8_t>
     lastCommand_.assign(frame, frame + frameLength);
     ++counters_.commands;
     const std::uint64_t n = counters_.commands;
+    if (options_.commandDone) options_.commandDone(n, static_cast<std::uint8_t>(code), *this);
     const auto at = [n](const std::optional<std::uint64_t>& moment) { return moment && *moment == n; };
     answeredLast_ = false;
     if (at(options_.silentAfterPull)) {
@@ -259,6 +260,14 @@ bool SimDevice::Execute(const std::uint8_t* frame, std::vector<std::uint8_t>& an
         const std::size_t index = payload[0];
         if (index >= count) {
             Trace(Format("   no file %zu; nothing deleted", index));
+            return true;
+        }
+        const long last = static_cast<long>(count) - 1;
+        if (options_.fillDeletedPlace) {
+            store_.RemoveFillingWithLast(index);
+            if (openFile_ == static_cast<long>(index)) openFile_ = -1;
+            else if (openFile_ == last) openFile_ = static_cast<long>(index);
+            if (static_cast<long>(index) != last) Trace(Format("   file %ld moved into place %zu (fill-deleted-place)", last, index));
             return true;
         }
         store_.Remove(index);

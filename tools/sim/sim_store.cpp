@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "link/frame_trace.h"
 
@@ -104,6 +105,15 @@ void SimStore::Remove(std::size_t index) {
     // The index goes first: a crash in between leaves a stray data file, never a dangling line.
     SaveIndex();
     ::unlink(DataPath(serial).c_str());
+}
+
+void SimStore::RemoveFillingWithLast(std::size_t index) {
+    const std::size_t last = files_.size() - 1;
+    if (index != last) {
+        std::swap(files_[index], files_[last]);
+        if (!dir_.empty()) std::swap(serials_[index], serials_[last]);
+    }
+    Remove(last);
 }
 
 void SimStore::Clear() { ReplaceAll({}); }

@@ -28,6 +28,8 @@
 //     size and name length 0), so the program's queue moves on; it ignores such entries.
 //   directory entry size field: the stored data length d (not h + d).
 //   delete, index >= file count: nothing deleted, answered as usual.
+//   delete: the files after the deleted one move down one index; with fillDeletedPlace the
+//     last file moves into the deleted one's place instead.
 //   create that does not fit (memory or 255 files): answered, but no file is made; later
 //     data writes then find no open file and are answered without effect.
 //   data writes go to the most recently created file at data position offset - h; bytes

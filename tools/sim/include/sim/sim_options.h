@@ -14,6 +14,8 @@
 
 namespace brimsel::sim {
 
+class SimDevice;
+
 // Receives one trace line at a time, without the line end.
 using TraceSink = std::function<void(const std::string& line)>;
 
@@ -48,6 +50,8 @@ struct SimOptions {
                                           // its way
     bool executeRepeats = false;          // a repeated create or delete is executed again,
                                           // as a device that keeps no memory of commands does
+    bool fillDeletedPlace = false;        // a delete moves the last file into the deleted
+                                          // file's place instead of closing the gap
     bool wrongRate = false;               // every byte sent arrives garbled, as on a line
                                           // set to another rate than the device's
     bool eepromReports = false;           // each program/verify answer is followed by an
@@ -76,6 +80,14 @@ struct SimOptions {
     int signal = SIGINT;
     std::string signalPidFile;
     std::string commandLog;               // one line a command carried out; empty: none
+    // For a driver that holds the device against moments of its own. `commandDone` runs on
+    // the device's thread under its lock right after command N (from 1) was carried out, so
+    // it sees the directory each command left; it must not call back into the simulator.
+    // `beforeAnswers` runs on the line thread without the lock once the commands of one
+    // read are carried out, before their answers go out, with the count so far; the line
+    // waits until it returns, so a driver can act while the program awaits the answer.
+    std::function<void(std::uint64_t command, std::uint8_t code, const SimDevice& device)> commandDone;
+    std::function<void(std::uint64_t commands)> beforeAnswers;
 
     bool trace = false;                   // every frame both ways, in hex, decoded
     TraceSink traceSink;                  // empty: standard error

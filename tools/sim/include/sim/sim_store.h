@@ -56,6 +56,9 @@ public:
     // The caller checks the limits (count, name length, data length).
     void Append(SimFile file);
     void Remove(std::size_t index);
+    // Removes file `index` and moves the last file into its place (the directory's order
+    // changes; no other file moves).
+    void RemoveFillingWithLast(std::size_t index);
     void Clear();
     void ReplaceAll(std::vector<SimFile> files);
     // Copies `n` bytes to data position `pos` of file `index`; the caller keeps them in range.
