@@ -65,40 +65,41 @@ std::string NotStartedText(const std::vector<std::string>& names) {
     return " Файлы " + QuotedList(names) + " не записаны.";
 }
 
-struct KindRow {
-    Outcome::Kind kind;
+// One row of a table of kinds: the enumerator, its stable name and its text.
+template <class Key>
+struct Row {
+    Key key;
     const char* name;
     const char* text;
 };
-constexpr KindRow kKinds[] = {
+constexpr Row<Outcome::Kind> kKinds[] = {
 #define BRIMSEL_ROW(kind, name, text) {Outcome::Kind::kind, name, text},
     BRIMSEL_OUTCOME_KINDS(BRIMSEL_ROW)
 #undef BRIMSEL_ROW
 };
-
-struct RefusalRow {
-    RefusalReason reason;
-    const char* name;
-    const char* text;
-};
-constexpr RefusalRow kRefusals[] = {
+constexpr Row<RefusalReason> kRefusals[] = {
 #define BRIMSEL_ROW(reason, name, text) {RefusalReason::reason, name, text},
     BRIMSEL_REFUSAL_REASONS(BRIMSEL_ROW)
 #undef BRIMSEL_ROW
 };
+constexpr Row<Notice::Kind> kNotices[] = {
+#define BRIMSEL_ROW(kind, name, text) {Notice::Kind::kind, name, text},
+    BRIMSEL_NOTICES(BRIMSEL_ROW)
+#undef BRIMSEL_ROW
+};
 
 // The rows are looked up by the enumerator's value.
-constexpr bool InOrder() {
-    for (std::size_t i = 0; i < std::size(kKinds); ++i)
-        if (static_cast<std::size_t>(kKinds[i].kind) != i) return false;
-    for (std::size_t i = 0; i < std::size(kRefusals); ++i)
-        if (static_cast<std::size_t>(kRefusals[i].reason) != i) return false;
+template <class Key, std::size_t N>
+constexpr bool InOrder(const Row<Key> (&rows)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (static_cast<std::size_t>(rows[i].key) != i) return false;
     return true;
 }
-static_assert(InOrder());
+static_assert(InOrder(kKinds) && InOrder(kRefusals) && InOrder(kNotices));
 
-const KindRow& RowOf(Outcome::Kind kind) noexcept { return kKinds[static_cast<std::size_t>(kind)]; }
-const RefusalRow& RowOf(RefusalReason reason) noexcept { return kRefusals[static_cast<std::size_t>(reason)]; }
+const Row<Outcome::Kind>& RowOf(Outcome::Kind kind) noexcept { return kKinds[static_cast<std::size_t>(kind)]; }
+const Row<RefusalReason>& RowOf(RefusalReason reason) noexcept { return kRefusals[static_cast<std::size_t>(reason)]; }
+const Row<Notice::Kind>& RowOf(Notice::Kind kind) noexcept { return kNotices[static_cast<std::size_t>(kind)]; }
 
 // The text with its one "%s" replaced by `value`: a name is never read as a format.
 std::string Filled(const std::string_view text, const std::string& value) {
@@ -128,38 +129,17 @@ std::string OutcomeText(const Outcome& outcome) {
     return text + CutText(outcome.cut) + NotStartedText(outcome.notStarted);
 }
 
-namespace {
-struct NoticeRow {
-    Notice::Kind kind;
-    const char* name;
-    const char* text;
-};
-constexpr NoticeRow kNotices[] = {
-#define BRIMSEL_ROW(kind, name, text) {Notice::Kind::kind, name, text},
-    BRIMSEL_NOTICES(BRIMSEL_ROW)
-#undef BRIMSEL_ROW
-};
-constexpr bool NoticesInOrder() {
-    for (std::size_t i = 0; i < std::size(kNotices); ++i)
-        if (static_cast<std::size_t>(kNotices[i].kind) != i) return false;
-    return true;
-}
-static_assert(NoticesInOrder());
-}  // namespace
+const char* NoticeName(Notice::Kind kind) noexcept { return RowOf(kind).name; }
 
-const char* NoticeName(Notice::Kind kind) noexcept { return kNotices[static_cast<std::size_t>(kind)].name; }
-
-std::string NoticeText(const Notice& notice) {
-    return Filled(kNotices[static_cast<std::size_t>(notice.kind)].text, notice.file);
-}
+std::string NoticeText(const Notice& notice) { return Filled(RowOf(notice.kind).text, notice.file); }
 
 const char* OutcomeName(Outcome::Kind kind) noexcept { return RowOf(kind).name; }
 
 const char* RefusalName(RefusalReason reason) noexcept { return RowOf(reason).name; }
 
 std::optional<Outcome::Kind> OutcomeNamed(std::string_view name) noexcept {
-    for (const KindRow& row : kKinds)
-        if (name == row.name) return row.kind;
+    for (const auto& row : kKinds)
+        if (name == row.name) return row.key;
     return std::nullopt;
 }
 
