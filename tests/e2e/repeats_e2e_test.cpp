@@ -28,6 +28,40 @@ TEST_F(Repeats, DoubleReadiesSendEachCommandOnceAndDeleteOneFile) {
     EXPECT_EQ(Rows(), ExpectedRows(files, sim->FreeSpace()));
 }
 
+// Rows deleted one behind the other before the device has answered, on a device that
+// fills a deleted file's place with its last file: each deletion reaches the file pointed
+// at, wherever the one before moved it, and the ending says the numbers changed.
+TEST_F(Repeats, DeletionsOneBehindAnotherReachTheFilesPointedAtOnADeviceThatFillsTheGap) {
+    auto o = Options();
+    o.samples = true;
+    o.fillDeletedPlace = true;
+    StartDevice(o);
+    Refresh();
+    ASSERT_TRUE(Settled());
+    auto files = sim->Files();
+    ASSERT_GE(files.size(), 4u);
+    display.outcomes.clear();
+    // The first and the third file, as the table shows them.
+    const DirectoryEntry first = session.store.Listing().entries.at(0);
+    const DirectoryEntry third = session.store.Listing().entries.at(2);
+    ASSERT_TRUE(session.store.DeleteFile(first).Queued());
+    ASSERT_TRUE(session.store.DeleteFile(third).Queued());
+    ASSERT_TRUE(Settled());
+    std::vector<std::vector<std::uint8_t>> left;
+    for (const sim::SimFile& file : sim->Files()) left.push_back(file.name);
+    for (const sim::SimFile& file : files) {
+        const bool pointedAt = std::string(file.name.begin(), file.name.end()) == first.name ||
+                               std::string(file.name.begin(), file.name.end()) == third.name;
+        EXPECT_EQ(std::count(left.begin(), left.end(), file.name), pointedAt ? 0 : 1)
+            << std::string(file.name.begin(), file.name.end());
+    }
+    EXPECT_EQ(left.size(), files.size() - 2);
+    ASSERT_EQ(display.outcomes.size(), 1u);
+    EXPECT_EQ(display.outcomes.back().kind, Outcome::Kind::Done) << display.status;
+    EXPECT_TRUE(display.outcomes.back().renumbered);
+    EXPECT_EQ(Rows(), ExpectedRows(sim->Files(), sim->FreeSpace()));
+}
+
 TEST_F(Repeats, RepeatedEntryAnswersLeaveNoFileOutOfTheListing) {
     for (const std::uint32_t every : {1u, 2u, 3u}) {
         auto o = Options();
