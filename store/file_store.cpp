@@ -119,6 +119,8 @@ bool FileStore::ShowDirectoryEntry(const DirectoryEntryAnswer& answer) {
         if (queue.empty() || queue.head().code != CommandCode::DirectoryEntry || queue.head().payload[0] != answer.index)
             return false;
         torn_ = true;
+        tornEntry_.name.assign(answer.name.begin(), answer.name.end());
+        tornEntry_.index = answer.index;
         return true;
     }
     // One already received is a repeated answer, not the one asked for.
@@ -149,7 +151,7 @@ void FileStore::ShowFreeSpace(const FreeSpaceAnswer& free) {
             }
             // Twice a table that does not hold still while it is read.
             Outcome outcome = Outcome::Of(Outcome::Kind::ListingMismatch);
-            outcome.listing.unexpected.push_back({"", static_cast<int>(listing_.entries.size()) + 1});
+            outcome.listing.unexpected.push_back({ShownName(tornEntry_.name), tornEntry_.index + 1});
             link_.EndAfterHead(std::move(outcome));
             return;
         }

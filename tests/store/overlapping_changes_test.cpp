@@ -329,24 +329,42 @@ TEST_F(Overlapping, ADeletionOnAnUnknownDirectoryReadsTheListingFirst) {
 // listings' counts (two refreshes one behind the other, a device that changed on its own).
 // The listing is read once more, then given up with an ending, never asked for ever.
 TEST_F(Overlapping, AnEntryPastTheCountEndsTheListingInsteadOfAskingForEver) {
-    ASSERT_TRUE(session.store.QueueListing().Queued());
-    ASSERT_TRUE(session.store.QueueListing().Queued());
-    int counts = 0;
-    int sent = 0;
-    for (; !session.link.Queue().empty() && sent < 100; ++sent) {
-        const QueuedCommand& head = session.link.Queue().head();
-        if (head.code == CommandCode::Directory) {
-            // Every other count finds the table emptied and filled again.
-            AnswerHead(MakeFrame(CommandCode::Directory, {std::uint8_t(counts++ % 2 == 0 ? 2 : 0)}));
-        } else if (head.code == CommandCode::DirectoryEntry) {
-            AnswerHead(MakeFrame(CommandCode::DirectoryEntry, {head.payload[0], 0, 1, 0, 5, 0, 1, 'F'}));
-        } else {
-            AnswerHead(device.Answer(head));
+    struct Case {
+        const char* name;
+        bool refreshedAgain;  // a refresh queued as the listing read again counts: it tears too
+        Outcome::Kind kind;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"torn once: read again", false, Outcome::Kind::Done, "Операция успешно завершена."},
+        {"torn every time: given up", true, Outcome::Kind::ListingMismatch,
+         "Список файлов устройства не совпадает с ожидаемым! В устройстве лишний файл \"F\" (№ 2)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display.outcomes.clear();
+        ASSERT_TRUE(session.store.QueueListing().Queued());
+        ASSERT_TRUE(session.store.QueueListing().Queued());
+        int counts = 0;
+        int sent = 0;
+        for (; !session.link.Queue().empty() && sent < 100; ++sent) {
+            const QueuedCommand& head = session.link.Queue().head();
+            if (head.code == CommandCode::Directory) {
+                if (c.refreshedAgain && counts == 2) ASSERT_TRUE(session.store.QueueListing().Queued());
+                // Every other count finds the table emptied and filled again.
+                AnswerHead(MakeFrame(CommandCode::Directory, {std::uint8_t(counts++ % 2 == 0 ? 2 : 0)}));
+            } else if (head.code == CommandCode::DirectoryEntry) {
+                AnswerHead(MakeFrame(CommandCode::DirectoryEntry, {head.payload[0], 0, 1, 0, 5, 0, 1, 'F'}));
+            } else {
+                AnswerHead(device.Answer(head));
+            }
         }
+        EXPECT_LT(sent, 40) << "not asked for ever";
+        ASSERT_EQ(display.outcomes.size(), 1u);
+        EXPECT_EQ(Ended().kind, c.kind);
+        EXPECT_EQ(display.status, c.status);
+        session.link.AbortQueue();
     }
-    EXPECT_LT(sent, 30) << "not asked for ever";
-    ASSERT_FALSE(display.outcomes.empty());
-    EXPECT_NE(Ended().kind, Outcome::Kind::NoAnswer) << display.status;
 }
 
 }  // namespace

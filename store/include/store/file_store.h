@@ -138,6 +138,7 @@ private:
     bool countSeen_ = false;  // a count came whose listing has not reached its free memory
     // An entry answered past the count: the listing is read once more, then given up.
     bool torn_ = false;
+    DirectoryEntry tornEntry_;  // the entry answered past the count, for the ending
     int rereads_ = 0;
 
     // What the device must hold, and the changes planned in the queue.
