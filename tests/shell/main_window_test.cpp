@@ -8,15 +8,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
+#include <fstream>
 #include <map>
 
 #include "event_wait.h"
 #include "fakes.h"
 #include "shell_fixture.h"
 #include "file_table_grid.h"
+#include "platform/files/read_file.h"
 
 namespace brimsel::testing {
 namespace {
@@ -208,6 +212,20 @@ public:
     }
     std::map<QObject*, int> counts;
 };
+
+// A file added while an operation runs is read twice, a pause apart; the pause is spent in
+// the event loop, so what the line delivers meanwhile is answered, not kept waiting.
+TEST_F(MainWindowTest, TheWindowsReadingOfAFileLeavesTheLineAnswered) {
+    Start();
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("plan.ypl")).toStdString();
+    std::ofstream(path, std::ios::binary) << std::string(100, 'p');
+    bool answered = false;
+    QTimer::singleShot(0, window.get(), [&] { answered = true; });
+    std::string error;
+    ASSERT_TRUE(ReadFilePrefix(path, 1000, error)) << error;
+    EXPECT_TRUE(answered) << "an event that came during the reading waited for it";
+}
 
 TEST_F(MainWindowTest, ABurstOfDisplayChangesPaintsOnce) {
     Start();

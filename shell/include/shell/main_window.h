@@ -33,6 +33,7 @@
 #include "platform/settings/settings.h"
 #include "shell/display_presenter.h"
 #include "shell/file_table.h"
+#include "shell/settle_serving_the_line.h"
 
 class QButtonGroup;
 class QLabel;
@@ -216,6 +217,7 @@ private:
     QLabel* statusLine_ = nullptr;  // the status bar's one panel
 
     QtDialogs dialogs_;
+    SettleServingTheLine settle_;
     // What the device work shows goes through here to the widgets.
     DisplayPresenter presenter_;
     // The serial port and the watchdog joined to the session; session_ and serialPort_ name
