@@ -17,23 +17,12 @@
 
 #include "fake_dialogs.h"
 #include "platform/files/read_file.h"
+#include "scoped_file_settle.h"
 #include "session_fixture.h"
 #include "actions/technician_actions.h"
 #include "upload_data.h"
 
 namespace brimsel::testing {
-
-// Puts `settle` between the file reader's readings while it lives.
-class ScopedFileSettle {
-public:
-    explicit ScopedFileSettle(FileSettle settle) : before_(ReplaceFileSettle(std::move(settle))) {}
-    ~ScopedFileSettle() { ReplaceFileSettle(std::move(before_)); }
-    ScopedFileSettle(const ScopedFileSettle&) = delete;
-    ScopedFileSettle& operator=(const ScopedFileSettle&) = delete;
-
-private:
-    FileSettle before_;
-};
 
 class ActionsFixture : public SessionFixture {
 protected:

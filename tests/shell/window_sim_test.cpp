@@ -31,6 +31,7 @@
 #include "link/frame_trace.h"
 #include "sim/pty_simulator.h"
 #include "file_table_grid.h"
+#include "scoped_file_settle.h"
 #include "shell/transfer_bar.h"
 
 namespace brimsel::testing {
@@ -310,6 +311,9 @@ TEST_F(WindowWithDevice, ARefusalWhileAnUploadRunsIsShownInABox) {
     };
     const std::string first = make("first.dat");
     const std::string second = make("second.dat");
+    // The second is added while the first still goes out: its reading lets the line on for
+    // no pause of its own.
+    ScopedFileSettle noPause([] {});
     UploadFile(window->Dialogs(), window->Session().store, first);
     UploadFile(window->Dialogs(), window->Session().store, second);
     ASSERT_TRUE(Settled());
