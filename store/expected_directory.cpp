@@ -42,24 +42,38 @@ void ExpectedDirectory::Apply(const Planned& planned, std::vector<ExpectedFile>&
     }
 }
 
-std::vector<ExpectedFile> ExpectedDirectory::Before(std::uint64_t serial) const {
-    std::vector<ExpectedFile> files = files_;
-    for (const Planned& planned : queued_) {
-        if (planned.serial >= serial) break;
-        Apply(planned, files);
-    }
-    return files;
-}
-
 std::optional<std::size_t> ExpectedDirectory::IndexBefore(std::uint64_t serial, std::uint64_t id) const {
-    const std::vector<ExpectedFile> files = Before(serial);
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (files[i].id == id) return i;
+    // Counted in place rather than on a copy: it is asked on the answer path too. The
+    // directory then is the files now, less those a deletion or an erase queued before
+    // `serial` takes, with the files the creates queued before it add, last.
+    std::optional<std::uint64_t> erased;  // the last erase before it
+    for (const Planned& p : queued_)
+        if (p.serial < serial && p.change == Change::Erase) erased = p.serial;
+    const auto deleted = [&](std::uint64_t file) {
+        return std::any_of(queued_.begin(), queued_.end(), [&](const Planned& p) {
+            return p.serial < serial && p.change == Change::Delete && p.file.id == file;
+        });
+    };
+    std::size_t index = 0;
+    const auto counts = [&](std::uint64_t file) {
+        if (deleted(file)) return false;
+        if (file == id) return true;
+        ++index;
+        return false;
+    };
+    if (!erased)
+        for (const ExpectedFile& file : files_)
+            if (counts(file.id)) return index;
+    for (const Planned& p : queued_) {
+        if (p.serial >= serial) break;
+        if (p.change == Change::Create && (!erased || p.serial > *erased) && counts(p.file.id)) return index;
+    }
     return std::nullopt;
 }
 
 bool ExpectedDirectory::RenumberingQueued() const noexcept {
-    return std::any_of(queued_.begin(), queued_.end(), [](const Planned& p) { return p.change != Change::Create; });
+    return orderUnknown_ ||
+           std::any_of(queued_.begin(), queued_.end(), [](const Planned& p) { return p.change != Change::Create; });
 }
 
 bool ExpectedDirectory::DeletionQueued(std::uint64_t id) const noexcept {
@@ -109,6 +123,8 @@ void ExpectedDirectory::Acknowledge(std::uint64_t serial) {
             if (known_ && file != files_.end()) {
                 deletedAsked_.push_back(file->name);
                 files_.erase(file);
+                // The rest in order is what most devices leave; only a listing tells.
+                orderUnknown_ = true;
             } else {
                 // A deletion of a file the directory does not hold (it was not known): the
                 // device's numbering is its own from here on.
@@ -126,6 +142,7 @@ void ExpectedDirectory::Acknowledge(std::uint64_t serial) {
 
 void ExpectedDirectory::Forget() {
     known_ = false;
+    orderUnknown_ = false;
     files_.clear();
     deletedAsked_.clear();
 }
@@ -163,6 +180,7 @@ void ExpectedDirectory::Listed(std::vector<DirectoryEntry>& entries) {
     }
     files_.swap(listed_);
     known_ = true;
+    orderUnknown_ = false;
     changed_ = false;
     deletedAsked_.clear();
 }
@@ -182,7 +200,8 @@ std::optional<Outcome> ExpectedDirectory::Check(const std::vector<DirectoryEntry
         if (listed.size() == files_.size() && std::equal(listed.begin(), listed.end(), files_.begin(), Holds))
             return std::nullopt;
         // Each file that must be there, matched with the first listed one that holds it.
-        std::vector<bool> matched(listed.size(), false);
+        std::vector<bool>& matched = matched_;
+        matched.assign(listed.size(), false);
         std::vector<std::string> lost;
         for (const ExpectedFile& e : files_) {
             std::size_t i = 0;
@@ -194,6 +213,13 @@ std::optional<Outcome> ExpectedDirectory::Check(const std::vector<DirectoryEntry
         if (!lost.empty()) {
             for (const std::string& name : deletedAsked_) diff.deleted.push_back(ShownName(name));
             diff.deleted.insert(diff.deleted.end(), lost.begin(), lost.end());
+        }
+        // Every file there and none besides: the device keeps its table in an order of its
+        // own (one fills a deleted file's place with its last file). Its numbers changed.
+        if (lost.empty() && diff.notStored.empty() && listed.size() == files_.size() &&
+            std::all_of(matched.begin(), matched.end(), [](bool m) { return m; })) {
+            renumbered = true;
+            return std::nullopt;
         }
         for (std::size_t i = 0; i < listed.size(); ++i) {
             if (matched[i]) continue;
@@ -208,12 +234,6 @@ std::optional<Outcome> ExpectedDirectory::Check(const std::vector<DirectoryEntry
             const bool told = std::any_of(diff.copies.begin(), diff.copies.end(),
                                           [&](const ListingDiff::Copies& c) { return c.numbers == numbers; });
             if (!told) diff.copies.push_back({name, std::move(numbers)});
-        }
-        // Every file there and none besides: the device keeps its table in an order of its
-        // own (one fills a deleted file's place with its last file). Its numbers changed.
-        if (diff.Empty() && listed.size() == files_.size()) {
-            renumbered = true;
-            return std::nullopt;
         }
     }
     if (!diff.notStored.empty() && diff.deleted.empty() && diff.copies.empty() && diff.unexpected.empty() &&

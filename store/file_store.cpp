@@ -76,6 +76,10 @@ bool FileStore::ChangeQueuedBehind() const noexcept {
     return !link_.Queue().empty() && changeEnd_ > link_.HeadSerial() + 1;
 }
 
+bool FileStore::ListingComing() const noexcept {
+    return !link_.Queue().empty() && (countSeen_ || receiptEnd_ > link_.HeadSerial());
+}
+
 bool FileStore::ReceiptQueuedBehind() const noexcept {
     return !link_.Queue().empty() && receiptEnd_ > link_.HeadSerial() + 1;
 }
@@ -384,8 +388,7 @@ QueueOutcome FileStore::DeleteFile(const DirectoryEntry& seen) {
     if (!id) {
         // The rows shown may no longer be the device's numbering: a listing tells it first.
         deferred_.push_back({seen, true});
-        const bool listingComing = !link_.Queue().empty() && (countSeen_ || receiptEnd_ > link_.HeadSerial());
-        if (!listingComing) RequestDirectory();
+        if (!ListingComing()) RequestDirectory();
         return {};
     }
     if (expected_.RenumberingQueued()) {
@@ -394,6 +397,7 @@ QueueOutcome FileStore::DeleteFile(const DirectoryEntry& seen) {
         DirectoryEntry file = seen;
         file.id = *id;
         deferred_.push_back({file, false});
+        if (!ListingComing()) RequestDirectory();
         return {};
     }
     return PlanDeletion(*id, seen.name);

@@ -367,5 +367,31 @@ TEST_F(Overlapping, AnEntryPastTheCountEndsTheListingInsteadOfAskingForEver) {
     }
 }
 
+// A second deletion asked for after the device made the first but before its listing came,
+// on a device that fills the deleted place with its last file: the files' order is the
+// device's until a listing tells it, so the deletion waits for one (the first's own, or, the
+// operation stopped meanwhile, one read for it).
+TEST_F(Overlapping, ADeletionBetweenTheDeviceMakingOneAndItsListingWaitsForTheListing) {
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped before the listing" : "the first one's listing");
+        device.files = {{"prog.vmd ", 100}, {"cross.x0 ", 120}, {"plan.ypl ", 80}};
+        device.fillDeletedPlace = true;
+        ASSERT_TRUE(session.store.QueueListing().Queued());
+        Run();
+        const DirectoryEntry prog = ShownEntry(0);
+        const DirectoryEntry cross = ShownEntry(1);
+        ASSERT_TRUE(session.store.DeleteFile(prog).Queued());
+        AnswerHead(device.Answer(session.link.Queue().head()));  // made: plan.ypl fills place 0
+        if (stopped) session.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+        display.outcomes.clear();
+        EXPECT_TRUE(session.store.DeleteFile(cross).Queued());
+        Run();
+        EXPECT_EQ(Held(), std::vector<std::string>{"plan.ypl "});
+        EXPECT_EQ(Shown(), Held());
+        ASSERT_EQ(display.outcomes.size(), 1u);
+        EXPECT_TRUE(Ended().Succeeded()) << display.status;
+    }
+}
+
 }  // namespace
 }  // namespace brimsel::testing

@@ -44,13 +44,12 @@ public:
     void PlanCreate(std::uint64_t serial, ExpectedFile file);
     void PlanDelete(std::uint64_t serial, std::uint64_t id, std::string name);
     void PlanErase(std::uint64_t serial);
-    // The directory the command `serial` will meet: every change queued before it made.
-    // Only while known.
-    std::vector<ExpectedFile> Before(std::uint64_t serial) const;
-    // The place of file `id` in that directory, if it is there.
+    // The place of file `id` in the directory the command `serial` will meet (every change
+    // queued before it made), if it is there. Only while known.
     std::optional<std::size_t> IndexBefore(std::uint64_t serial, std::uint64_t id) const;
-    // A deletion or an erase is queued: the device may number its files otherwise after it
-    // (one fills a deleted file's place with its last file), which only its listing tells.
+    // A deletion or an erase is queued, or one was made since the last listing: the device
+    // may number its files otherwise after it (one fills a deleted file's place with its
+    // last file), which only a listing tells.
     bool RenumberingQueued() const noexcept;
     // A deletion of file `id` is queued and not yet acknowledged.
     bool DeletionQueued(std::uint64_t id) const noexcept;
@@ -94,6 +93,7 @@ private:
 
     bool known_ = false;
     bool changed_ = false;
+    bool orderUnknown_ = false;  // a deletion made since the last listing
     std::vector<ExpectedFile> files_;
     std::vector<Planned> queued_;               // in serial order
     std::vector<std::string> deletedAsked_;     // code page 1251, since the last listing
@@ -101,6 +101,7 @@ private:
     // Listed's room, kept between listings.
     std::vector<ExpectedFile> listed_;
     std::vector<bool> taken_;
+    mutable std::vector<bool> matched_;  // Check's
 };
 
 }  // namespace brimsel

@@ -114,6 +114,8 @@ private:
     // A change or a listing is queued behind the head: a listing the head would bring would
     // only be read to be replaced.
     bool ReceiptQueuedBehind() const noexcept;
+    // A listing is being read or will be: one queued, or a change queued that brings one.
+    bool ListingComing() const noexcept;
     void NoteListingQueued() noexcept { receiptEnd_ = link_.LastQueuedSerial() + 1; }
     void NoteChangeQueued() noexcept { receiptEnd_ = changeEnd_ = link_.LastQueuedSerial() + 1; }
     void ListingComplete();
