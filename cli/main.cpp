@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -155,9 +156,25 @@ bool ReadInput(const Options& o, JobInput& input) {
     const Operands operands = FindCommand(o.command)->operands;
     std::string reason;
     if (operands == Operands::UploadFiles) {
-        for (const std::string& path : o.operands) {
+        // Each file is read twice, a settle apart; read side by side, a batch waits that
+        // settle once rather than once a file.
+        struct Read {
+            std::optional<FileContent> content;
+            std::string reason;
+        };
+        std::vector<std::future<Read>> reads;
+        for (const std::string& path : o.operands)
+            reads.push_back(std::async(std::launch::async, [path] {
+                Read read;
+                read.content = ReadFileBytes(path, kUploadReadLimit, read.reason);
+                return read;
+            }));
+        for (std::size_t i = 0; i < o.operands.size(); ++i) {
+            const std::string& path = o.operands[i];
             const std::string shown = PrintableText(path);
-            auto content = ReadFileBytes(path, kUploadReadLimit, reason);
+            Read read = reads[i].get();
+            auto& content = read.content;
+            reason = read.reason;
             if (!content) {
                 Error(ReadFailure(shown, reason));
                 return false;
