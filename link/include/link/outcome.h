@@ -95,8 +95,9 @@ struct ListingDiff {
         int number = 0;
     };
     std::vector<Listed> unexpected;
-    // When all of these are empty: the files are all there, but in another order or with
-    // other sizes.
+    // All of these empty: every file there and none besides. A listing that holds them in
+    // another order is no mismatch (Outcome::renumbered); the texts keep a word for it all
+    // the same.
     bool Empty() const noexcept { return deleted.empty() && notStored.empty() && copies.empty() && unexpected.empty(); }
 };
 
