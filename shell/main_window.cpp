@@ -385,7 +385,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Asked once; a line already being closed has had its question.
     if (!closing_ && !wiring_.Stopping()) {
-        const RunningWrite write = WriteUnderWay();
+        const RunningWrite write = wiring_.WriteUnderWay();
         if (write.UnderWay() && !dialogs_.AskWarningYesNo(action_text::kWarningCaption, CloseQuestion(write))) {
             event->ignore();
             return;
@@ -475,14 +475,8 @@ void MainWindow::OpenSettings() {
     if (result == QDialog::Accepted) SetStatusText(main_window_text::kSettingsSaved);
 }
 
-RunningWrite MainWindow::WriteUnderWay() const {
-    RunningWrite write = wiring_.WriteUnderWay();
-    if (write.UnderWay()) session_.store.DescribeNotStarted(write.notStarted);
-    return write;
-}
-
 bool MainWindow::WriteStoppedFirst(const std::function<std::string(const RunningWrite&)>& question) {
-    const RunningWrite write = WriteUnderWay();
+    const RunningWrite write = wiring_.WriteUnderWay();
     if (!write.UnderWay()) return true;
     if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, question(write))) return false;
     // The write may have ended on its own while the question was open.
@@ -569,7 +563,7 @@ void MainWindow::StopLine(std::function<void()> done) { wiring_.Close(std::move(
 void MainWindow::StopOperation() {
     // A stop already under way (its answer awaited) has had its question.
     if (session_.link.Queue().empty() || wiring_.Stopping()) return;
-    if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, StopQuestion(WriteUnderWay()))) return;
+    if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, StopQuestion(wiring_.WriteUnderWay()))) return;
     // The operation may have ended on its own while the question was open.
     if (session_.link.Queue().empty() || wiring_.Stopping()) return;
     // The outcome names what was cut; its box comes from the presenter, as any ending's.

@@ -32,16 +32,6 @@ void ExpectedDirectory::PlanDelete(std::uint64_t serial, std::uint64_t id, std::
 
 void ExpectedDirectory::PlanErase(std::uint64_t serial) { queued_.push_back({serial, Change::Erase, {}}); }
 
-void ExpectedDirectory::Apply(const Planned& planned, std::vector<ExpectedFile>& files) {
-    switch (planned.change) {
-        case Change::Create: files.push_back(planned.file); return;
-        case Change::Delete:
-            std::erase_if(files, [&](const ExpectedFile& f) { return f.id == planned.file.id; });
-            return;
-        case Change::Erase: files.clear(); return;
-    }
-}
-
 std::optional<std::size_t> ExpectedDirectory::IndexBefore(std::uint64_t serial, std::uint64_t id) const {
     // Counted in place rather than on a copy: it is asked on the answer path too. The
     // directory then is the files now, less those a deletion or an erase queued before

@@ -29,7 +29,6 @@
 #include <algorithm>
 #include <span>
 
-#include "link/cp1251.h"
 #include "link/requests.h"
 
 namespace brimsel {
@@ -42,6 +41,9 @@ constexpr std::size_t kUploadReserve = 20;
 bool IsChange(CommandCode code) noexcept {
     return code == CommandCode::CreateFile || code == CommandCode::DeleteFile || code == CommandCode::ClearAll;
 }
+
+// A notice about a file, named as messages show it.
+Notice NoticeOf(Notice::Kind kind, const std::string& cp1251Name) { return {kind, ShownName(cp1251Name)}; }
 
 }  // namespace
 
@@ -366,8 +368,6 @@ QueueOutcome FileStore::QueueDelete(std::uint8_t index) {
     return DeleteFile(listing_.entries[index]);
 }
 
-Notice FileStore::NoticeOf(Notice::Kind kind, const std::string& name) const { return {kind, ShownName(name)}; }
-
 bool FileStore::Deferred(std::uint64_t id) const noexcept {
     return std::any_of(deferred_.begin(), deferred_.end(), [&](const struct Deferred& d) { return d.seen.id == id; });
 }
@@ -385,18 +385,13 @@ QueueOutcome FileStore::DeleteFile(const DirectoryEntry& seen) {
         }
     }
     if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
-    if (!id) {
-        // The rows shown may no longer be the device's numbering: a listing tells it first.
-        deferred_.push_back({seen, true});
-        if (!ListingComing()) RequestDirectory();
-        return {};
-    }
-    if (expected_.RenumberingQueued()) {
-        // The place it will have once the deletion or erase ahead is made is the device's
-        // to choose: the listing that change brings tells it, and the deletion goes then.
+    // The rows shown may no longer be the device's numbering (the directory is not known),
+    // or the place the file will have once a deletion or erase ahead is made is the
+    // device's to choose: a listing tells it first, and the deletion goes then.
+    if (!id || expected_.RenumberingQueued()) {
         DirectoryEntry file = seen;
-        file.id = *id;
-        deferred_.push_back({file, false});
+        if (id) file.id = *id;
+        deferred_.push_back({file, !id});
         if (!ListingComing()) RequestDirectory();
         return {};
     }
@@ -406,10 +401,11 @@ QueueOutcome FileStore::DeleteFile(const DirectoryEntry& seen) {
 QueueOutcome FileStore::PlanDeletion(std::uint64_t id, const std::string& name) {
     const std::uint64_t serial = link_.LastQueuedSerial() + 1;
     const std::optional<std::size_t> index = expected_.IndexBefore(serial, id);
-    const Notice::Kind why = expected_.DeletionQueued(id) ? Notice::Kind::AlreadyDeleting : Notice::Kind::FileGone;
+    // Found by its caller, the file is there; what the directory no longer holds is gone.
     if (!index || *index > 0xFF) {
-        display_.ShowNotice(NoticeOf(why, name));
-        return QueueOutcome::Told(NoticeOf(why, name));
+        const Notice notice = NoticeOf(Notice::Kind::FileGone, name);
+        display_.ShowNotice(notice);
+        return QueueOutcome::Told(notice);
     }
     const auto byte = static_cast<std::uint8_t>(*index);
     expected_.PlanDelete(serial, id, name);

@@ -133,4 +133,10 @@ void SessionWiring::OnWatchdogExpired() {
     Serve([&] { session_.link.OnWatchdogExpired(); });
 }
 
+RunningWrite SessionWiring::WriteUnderWay() const {
+    RunningWrite write = RunningWriteOf(session_.link);
+    if (write.UnderWay()) session_.store.DescribeNotStarted(write.notStarted);
+    return write;
+}
+
 }  // namespace brimsel

@@ -503,7 +503,8 @@ private:
 
     // The technician's part of an operation; says what it pointed at.
     Pointed Perform(const Action& action, bool second) {
-        Pointed p{action};
+        Pointed p;
+        p.action = action;
         FileTable& table = *Child<FileTable>(*window, "fileTable");
         const auto* model = dynamic_cast<const ListingModel*>(table.model());
         window->Presenter().Flush();

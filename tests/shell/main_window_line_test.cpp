@@ -93,7 +93,9 @@ TEST_F(MainWindowTest, DoubleClickDeletesTheFileUnderThePointerOnly) {
     // rows 1-3 files, 4 empty, 5 free memory.
     const auto feed = [&](const Frame& frame) { Pulled(*window, frame); };
     for (const std::uint8_t files : {3, 4}) {
-        if (files == 4) ASSERT_TRUE(window->Session().store.QueueListing().Queued());
+        if (files == 4) {
+            ASSERT_TRUE(window->Session().store.QueueListing().Queued());
+        }
         feed(DirectoryCount(files));
         for (std::uint8_t i = 0; i < 3; ++i) feed(DirectoryEntry(i, 0x8000, 10, {'F', std::uint8_t('0' + i)}));
         if (files == 3) feed(FreeMemory(500));

@@ -105,8 +105,6 @@ TEST_F(StoreDir, APathThatIsAFileIsRefused) {
     EXPECT_THROW(SimDevice{options}, std::runtime_error);
 }
 
-}  // namespace
-
 // A device that fills a deleted file's place with its last file: only the last file moves,
 // and the order holds across a restart; a file being written that moves keeps its data.
 struct FillCase {
@@ -168,3 +166,5 @@ TEST_F(StoreDir, AFileBeingWrittenThatFillsAPlaceKeepsItsData) {
     EXPECT_EQ(held[4], SampleFiles()[4]);
     EXPECT_EQ(SimDevice(Options()).Files(), held);
 }
+
+}  // namespace

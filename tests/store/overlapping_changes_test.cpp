@@ -147,8 +147,9 @@ TEST_F(Overlapping, DeletionsQueuedOneBehindAnotherHitTheFilesPointedAt) {
         ASSERT_EQ(display.outcomes.size(), 1u);
         EXPECT_EQ(Ended().kind, Outcome::Kind::Done) << display.status;
         EXPECT_EQ(Ended().renumbered, c.renumbered);
-        if (c.renumbered)
+        if (c.renumbered) {
             EXPECT_EQ(display.status, "Операция успешно завершена. Номера файлов в устройстве изменились.");
+        }
     }
 }
 
@@ -244,9 +245,13 @@ TEST_F(Overlapping, AnEraseBehindAPendingListingIsCheckedByItsOwnListing) {
         ASSERT_TRUE(session.store.QueueListing().Queued());
         display.outcomes.clear();
         const std::size_t entries = device.Carried(CommandCode::DirectoryEntry);
-        if (moment == 0) ASSERT_TRUE(session.store.QueueEraseAll().Queued());
+        if (moment == 0) {
+            ASSERT_TRUE(session.store.QueueEraseAll().Queued());
+        }
         Run([&](int n) {
-            if (n == moment) ASSERT_TRUE(session.store.QueueEraseAll().Queued());
+            if (n == moment) {
+                ASSERT_TRUE(session.store.QueueEraseAll().Queued());
+            }
         });
         EXPECT_TRUE(device.files.empty());
         EXPECT_TRUE(Shown().empty());
@@ -350,7 +355,9 @@ TEST_F(Overlapping, AnEntryPastTheCountEndsTheListingInsteadOfAskingForEver) {
         for (; !session.link.Queue().empty() && sent < 100; ++sent) {
             const QueuedCommand& head = session.link.Queue().head();
             if (head.code == CommandCode::Directory) {
-                if (c.refreshedAgain && counts == 2) ASSERT_TRUE(session.store.QueueListing().Queued());
+                if (c.refreshedAgain && counts == 2) {
+                    ASSERT_TRUE(session.store.QueueListing().Queued());
+                }
                 // Every other count finds the table emptied and filled again.
                 AnswerHead(MakeFrame(CommandCode::Directory, {std::uint8_t(counts++ % 2 == 0 ? 2 : 0)}));
             } else if (head.code == CommandCode::DirectoryEntry) {

@@ -175,9 +175,6 @@ private:
     // Ends the operation on the line (DeviceWiring::Close): a write lets the command on
     // the line be answered, the rest is dropped, the port closed; then `done` runs.
     void StopLine(std::function<void()> done);
-    // The write under way (DeviceWiring::WriteUnderWay) with the uploads queued behind it,
-    // which stopping it keeps from beginning.
-    RunningWrite WriteUnderWay() const;
     // Before something that takes the line from under a write under way (the settings'
     // probe, another line rate): asks `question` of the write, default No; Yes ends it at
     // once as interrupted and shows what it cut. False when the technician said No; true

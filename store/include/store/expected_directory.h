@@ -88,7 +88,6 @@ private:
         Change change = Change::Create;
         ExpectedFile file;  // create: the file; delete: file.id
     };
-    static void Apply(const Planned& planned, std::vector<ExpectedFile>& files);
     void Forget();
 
     bool known_ = false;

@@ -125,7 +125,6 @@ private:
     // A listing told the directory afresh: the deletions still queued are planned against
     // it, and those that waited for it are planned now.
     void PlanAgain();
-    Notice NoticeOf(Notice::Kind kind, const std::string& name) const;
 
     DeviceLink& link_;
     IListingView& view_;

@@ -96,8 +96,9 @@ public:
     // receive buffer or the watchdog.
     void SetDevice(DeviceProfile device);
 
-    // The write under way now, which stopping would leave incomplete.
-    RunningWrite WriteUnderWay() const { return RunningWriteOf(session_.link); }
+    // The write under way now, which stopping would leave incomplete, with the uploads
+    // queued behind it that stopping keeps from beginning.
+    RunningWrite WriteUnderWay() const;
     // Ends the work on the line as the program ends, or as the window's stop key ends an
     // operation: an operation that cuts no write is
     // dropped at once; a write under way is stopped after the command on the line, whose
