@@ -127,7 +127,7 @@ struct WindowUnderTest {
         window.show();
         exposed = QTest::qWaitForWindowExposed(&window);
     }
-    bool Idle() { return window.Session().link.Queue().empty() && !window.SerialPort().IsOpen(); }
+    bool Idle() { return window.Session().link.Queue().empty() && !window.Port().IsOpen(); }
 
     MainWindow window;
     bool exposed = false;
@@ -190,12 +190,12 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
         DeviceWiring wiring(display, table, [&](const std::string& text) { dialogs.ShowError(text); },
                             [&] { return port; });
         DeviceSession& session = wiring.Session();
-        wiring.SerialPort().SetBaudRate(1000000);
+        wiring.Port().SetBaudRate(1000000);
         WriteImage(dialogs, session.firmware);
         cpuAtStart = ThreadCpuSeconds();
         clock.start();
         commands = session.link.Queue().size();
-        done = RunEventsUntil([&] { return session.link.Queue().empty() && !wiring.SerialPort().IsOpen(); }, 300000);
+        done = RunEventsUntil([&] { return session.link.Queue().empty() && !wiring.Port().IsOpen(); }, 300000);
         elapsedNs = clock.nsecsElapsed();
         finalStatus = display.status;
     } else {

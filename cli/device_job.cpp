@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cut_message.h"
+#include "network_message.h"
 #include "printable.h"
 #include "rm_operand.h"
 #include "firmware/firmware_writer.h"
@@ -101,7 +102,7 @@ DeviceJob::DeviceJob(std::string port, std::string systemPort, DeviceProfile dev
 
 DeviceJob::~DeviceJob() {
     wiring_->afterEvent = nullptr;
-    wiring_->SerialPort().ClosePort();
+    wiring_->Port().ClosePort();
 }
 
 void DeviceJob::Plan() {
@@ -148,13 +149,21 @@ void DeviceJob::StepTo(const std::string& text) {
 // The step is over once its queue has run empty and the link said how it ended; the port
 // stays open between steps (see Start).
 bool DeviceJob::Idle() const {
-    return wiring_->Session().link.Queue().empty() && (!wiring_->SerialPort().IsOpen() || display_->outcome);
+    return wiring_->Session().link.Queue().empty() && (!wiring_->Port().IsOpen() || display_->outcome);
 }
 
 void DeviceJob::FailOpening() {
     const PortFailure failure = display_->outcome && display_->outcome->kind == Outcome::Kind::PortNotOpened
                                     ? display_->outcome->port
                                     : PortFailure::CannotOpen;
+    if (const auto trouble = wiring_->TakeNetworkTrouble()) {
+        std::string message = "cannot open the port: " + NetworkTroubleMessage(*trouble);
+        if (failure == PortFailure::BadSettings)
+            message += " instead of the line settings (8 data bits, odd parity, 1 stop bit, " +
+                       std::to_string(BaudRate(device_)) + " baud)";
+        Fail(kExitPort, "cannot open the port", message);
+        return;
+    }
     const auto& denied = wiring_->LastOpenDenied();
     Fail(kExitPort, "cannot open the port", PortFailureMessage(failure, denied ? denied->group : std::string(), device_));
 }
@@ -413,8 +422,16 @@ void DeviceJob::StageEnded() {
             return;
         }
         case Kind::LineLost:
-            Fail(ExitFor(outcome), "line lost",
-                 "the line was lost before the operation ended; check the cable and the adapter" + cut);
+            if (const auto trouble = wiring_->TakeNetworkTrouble();
+                trouble && trouble->kind == NetworkTrouble::Kind::SpeaksTelnet)
+                // Nothing went out to the device: the port is of another kind than named.
+                Fail(kExitPort, "cannot open the port", "cannot use the port: " + NetworkTroubleMessage(*trouble));
+            else if (trouble)
+                Fail(ExitFor(outcome), "line lost",
+                     "the line was lost before the operation ended: " + NetworkTroubleMessage(*trouble) + cut);
+            else
+                Fail(ExitFor(outcome), "line lost",
+                     "the line was lost before the operation ended; check the cable and the adapter" + cut);
             return;
         case Kind::VerifyError:
             Fail(ExitFor(outcome), "verification error at " + Hex(outcome.address),
@@ -502,7 +519,7 @@ void DeviceJob::Fail(int exit, std::string outcome, std::string error) {
             outcome += " while " + lastStep_;
         }
     }
-    if (wiring_->SerialPort().IsOpen() || !wiring_->Session().link.Queue().empty())
+    if (wiring_->Port().IsOpen() || !wiring_->Session().link.Queue().empty())
         wiring_->Session().link.AbortQueue();
     result_.exit = exit;
     if (exit == kExitInterrupted) {

@@ -40,6 +40,7 @@
 #include "wire_trace.h"
 #include "firmware/firmware_writer.h"
 #include "platform/ports/port_info.h"
+#include "platform/network/network_address.h"
 #include "platform/serial/port_names.h"
 #include "platform/serial/serial_system.h"
 #include "platform/settings/load_save.h"
@@ -369,6 +370,12 @@ int main(int argc, char* argv[]) {
     std::vector<PortDescription> known;
     bool described = false;
     for (const std::string& port : o.ports) {
+        if (IsNetworkPortName(port)) {
+            std::string error;
+            if (!ParseNetworkAddress(port, &error)) return UsageError(port + ": " + error);
+            systemPorts.push_back(port);
+            continue;
+        }
         if (!IsUsbSelector(port)) {
             systemPorts.push_back(port);
             continue;
@@ -386,10 +393,19 @@ int main(int argc, char* argv[]) {
 
     // One port under two names (a link and its target, usb:SERIAL and its path) would be
     // opened twice: an administrator's opening is not kept exclusive by the system.
+    // A network port is one server's TCP port, whichever kind and spelling names it.
+    const auto lineOf = [](const std::string& systemPort) {
+        if (const auto address = ParseNetworkAddress(systemPort)) return address->HostPort();
+        return HostSerialSystem().CanonicalPortPath(SystemPortName(systemPort));
+    };
+    const auto keyOf = [](const std::string& systemPort) {
+        if (const auto address = ParseNetworkAddress(systemPort)) return "tcp:" + address->Key();
+        return HostSerialSystem().CanonicalPortPath(SystemPortName(systemPort));
+    };
     for (std::size_t j = 0; j < systemPorts.size(); ++j) {
-        const std::string device = HostSerialSystem().CanonicalPortPath(SystemPortName(systemPorts[j]));
+        const std::string device = lineOf(systemPorts[j]);
         for (std::size_t i = 0; i < j; ++i) {
-            if (HostSerialSystem().CanonicalPortPath(SystemPortName(systemPorts[i])) != device) continue;
+            if (keyOf(systemPorts[i]) != keyOf(systemPorts[j])) continue;
             return UsageError(o.ports[j] + ": the port is in use: it is " + o.ports[i] + " under another name (" +
                               device + "); give each port once");
         }

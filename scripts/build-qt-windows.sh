@@ -59,8 +59,9 @@ qt_version=${qt_deb_version%%+*}
 compiler=$(x86_64-w64-mingw32-g++-posix --version | head -1)
 mingw_runtime=$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev 2>/dev/null || echo unknown)
 
-# qtbase: shared, release, only what Core, Gui, Widgets and Test need, third-party code from
-# Qt's own tree. Beyond that: Debian's repacked source lacks wintab.h (tablet events off);
+# qtbase: shared, release, only what Core, Gui, Widgets, Network and Test need, third-party
+# code from Qt's own tree. Network carries the ports reached over TCP (socket://, rfc2217://);
+# it goes without TLS (no OpenSSL for MinGW here, and neither kind of port uses it). Beyond that: Debian's repacked source lacks wintab.h (tablet events off);
 # the Windows platform plugin refers to QOpenGLStaticContext unless OpenGL is off entirely
 # (dynamicgl too); without Direct2D, DirectWrite 3 leaves QWindowsDirectWriteFontDatabase
 # unresolved. HarfBuzz is left out: the programs show Russian and Latin text, which Qt lays
@@ -72,7 +73,7 @@ qtbase_options=(
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
   -DFEATURE_opengl=OFF -DINPUT_opengl=no -DFEATURE_dynamicgl=OFF -DFEATURE_vulkan=OFF
-  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
+  -DFEATURE_sql=OFF -DFEATURE_network=ON -DFEATURE_ssl=OFF -DFEATURE_openssl=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF
   -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF -DFEATURE_icu=OFF
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
   -DFEATURE_system_freetype=OFF

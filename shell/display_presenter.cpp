@@ -103,6 +103,7 @@ void DisplayPresenter::ShowOutcome(const Outcome& outcome) {
     // A refusal queues nothing: the counter still shows what the operation before it left.
     if (MustBeSeen(outcome, counter_ > 0)) warnings_.push_back(std::move(text));
     if (outcome.adapterDelay) adapterDelay_ = outcome.adapterDelay;
+    if (outcome.kind == Outcome::Kind::PortNotOpened || outcome.kind == Outcome::Kind::LineLost) portEnded_ = true;
 }
 
 void DisplayPresenter::ListingChanged(const DirectoryListing& listing) {
@@ -136,7 +137,7 @@ void DisplayPresenter::Flush() {
         if (listing_ != nullptr) widgets_.files->ShowListing(*listing_);
         listingDirty_ = false;
     }
-    if ((!warnings_.empty() || adapterDelay_) && onWarnings) QTimer::singleShot(0, this, [this] { onWarnings(); });
+    if ((!warnings_.empty() || adapterDelay_ || portEnded_) && onWarnings) QTimer::singleShot(0, this, [this] { onWarnings(); });
 }
 
 void DisplayPresenter::ApplyProgress() {

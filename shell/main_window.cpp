@@ -25,6 +25,7 @@
 #include "look.h"
 #include "shell/file_drop.h"
 #include "shell/settings_dialog.h"
+#include "shell/network_trouble_text.h"
 #include "shell/slow_adapter_text.h"
 #include "shell/transfer_bar.h"
 #include "actions/technician_actions.h"
@@ -340,6 +341,10 @@ std::string PortAccessDeniedText(const std::string& port, const std::string& gro
 void MainWindow::ShowWarnings() {
     for (const std::string& text : presenter_.TakeWarnings())
         if (!closing_) dialogs_.ShowWarning(main_window_text::kWarningCaption, text);
+    if (presenter_.TakePortEnded()) {
+        const auto trouble = wiring_.TakeNetworkTrouble();
+        if (trouble && !closing_) dialogs_.ShowError(NetworkTroubleText(*trouble));
+    }
     if (const auto delay = presenter_.TakeAdapterDelay(); delay && !adapterTold_ && !closing_) {
         adapterTold_ = true;
         dialogs_.ShowWarning(main_window_text::kWarningCaption, SlowAdapterText(*delay, port_));
@@ -462,7 +467,7 @@ void MainWindow::OpenSettings() {
     // The probe opens ports of its own, the one this window was using among them. Only the
     // port is closed: a running operation keeps its queue and its watchdog, which ends it
     // if the device is not heard from again.
-    ISerialPort& port = SerialPort();
+    ISerialPort& port = Port();
     if (port.IsOpen()) port.ClosePort();
 
     SettingsDialog dialog(settings(), probe_, this);

@@ -19,7 +19,7 @@ fail() { echo "deploy: $*" >&2; exit 1; }
 rm -rf "$dest"
 mkdir -p "$dest/platforms" "$dest/styles" "$dest/licenses"
 cp "$project/shell/brimsel.exe" "$project/cli/brimsel-cli.exe" "$dest/"
-for module in Core Gui Widgets SerialPort; do
+for module in Core Gui Widgets Network SerialPort; do
   cp "$qt/bin/Qt6$module.dll" "$dest/"
 done
 # The Windows platform, without which the window does not start, and the native look of

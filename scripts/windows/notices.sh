@@ -40,7 +40,7 @@ following software of others, under the licences named. The licence texts are in
 folder.
 
 1. Qt $qt_version (The Qt Company Ltd and other contributors)
-   Files: Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, Qt6SerialPort.dll,
+   Files: Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll, Qt6Network.dll, Qt6SerialPort.dll,
           platforms\\qwindows.dll, styles\\qwindowsvistastyle.dll
    Licence: GNU Lesser General Public License version 3 (LGPL-3.txt), which adds to the
    GNU General Public License version 3 (GPL-3.txt). Qt's libraries include further code

@@ -27,9 +27,9 @@ protected:
         dialogs.chosenFile = file;
         DeviceWiring wiring(display, table, [&](const std::string& text) { dialogs.ShowError(text); },
                             [&] { return port; });
-        wiring.SerialPort().SetBaudRate(1000000);
+        wiring.Port().SetBaudRate(1000000);
         DeviceSession& session = wiring.Session();
-        const auto settled = [&] { return session.link.Queue().empty() && !wiring.SerialPort().IsOpen(); };
+        const auto settled = [&] { return session.link.Queue().empty() && !wiring.Port().IsOpen(); };
         if (listFirst) {
             session.store.QueueListing();
             ASSERT_TRUE(RunEventsUntil(settled, 60000));

@@ -100,7 +100,7 @@ protected:
     DeviceWiring wiring{display, table, [this](const std::string& text) { dialogs.ShowError(text); },
                         [this] { return portName; }};
     DeviceSession& session = wiring.Session();
-    QtSerialPort& serial = wiring.SerialPort();
+    PortByName& serial = wiring.Port();
     QtWatchdogTimer& timer = wiring.Watchdog();
     std::filesystem::path scratch;
 };

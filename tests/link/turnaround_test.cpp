@@ -61,6 +61,14 @@ const TurnaroundCase kTurnaroundCases[] = {
     {"adapter at 16 ms, one ready taken in very late", 1000000, 30,
      [](int i) { return microseconds(i == 2 ? 2'000 : 16'000); }, false, milliseconds(16)},
     {"adapter at 1 ms", 1000000, 30, [](int) { return microseconds(1'300); }, false, std::nullopt},
+    // A device server that waits for more characters before it sends (ser2net's default
+    // character delay): a few milliseconds, many times what the fast line needs.
+    {"device server holding bytes 4 ms", 1000000, 30, [](int) { return microseconds(4'242); }, false,
+     milliseconds(4)},
+    {"tuned device server on loopback", 1000000, 30, [](int) { return microseconds(600); }, false, std::nullopt},
+    {"fast line just under the floor", 1000000, 30, [](int) { return microseconds(2'150); }, false, std::nullopt},
+    // On a slow line the same few milliseconds are a small share of the bytes' own time.
+    {"timer at 19200, 4 ms more", 19200, 30, [](int) { return microseconds(12'600 + 4'000); }, false, std::nullopt},
     // A loaded machine, a device busy writing, a ready repeated after a lost command: some
     // exchanges take long, never all of them.
     {"fast line, every other exchange late", 1000000, 30,

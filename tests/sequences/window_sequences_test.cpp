@@ -354,7 +354,7 @@ protected:
         if (!Settled())
             violation("the window never ended the operations (counter " +
                       Child<QLabel>(*window, "queueCounter")->text().toStdString() + ", port " +
-                      (window->SerialPort().IsOpen() ? "open" : "closed") + ", " +
+                      (window->Port().IsOpen() ? "open" : "closed") + ", " +
                       std::to_string(window->Session().link.Queue().size()) + " commands queued)");
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         const Clock::time_point ended = Clock::now();
@@ -480,7 +480,7 @@ private:
         device_.reset();
     }
     bool SettledNow() {
-        return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().IsOpen() &&
+        return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->Port().IsOpen() &&
                !window->Presenter().Pending();
     }
     bool Settled() { return RunEventsUntil([this] { return SettledNow(); }, kRunWaitMs); }

@@ -33,9 +33,9 @@ TEST_P(EachChoice, SetsButtonsRateAndTitle) {
         EXPECT_EQ(devices[i]->isChecked(), i == c.down) << "button " << i;
         EXPECT_EQ(devices[i]->isEnabled(), i != c.down) << "button " << i;
     }
-    EXPECT_EQ(window->SerialPort().BaudRate(), c.rate);
+    EXPECT_EQ(window->Port().BaudRate(), c.rate);
     EXPECT_EQ(window->windowTitle(), Text(c.title));
-    EXPECT_FALSE(window->SerialPort().IsOpen()) << "a choice opens no port";
+    EXPECT_FALSE(window->Port().IsOpen()) << "a choice opens no port";
     EXPECT_EQ(window->StatusText(), QString());
 }
 
@@ -64,10 +64,10 @@ TEST_F(DeviceSelectionTest, TheDeviceButtonsAreOneExclusiveGroup) {
 TEST_F(DeviceSelectionTest, ChoosingTheChosenDeviceAgainLeavesTheRateAlone) {
     Start();
     window->ChooseDevice(DeviceProfile::Timer19200);
-    window->SerialPort().SetBaudRate(4800);
+    window->Port().SetBaudRate(4800);
     window->setWindowTitle(QStringLiteral("x"));
     window->ChooseDevice(DeviceProfile::Timer19200);
-    EXPECT_EQ(window->SerialPort().BaudRate(), 4800);
+    EXPECT_EQ(window->Port().BaudRate(), 4800);
     EXPECT_EQ(window->windowTitle(), Text("Орбис-5 (19200). Менеджер файлов."));
 }
 

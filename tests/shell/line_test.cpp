@@ -110,7 +110,7 @@ TEST_F(LineTest, FirstShowingReadsTheDirectoryFromTheDevice) {
     EXPECT_EQ(GridCellText(*Child<FileTable>(*window, "fileTable"), 1, 2), Text("Свободно - 10000 байт"));
     EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
-    EXPECT_FALSE(window->SerialPort().IsOpen());
+    EXPECT_FALSE(window->Port().IsOpen());
     EXPECT_FALSE(window->Watchdog().Enabled());
 }
 
@@ -118,19 +118,19 @@ TEST_F(LineTest, ChoosingADeviceMidOperationReopensThePortAtTheNewRate) {
     Store("ComPort", line.Path());
     Start();
     Child<QToolButton>(*window, "refreshButton")->click();
-    ASSERT_TRUE(window->SerialPort().IsOpen());
+    ASSERT_TRUE(window->Port().IsOpen());
     EXPECT_EQ(line.LineSpeed(), speed_t(B9600));
     // Half a ready frame waits in the receive buffer while the port is cycled.
     const Frame& ready = ReadyFrame();
     line.Send(Frame(ready.begin(), ready.begin() + 3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().link.BytesHeld() == 3; }, kLineWaitMs));
 
-    auto* serial = window->SerialPort().findChild<QSerialPort*>();
+    auto* serial = window->Port().Serial().findChild<QSerialPort*>();
     ASSERT_NE(serial, nullptr);
     QSignalSpy closings(serial, &QSerialPort::aboutToClose);
     Child<QToolButton>(*window, "consoleButton")->click();
     EXPECT_EQ(closings.count(), 1) << "closed and opened again, not just retuned";
-    EXPECT_TRUE(window->SerialPort().IsOpen());
+    EXPECT_TRUE(window->Port().IsOpen());
     EXPECT_EQ(line.LineSpeed(), speed_t(B1000000));
     EXPECT_EQ(window->StatusText(), Text("Порт открыт")) << "the reopening writes nothing";
     EXPECT_TRUE(window->Watchdog().Enabled());
@@ -146,14 +146,14 @@ TEST_F(LineTest, AFailedReopeningReachesTheErrorBoxAndLeavesThePortClosed) {
     Store("ComPort", line.Path());
     Start();
     Child<QToolButton>(*window, "refreshButton")->click();
-    ASSERT_TRUE(window->SerialPort().IsOpen());
+    ASSERT_TRUE(window->Port().IsOpen());
 
     line.Vanish();
     Child<QToolButton>(*window, "timer19200Button")->click();
     EXPECT_EQ(modal.messages, std::vector<QString>{Text("Невозможно открыть порт!")});
-    EXPECT_FALSE(window->SerialPort().IsOpen());
+    EXPECT_FALSE(window->Port().IsOpen());
     EXPECT_TRUE(Child<QToolButton>(*window, "timer19200Button")->isChecked());
-    EXPECT_EQ(window->SerialPort().BaudRate(), 19200);
+    EXPECT_EQ(window->Port().BaudRate(), 19200);
     EXPECT_EQ(window->windowTitle(), Text("Орбис-5 (19200). Менеджер файлов."));
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1")) << "the operation waits for the watchdog";
 }
@@ -194,12 +194,12 @@ TEST_F(LineTest, ClosingAsksOnlyWhileAWriteIsUnderWay) {
             EXPECT_TRUE(closed) << "closed at once, not after waiting for the answer";
             EXPECT_TRUE(modal.messages.empty());
             EXPECT_TRUE(window->Session().link.Queue().empty());
-            EXPECT_FALSE(window->SerialPort().IsOpen());
+            EXPECT_FALSE(window->Port().IsOpen());
         } else {
             EXPECT_FALSE(closed);
             EXPECT_EQ(modal.messages, std::vector<QString>{Text(c.question)});
             EXPECT_FALSE(window->Session().link.Queue().empty());
-            EXPECT_TRUE(window->SerialPort().IsOpen());
+            EXPECT_TRUE(window->Port().IsOpen());
         }
         Stop();
     }
@@ -229,10 +229,10 @@ TEST_F(LineTest, SettingsAskFirstWhileAnEraseRuns) {
         if (answer == QMessageBox::No) {
             EXPECT_EQ(opened, 0);
             EXPECT_EQ(window->Session().link.Queue().size(), 1u);
-            EXPECT_TRUE(window->SerialPort().IsOpen());
+            EXPECT_TRUE(window->Port().IsOpen());
         } else {
             EXPECT_EQ(opened, 1);
-            EXPECT_FALSE(window->SerialPort().IsOpen());
+            EXPECT_FALSE(window->Port().IsOpen());
             ASSERT_TRUE(RunEventsUntil([this] { return !window->Presenter().Pending(); }, kLineWaitMs));
             EXPECT_EQ(window->StatusText(), Text("Операция прервана!"));
         }
@@ -246,7 +246,7 @@ TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     Store("ComPort", line.Path());
     Start();
     Child<QToolButton>(*window, "refreshButton")->click();  // an operation is running on the first line
-    ASSERT_TRUE(window->SerialPort().IsOpen());
+    ASSERT_TRUE(window->Port().IsOpen());
 
     std::vector<QStringList> lists;
     modal.dialogAnswer = [&](QDialog& dialog) {
@@ -261,7 +261,7 @@ TEST_F(LineTest, ProbeListsThePortsThatOpenAndKeepsTheText) {
     };
     Child<QToolButton>(*window, "settingsButton")->click();
     // The running operation lost its port only; its queue and watchdog are left to it.
-    EXPECT_FALSE(window->SerialPort().IsOpen());
+    EXPECT_FALSE(window->Port().IsOpen());
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("1"));
     EXPECT_TRUE(window->Watchdog().Enabled());
 
@@ -297,8 +297,8 @@ TEST_F(LineTest, TheProbeOpensPortsOfItsOwnAtTheChosenDevicesRate) {
             return PortScan::SerialOpener(rate);
         });
         Child<QToolButton>(*window, "refreshButton")->click();  // an operation is running on the line
-        ASSERT_TRUE(window->SerialPort().IsOpen());
-        auto* live = window->SerialPort().findChild<QSerialPort*>();
+        ASSERT_TRUE(window->Port().IsOpen());
+        auto* live = window->Port().Serial().findChild<QSerialPort*>();
         ASSERT_NE(live, nullptr);
         QSignalSpy closings(live, &QSerialPort::aboutToClose);
 
@@ -316,8 +316,8 @@ TEST_F(LineTest, TheProbeOpensPortsOfItsOwnAtTheChosenDevicesRate) {
         EXPECT_EQ(rates, std::vector<std::int32_t>{c.rate});
         EXPECT_EQ(found, QStringList{line.Path()}) << "the line opened for the probe's own port";
         EXPECT_EQ(closings.count(), 1) << "the probe never opened or closed the window's port";
-        EXPECT_FALSE(window->SerialPort().IsOpen());
-        EXPECT_EQ(window->SerialPort().BaudRate(), c.rate);
+        EXPECT_FALSE(window->Port().IsOpen());
+        EXPECT_EQ(window->Port().BaudRate(), c.rate);
         Stop();
     }
 }

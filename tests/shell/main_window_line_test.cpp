@@ -161,7 +161,7 @@ TEST_F(MainWindowTest, DestructiveQuestionsDefaultToNo) {
         c.button->click();
         EXPECT_EQ(asked, 1);
         EXPECT_TRUE(window->Session().link.Queue().empty());
-        EXPECT_FALSE(window->SerialPort().IsOpen());
+        EXPECT_FALSE(window->Port().IsOpen());
     }
 }
 

@@ -136,7 +136,7 @@ TEST_F(MainWindowTest, StartsWithNoDeviceAnEmptyGridAndNothingQueued) {
         EXPECT_FALSE(device->isChecked());
         EXPECT_TRUE(device->isEnabled());
     }
-    EXPECT_EQ(window->SerialPort().BaudRate(), 9600);
+    EXPECT_EQ(window->Port().BaudRate(), 9600);
     EXPECT_EQ(GridRowCount(*Child<FileTable>(*window, "fileTable")), 2);
     EXPECT_EQ(GridCurrentRow(*Child<FileTable>(*window, "fileTable")), 1);
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));

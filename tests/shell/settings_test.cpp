@@ -60,7 +60,7 @@ TEST_F(SettingsTest, PortAndDeviceSurviveARestart) {
         EXPECT_EQ(PortName(), QStringLiteral("/dev/ttyUSB3"));
         EXPECT_TRUE(Child<QToolButton>(*window, c.button)->isChecked());
         EXPECT_FALSE(Child<QToolButton>(*window, c.button)->isEnabled());
-        EXPECT_EQ(window->SerialPort().BaudRate(), c.rate);
+        EXPECT_EQ(window->Port().BaudRate(), c.rate);
         EXPECT_EQ(window->windowTitle(), Text(c.title));
         EXPECT_TRUE(modal.messages.empty());
         Stop();
@@ -168,7 +168,7 @@ TEST_F(SettingsTest, AFileThatIsNoRegularFileOrTooLargeIsLeftUnread) {
                                        QLatin1Char('\n') + Text(c.why) +
                                        Text(" Использованы значения по умолчанию; в этот файл настройки не сохраняются.")});
         EXPECT_EQ(PortName(), QStringLiteral("ComboBox1"));
-        EXPECT_EQ(window->SerialPort().BaudRate(), 9600) << "no device chosen";
+        EXPECT_EQ(window->Port().BaudRate(), 9600) << "no device chosen";
         window->close();
         ASSERT_EQ(modal.messages.size(), 2u);
         EXPECT_EQ(modal.messages[1], Text("Failed to set data for 'ComPort'")) << "the store takes no writes";
@@ -235,7 +235,7 @@ TEST_F(SettingsTest, OnlyTheConsoleAndThe19200TimerAreStored) {
         if (!c.choice) {
             EXPECT_FALSE(Child<QToolButton>(*window, "consoleButton")->isChecked() || Child<QToolButton>(*window, "timer19200Button")->isChecked() ||
                          Child<QToolButton>(*window, "timer9600Button")->isChecked());
-            EXPECT_EQ(window->SerialPort().BaudRate(), 9600);
+            EXPECT_EQ(window->Port().BaudRate(), 9600);
             EXPECT_EQ(window->windowTitle(), Text("ЛУМ-9. Менеджер файлов"));
         } else {
             Child<QToolButton>(*window, c.choice)->click();

@@ -44,7 +44,7 @@ protected:
     bool Settled() {
         return RunEventsUntil(
             [this] {
-                return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().IsOpen() &&
+                return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->Port().IsOpen() &&
                        !window->Presenter().Pending();
             },
             kAdapterWaitMs);

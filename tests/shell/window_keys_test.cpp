@@ -86,7 +86,7 @@ TEST_F(WindowKeys, KeysDoWhatTheirButtonsDo) {
     Press(Qt::Key_F5);
     ASSERT_EQ(Queue().size(), 1u);
     EXPECT_EQ(Queue()[0].code, CommandCode::Directory);
-    EXPECT_TRUE(window->SerialPort().IsOpen());
+    EXPECT_TRUE(window->Port().IsOpen());
     window->Session().link.AbortQueue();
 
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Insert), QKeySequence(Qt::CTRL | Qt::Key_O)}) {
@@ -155,7 +155,7 @@ TEST_F(WindowKeys, EscapeWithNothingRunningAsksNothing) {
     Press(Qt::Key_Escape);
     EXPECT_TRUE(modal.messages.empty());
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(window->SerialPort().IsOpen());
+    EXPECT_FALSE(window->Port().IsOpen());
 }
 
 // Escape during an image write names what stopping leaves; No lets the write go on, Yes
@@ -170,7 +170,7 @@ TEST_F(WindowKeys, EscapeStopsAWriteOnlyOnYesNamingWhatItCut) {
     Press(Qt::Key_Escape);
     EXPECT_EQ(modal.messages, std::vector<QString>{question});
     EXPECT_FALSE(Queue().empty());
-    EXPECT_TRUE(window->SerialPort().IsOpen());
+    EXPECT_TRUE(window->Port().IsOpen());
     Pulled(MakeFrame(CommandCode::Program, {0x40, 0, 0}));
     EXPECT_EQ(window->Session().link.CurrentTransfer().done, 96u) << "the write goes on";
 
@@ -182,13 +182,13 @@ TEST_F(WindowKeys, EscapeStopsAWriteOnlyOnYesNamingWhatItCut) {
     EXPECT_EQ(window->StatusText(), cut);
     EXPECT_EQ(modal.messages, (std::vector<QString>{question, cut}));
     EXPECT_TRUE(Queue().empty());
-    EXPECT_FALSE(window->SerialPort().IsOpen());
+    EXPECT_FALSE(window->Port().IsOpen());
     EXPECT_EQ(Child<QLabel>(*window, "queueCounter")->text(), QStringLiteral("0"));
 
     // Stopped, not closed: the next operation opens the port and its commands go out.
     const std::size_t sent = line.Received().size();
     Press(Qt::Key_F5);
-    EXPECT_TRUE(window->SerialPort().IsOpen());
+    EXPECT_TRUE(window->Port().IsOpen());
     for (const std::uint8_t byte : ReadyFrame()) window->Session().link.OnBytesReceived(&byte, 1);
     const Frame listing = MakeFrame(CommandCode::Directory);
     const auto& received = line.Received(sent + listing.size());
@@ -204,7 +204,7 @@ TEST_F(WindowKeys, EscapeDuringAListingAsksTheBareQuestion) {
     Press(Qt::Key_Escape);
     EXPECT_EQ(modal.messages, std::vector<QString>{Text("Прервать операцию?")});
     EXPECT_TRUE(Queue().empty());
-    EXPECT_FALSE(window->SerialPort().IsOpen());
+    EXPECT_FALSE(window->Port().IsOpen());
     window->Presenter().Flush();
     EXPECT_EQ(window->StatusText(), Text("Операция прервана!"));
 }

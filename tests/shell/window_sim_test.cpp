@@ -90,7 +90,7 @@ protected:
     bool Settled() {
         return RunEventsUntil(
             [this] {
-                return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->SerialPort().IsOpen() &&
+                return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->Port().IsOpen() &&
                        !window->Presenter().Pending();
             },
             kWindowWaitMs);
@@ -351,7 +351,7 @@ protected:
         return RunEventsUntil([this] { return !window->isVisible(); }, kWindowWaitMs);
     }
     void ExpectEndedAndSaved() {
-        EXPECT_FALSE(window->SerialPort().IsOpen());
+        EXPECT_FALSE(window->Port().IsOpen());
         EXPECT_TRUE(window->Session().link.Queue().empty());
         EXPECT_EQ(Stored("Device").toInt(), 0);
         EXPECT_TRUE(window->StatusText().startsWith(Text("Операция прервана! Файл")))
@@ -415,7 +415,7 @@ TEST_F(WindowPartWay, SettingsDuringAnUploadAskFirstAndAYesShowsWhatWasCut) {
     EXPECT_EQ(modal.messages, std::vector<QString>{question});
     EXPECT_EQ(opened, 0);
     EXPECT_FALSE(window->Session().link.Queue().empty());
-    EXPECT_TRUE(window->SerialPort().IsOpen());
+    EXPECT_TRUE(window->Port().IsOpen());
 
     modal.messageAnswer = QMessageBox::Yes;
     Child<QToolButton>(*window, "settingsButton")->click();
@@ -426,7 +426,7 @@ TEST_F(WindowPartWay, SettingsDuringAnUploadAskFirstAndAYesShowsWhatWasCut) {
     EXPECT_TRUE(modal.messages[2].startsWith(Text("Операция прервана! Файл \"") + QString::fromStdString(path)))
         << modal.messages[2].toStdString();
     EXPECT_EQ(modal.messages[2], window->StatusText()) << "the box holds the whole ending";
-    EXPECT_FALSE(window->SerialPort().IsOpen());
+    EXPECT_FALSE(window->Port().IsOpen());
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(modal.messages.size(), 3u) << "one box for one ending";
 }
@@ -440,7 +440,7 @@ TEST_F(WindowPartWay, ADeviceButtonDuringAnUploadAsksFirstAndAYesStopsItThenSwit
     const auto expectChosen = [this](const char* word, std::int32_t rate) {
         for (const DeviceRow& row : kDevices)
             EXPECT_EQ(DeviceButton(std::string(row.word).c_str())->isChecked(), row.word == word) << row.word;
-        EXPECT_EQ(window->SerialPort().BaudRate(), rate);
+        EXPECT_EQ(window->Port().BaudRate(), rate);
         EXPECT_EQ(window->settings().device, ProfileFromWord(word));
     };
 
@@ -450,7 +450,7 @@ TEST_F(WindowPartWay, ADeviceButtonDuringAnUploadAsksFirstAndAYesStopsItThenSwit
     expectChosen("console", 1000000);
     EXPECT_EQ(window->windowTitle(), Text("Пульт ЛУМ-9. Менеджер файлов."));
     EXPECT_FALSE(window->Session().link.Queue().empty());
-    EXPECT_TRUE(window->SerialPort().IsOpen());
+    EXPECT_TRUE(window->Port().IsOpen());
 
     modal.messageAnswer = QMessageBox::Yes;
     DeviceButton("timer9600")->click();
@@ -462,7 +462,7 @@ TEST_F(WindowPartWay, ADeviceButtonDuringAnUploadAsksFirstAndAYesStopsItThenSwit
     expectChosen("timer9600", 9600);
     EXPECT_EQ(window->windowTitle(), Text("Орбис-5 (9600). Менеджер файлов."));
     EXPECT_TRUE(window->Session().link.Queue().empty());
-    EXPECT_FALSE(window->SerialPort().IsOpen());
+    EXPECT_FALSE(window->Port().IsOpen());
 
     // A listing cut short leaves the device whole: the rate changes under it, unasked.
     modal.messages.clear();
@@ -783,7 +783,7 @@ TEST_F(WindowWriting, EscapeStopsAnImageWritePartWay) {
               Text("Идет запись основной программы: в пульте останется неполная программа!\n\rПрервать операцию?"));
     EXPECT_TRUE(window->StatusText().startsWith(Text("Операция прервана! В пульте неполная программа (программирование, адрес ")))
         << window->StatusText().toStdString();
-    EXPECT_FALSE(window->SerialPort().IsOpen());
+    EXPECT_FALSE(window->Port().IsOpen());
     ExpectNoWords();
 
     // The device's side: its ready frames now go unread, and no command comes after the

@@ -39,13 +39,21 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kSamples = 16;
     static constexpr int kSamplesToJudge = 4;
-    // Far above what a line at any of the devices' rates needs beyond its bytes, an adapter
-    // set to 1 ms and the device's own work included, and half the 16 ms of an adapter left
-    // at its default. Halfway, because a loaded machine errs both ways: on a fast line it
-    // delays every exchange's ready (all of them would have to be late to trip this), on a
-    // slow one it makes the program take a ready in late, which shortens the turnaround
-    // measured from the command that follows.
+    // How much longer than its bytes an exchange may take before the line counts as slow:
+    // what the line itself needs for the exchange's bytes, but never less than kFloor nor
+    // more than kSlow. On a slow line (19200 baud and below) that is kSlow: far above what
+    // any of the devices needs beyond its bytes, an adapter set to 1 ms and the device's
+    // own work included, and half the 16 ms of an adapter left at its default. Halfway,
+    // because a loaded machine errs both ways: on a fast line it delays every exchange's
+    // ready (all of them would have to be late to trip this), on a slow one it makes the
+    // program take a ready in late, which shortens the turnaround measured from the command
+    // that follows. On a fast line (1000000 baud, well under a millisecond an exchange) a
+    // delay of a few milliseconds already makes a write several times slower: a device
+    // server's character delay (about 4 ms an exchange) is such a delay. kFloor stays
+    // above what a line to the device, a loopback network hop or a busy machine's event
+    // loop adds to an exchange (a few tenths of a millisecond).
     static constexpr std::chrono::milliseconds kSlow{8};
+    static constexpr std::chrono::milliseconds kFloor{2};
 
     // A command of `bytes` went out at `at`; `received` counts every byte received so far.
     void Sent(Clock::time_point at, std::uint64_t bytes, std::uint64_t received) noexcept {
@@ -63,17 +71,23 @@ public:
         const std::uint64_t bytes = sentBytes_ + (received - receivedAtSend_);
         const auto lineTime = std::chrono::nanoseconds(static_cast<std::int64_t>(bytes) * bitsPerByte *
                                                        1'000'000'000 / (baud > 0 ? baud : 1));
-        turnarounds_[static_cast<std::size_t>(samples_++)] = (at - sentAt_) - lineTime;
+        const Clock::duration extra = (at - sentAt_) - lineTime;
+        const Clock::duration allowed = std::clamp<Clock::duration>(lineTime, kFloor, kSlow);
+        turnarounds_[static_cast<std::size_t>(samples_)] = extra;
+        overAllowed_[static_cast<std::size_t>(samples_)] = extra - allowed;
+        ++samples_;
     }
     // The delay each exchange cost, in whole milliseconds, when three in four were far above
-    // what the line needs; none otherwise, or with too few exchanges to tell. Sorts a copy
+    // what the line needs; none otherwise, or with too few exchanges to tell. Sorts copies
     // of sixteen numbers: nothing allocated.
     std::optional<std::chrono::milliseconds> SlowLine() const noexcept {
         if (samples_ < kSamplesToJudge) return std::nullopt;
+        const auto quarter = static_cast<std::size_t>(samples_ / 4);
+        std::array<Clock::duration, kSamples> over = overAllowed_;
+        std::sort(over.begin(), over.begin() + samples_);
+        if (over[quarter] < Clock::duration::zero()) return std::nullopt;
         std::array<Clock::duration, kSamples> sorted = turnarounds_;
-        const auto end = sorted.begin() + samples_;
-        std::sort(sorted.begin(), end);
-        if (sorted[static_cast<std::size_t>(samples_ / 4)] < kSlow) return std::nullopt;
+        std::sort(sorted.begin(), sorted.begin() + samples_);
         return std::chrono::round<std::chrono::milliseconds>(sorted[static_cast<std::size_t>(samples_ / 2)]);
     }
     // The operation ended, or a new one begins.
@@ -89,6 +103,9 @@ private:
     std::uint64_t sentBytes_ = 0;
     std::uint64_t receivedAtSend_ = 0;
     std::array<Clock::duration, kSamples> turnarounds_{};
+    // Each turnaround less what its exchange was allowed: three in four at or above zero is
+    // a slow line.
+    std::array<Clock::duration, kSamples> overAllowed_{};
 };
 
 }  // namespace brimsel

@@ -70,7 +70,9 @@ public:
     void AfterLineTurn(bool commandSent);
     // Changes are recorded that the widgets do not show yet, or an ending's box is still
     // to be handed out.
-    bool Pending() const { return timer_.isActive() || !warnings_.empty() || adapterDelay_.has_value(); }
+    bool Pending() const {
+        return timer_.isActive() || !warnings_.empty() || adapterDelay_.has_value() || portEnded_;
+    }
     // How many times recorded changes were applied to the widgets.
     std::size_t Applied() const noexcept { return applied_; }
 
@@ -80,6 +82,9 @@ public:
     // How much the serial adapter delayed each exchange of the last ending that found it
     // slow; handed out once.
     std::optional<std::chrono::milliseconds> TakeAdapterDelay() { return std::exchange(adapterDelay_, std::nullopt); }
+    // An operation ended because the port did not open or its line was lost: the window
+    // asks the wiring whether the network said why. Once.
+    bool TakePortEnded() { return std::exchange(portEnded_, false); }
     // Called on the event loop's turn after such an ending was applied. Set it once.
     std::function<void()> onWarnings;
     // What the write under way has done, asked on every frame (never on the receive path)
@@ -109,6 +114,7 @@ private:
 
     std::vector<std::string> warnings_;
     std::optional<std::chrono::milliseconds> adapterDelay_;
+    bool portEnded_ = false;
 
     const DirectoryListing* listing_ = nullptr;  // the store's, which outlives the presenter's use
     bool listingDirty_ = false;

@@ -124,7 +124,7 @@ public:
     std::optional<DeviceProfile> ChosenDevice() const;
 
     DeviceSession& Session() noexcept { return session_; }
-    QtSerialPort& SerialPort() noexcept { return serialPort_; }
+    PortByName& Port() noexcept { return wiring_.Port(); }
     QtWatchdogTimer& Watchdog() noexcept { return wiring_.Watchdog(); }
     DisplayPresenter& Presenter() noexcept { return presenter_; }
     QtDialogs& Dialogs() noexcept { return dialogs_; }
@@ -217,11 +217,10 @@ private:
     SettleServingTheLine settle_;
     // What the device work shows goes through here to the widgets.
     DisplayPresenter presenter_;
-    // The serial port and the watchdog joined to the session; session_ and serialPort_ name
-    // its parts for the handlers.
+    // The port and the watchdog joined to the session; session_ names its part for the
+    // handlers.
     DeviceWiring wiring_;
     DeviceSession& session_ = wiring_.Session();
-    QtSerialPort& serialPort_ = wiring_.SerialPort();
     bool shown_ = false;
     // A close was confirmed (or needed no question): no box of an ending shows any more.
     bool closing_ = false;
