@@ -168,6 +168,11 @@ void DeviceJob::FailOpening() {
     Fail(kExitPort, "cannot open the port", PortFailureMessage(failure, denied ? denied->group : std::string(), device_));
 }
 
+std::optional<std::chrono::microseconds> DeviceJob::ConnectTime() const {
+    if (!wiring_->Port().Network()) return std::nullopt;
+    return wiring_->NetworkPort().ConnectTime();
+}
+
 std::string DeviceJob::CommandLine() const {
     return "brimsel-cli --port " + ShellWord(port_) + " --device " + std::string(DeviceOf(device_).word);
 }

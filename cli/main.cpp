@@ -1,6 +1,8 @@
 // brimsel-cli: the device's files and main program from a terminal or a script, on one
 // device or on many at once. `brimsel-cli --help` tells the whole of it.
 #include <QCoreApplication>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QJsonValue>
 #include <QString>
 #include <QTimer>
@@ -398,9 +400,16 @@ int main(int argc, char* argv[]) {
         if (const auto address = ParseNetworkAddress(systemPort)) return address->HostPort();
         return HostSerialSystem().CanonicalPortPath(SystemPortName(systemPort));
     };
+    // A host by its addresses: two names of one server (localhost and 127.0.0.1) are one.
     const auto keyOf = [](const std::string& systemPort) {
-        if (const auto address = ParseNetworkAddress(systemPort)) return "tcp:" + address->Key();
-        return HostSerialSystem().CanonicalPortPath(SystemPortName(systemPort));
+        const auto address = ParseNetworkAddress(systemPort);
+        if (!address) return HostSerialSystem().CanonicalPortPath(SystemPortName(systemPort));
+        QStringList found;
+        for (const QHostAddress& a : QHostInfo::fromName(QString::fromStdString(address->host)).addresses())
+            found.push_back(a.toString());
+        if (found.empty()) return "tcp:" + address->Key();
+        found.sort();
+        return "tcp:" + found.front().toStdString() + "#" + std::to_string(address->port);
     };
     for (std::size_t j = 0; j < systemPorts.size(); ++j) {
         const std::string device = lineOf(systemPorts[j]);

@@ -15,8 +15,7 @@
 #include "format.h"
 #include "result_printers.h"
 #include "link/outcome.h"
-#include "platform/serial/port_names.h"
-#include "platform/serial/serial_system.h"
+#include "platform/ports/slow_line_cause.h"
 
 namespace brimsel::cli {
 namespace {
@@ -28,15 +27,40 @@ std::string Duration(double s) {
     return Format("%d:%02d", static_cast<int>(s) / 60, static_cast<int>(s) % 60);
 }
 
-// The one note of a run whose serial adapter held the device's bytes back, with the fix
-// for this system: the kernel's file for the timer, or the driver's setting.
-std::string SlowAdapterNote(const std::string& port, std::chrono::milliseconds delay) {
-    const std::string file = HostSerialSystem().LatencyTimerFile(SystemPortName(port));
-    const std::string fix = file.empty() ? "in Device Manager, the port's Properties > Port Settings > Advanced > "
-                                           "Latency Timer (msec)"
-                                         : "as root, echo 1 > " + file;
-    return "brimsel-cli: " + port + ": the serial adapter holds every exchange back by about " +
-           std::to_string(delay.count()) + " ms, so writes are slow; set its latency timer to 1 ms: " + fix + "\n";
+// The one note of a run whose line held the device's bytes back, with what does it and
+// the fix, by the kind of port.
+std::string SlowAdapterNote(const std::string& port, std::chrono::milliseconds delay,
+                            std::optional<std::chrono::microseconds> connectTime) {
+    const SlowLineCause cause = CauseOfSlowLine(port, connectTime);
+    const std::string ms = std::to_string(delay.count()) + " ms";
+    switch (cause.kind) {
+        case SlowLineCause::Kind::UsbAdapter: {
+#ifdef _WIN32
+            const std::string fix = "in Device Manager, the port's Properties > Port Settings > Advanced > "
+                                    "Latency Timer (msec)";
+#else
+            const std::string fix = cause.latencyFile.empty()
+                                        ? std::string("with a udev rule or the adapter driver's setting")
+                                        : "as root, echo 1 > " + cause.latencyFile;
+#endif
+            return "brimsel-cli: " + port + ": the serial adapter holds every exchange back by about " + ms +
+                   ", so writes are slow; set its latency timer to 1 ms: " + fix + "\n";
+        }
+        case SlowLineCause::Kind::NetworkPort:
+            if (cause.NetworkIsTheDelay(delay)) {
+                const auto roundTrip = std::chrono::round<std::chrono::milliseconds>(*cause.roundTrip);
+                return "brimsel-cli: " + port + ": the line holds every exchange back by about " + ms +
+                       ", so writes are slow; the network's round trip to the server is about " +
+                       std::to_string(roundTrip.count()) + " ms of it, which no server setting removes\n";
+            }
+            return "brimsel-cli: " + port + ": the line holds every exchange back by about " + ms +
+                   ", so writes are slow; the device server buffers the bytes: for ser2net, set `chardelay: false` "
+                   "and give the port a tcp(nodelay) accepter, and set the server's USB adapter's latency timer to "
+                   "1 ms\n";
+        case SlowLineCause::Kind::OtherPort: break;
+    }
+    return "brimsel-cli: " + port + ": the line holds every exchange back by about " + ms +
+           " beyond its bytes' own time, so writes are slow\n";
 }
 
 // A `put` that stopped names every file by what became of it, a line for each fate.
@@ -203,7 +227,7 @@ void Reporter::Finished(const DeviceJob& job) {
         text += job.Port() + ": the device renumbered its files: `ls` shows their numbers now\n";
     if (r.adapterDelay && !adapterNoted_ && !mode_.quiet) {
         adapterNoted_ = true;
-        text += SlowAdapterNote(job.Port(), *r.adapterDelay);
+        text += SlowAdapterNote(job.Port(), *r.adapterDelay, job.ConnectTime());
     }
     Erase();
     if (!text.empty()) Write(stderr, text);

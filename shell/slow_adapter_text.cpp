@@ -1,15 +1,31 @@
 #include "shell/slow_adapter_text.h"
 
-#include "platform/serial/port_names.h"
-#include "platform/serial/serial_system.h"
-
 namespace brimsel {
 
-std::string SlowAdapterText(std::chrono::milliseconds delay, const std::string& port) {
+std::string SlowAdapterText(std::chrono::milliseconds delay, const SlowLineCause& cause) {
     using namespace slow_adapter_text;
-    const std::string file = HostSerialSystem().LatencyTimerFile(SystemPortName(port));
-    const std::string fix = file.empty() ? std::string(kWindowsFix) : std::string(kLinuxFix) + "\n\necho 1 > " + file;
-    return kDelayBefore + std::to_string(delay.count()) + kDelayAfter + " " + fix;
+    const std::string ms = std::to_string(delay.count());
+    switch (cause.kind) {
+        case SlowLineCause::Kind::UsbAdapter: {
+#ifdef _WIN32
+            const std::string fix = kWindowsFix;
+#else
+            const std::string fix =
+                cause.latencyFile.empty() ? std::string(kLinuxRuleFix) : std::string(kLinuxFix) + "\n\necho 1 > " + cause.latencyFile;
+#endif
+            return kDelayBefore + ms + kDelayAfter + " " + fix;
+        }
+        case SlowLineCause::Kind::NetworkPort: {
+            if (cause.NetworkIsTheDelay(delay)) {
+                const auto roundTrip = std::chrono::round<std::chrono::milliseconds>(*cause.roundTrip);
+                return kLineDelayBefore + ms + kDelayAfter + " " + kRoundTripBefore +
+                       std::to_string(roundTrip.count()) + kRoundTripAfter;
+            }
+            return kLineDelayBefore + ms + kDelayAfter + " " + kServerFix;
+        }
+        case SlowLineCause::Kind::OtherPort: break;
+    }
+    return kLineDelayBefore + ms + kDelayAfter;
 }
 
 }  // namespace brimsel

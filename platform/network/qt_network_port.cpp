@@ -95,11 +95,9 @@ void QtNetworkPort::OpenPort() {
     open_ = true;
     lost_ = false;
     ++opening_;
-    // Bytes that came with the last answers of the negotiation belong to no request of
-    // ours, as a serial port's opening drops what the driver buffered; those still in the
-    // socket are the device's and are taken on the next turn.
-    heldSize_ = 0;
-    if (socket_.bytesAvailable() > 0) {
+    // What came after the last answer of the negotiation is the device's, on the line as
+    // now set: it is handed on at the next turn, with what the socket still holds.
+    if (pendingSize_ > 0 || heldSize_ > 0 || socket_.bytesAvailable() > 0) {
         const std::uint32_t opening = opening_;
         QMetaObject::invokeMethod(
             this, [this, opening] { if (opening == opening_) DeliverReceived(); }, Qt::QueuedConnection);
@@ -194,14 +192,23 @@ void QtNetworkPort::Negotiate(const NetworkAddress& address) {
     // The server answers each setting with the value it now runs; one it does not take is
     // a port that did not open, as a local port refusing the settings.
     std::optional<std::uint32_t> rate, dataSize, parityTaken, stopSize;
-    while (!(rate && dataSize && parityTaken && stopSize)) {
+    const auto confirmed = [&] { return rate && dataSize && parityTaken && stopSize; };
+    // Bytes before the line was set belong to no request of ours, as a serial port's
+    // opening drops what the driver buffered; after it, they are the device's.
+    const auto keepDataOnceSet = [&](std::span<const std::uint8_t> bytes) {
+        if (!confirmed()) return;
+        std::memcpy(data_.data() + pendingSize_, bytes.data(), bytes.size());
+        pendingSize_ += bytes.size();
+    };
+    pendingSize_ = 0;
+    while (!confirmed()) {
         if (!ReadSome())
             FailOpening(PortFailure::CannotOpen,
                         TroubleOf(socket_.state() == QAbstractSocket::ConnectedState
                                       ? NetworkTrouble::Kind::SettingsUnconfirmed
                                       : NetworkTrouble::Kind::Closed,
                                   address, kLimitSeconds));
-        TakeSteps(ignoreData, [&](const telnet::TelnetEvent& e) {
+        TakeSteps(keepDataOnceSet, [&](const telnet::TelnetEvent& e) {
             if (e.kind != telnet::TelnetEvent::Kind::ComPortAnswer) return;
             switch (e.command) {
                 case ComPortCommand::SetBaudRate: rate = e.value; break;
@@ -227,6 +234,7 @@ void QtNetworkPort::ClosePort() {
     lost_ = false;
     ++opening_;
     heldSize_ = 0;
+    pendingSize_ = 0;
     socket_.abort();
 }
 
@@ -289,6 +297,8 @@ std::string QtNetworkPort::PortName() const { return portName_; }
 
 void QtNetworkPort::DeliverReceived() {
     const std::uint32_t opening = opening_;
+    if (const std::size_t pending = std::exchange(pendingSize_, 0); pending > 0 && open_ && !lost_ && onBytesReceived)
+        onBytesReceived(data_.data(), static_cast<std::uint16_t>(pending));
     while (open_ && !lost_ && opening == opening_) {
         const qint64 room = static_cast<qint64>(std::min<std::size_t>(held_.size() - heldSize_, kMaxChunk));
         const qint64 got = socket_.read(reinterpret_cast<char*>(held_.data() + heldSize_), room);

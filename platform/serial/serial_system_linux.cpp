@@ -117,8 +117,12 @@ public:
     // The USB serial drivers name the timer after the tty the port's path leads to; the
     // low-latency mode asked for above sets it to 1 ms where the driver honours it.
     std::string LatencyTimerFile(const std::string& systemPath) const override {
+        // Only adapters whose driver has the timer (ftdi_sio) have the file; a name made up
+        // for any other port would send the technician to a file that is not there.
         const std::string tty = std::filesystem::path(CanonicalPortPath(systemPath)).filename().string();
-        return "/sys/bus/usb-serial/devices/" + tty + "/latency_timer";
+        const std::string file = "/sys/bus/usb-serial/devices/" + tty + "/latency_timer";
+        std::error_code error;
+        return std::filesystem::exists(file, error) ? file : std::string();
     }
 
     // The USB and ACM adapters, by path: the on-board /dev/ttyS ports are reached as

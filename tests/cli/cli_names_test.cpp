@@ -188,6 +188,34 @@ TEST_F(CliNames, RmReadsItsOperandOneWay) {
     }
 }
 
+TEST_F(CliNames, ANetworkPortIsOnePortWhateverKindOrSpellingNamesIt) {
+    // Refused before anything connects: nothing needs to listen.
+    const std::pair<const char*, const char*> twice[] = {
+        {"socket://127.0.0.1:7001", "rfc2217://localhost:7001"},
+        {"rfc2217://Cabinet-Test.invalid:7001", "socket://cabinet-test.invalid.:07001"},
+        {"socket://[::1]:7001", "socket://[0:0::1]:7001"},
+    };
+    for (const auto& [first, second] : twice) {
+        const CliRun run = RunCli({"ls", "--ports", std::string(first) + "," + second, "--device", "console",
+                                   "--settings-dir", Scratch().string()});
+        EXPECT_EQ(run.exit, 2) << first << " " << second << ": " << run.err;
+        EXPECT_NE(run.err.find(std::string(second) + ": the port is in use: it is " + first + " under another name"),
+                  std::string::npos)
+            << run.err;
+    }
+    const std::pair<const char*, const char*> malformed[] = {
+        {"socket://cabinet", "HOST:PORT expected"},
+        {"rfc2217://cabinet:0", "the TCP port must be a number from 1 to 65535"},
+        {"socket://[cabinet]:7001", "is not an IPv6 address"},
+    };
+    for (const auto& [name, reason] : malformed) {
+        const CliRun run = RunCli({"ls", "--port", name, "--device", "console", "--settings-dir", Scratch().string()});
+        EXPECT_EQ(run.exit, 2) << name << ": " << run.err;
+        EXPECT_NE(run.err.find(std::string(name) + ": "), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+    }
+}
+
 TEST_F(CliNames, OnePortUnderTwoNamesIsNeverOpenedTwice) {
     auto paced = Options();
     paced.pace = true;  // the image takes seconds, so the port is held meanwhile

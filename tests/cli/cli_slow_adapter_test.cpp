@@ -26,14 +26,14 @@ std::vector<QJsonObject> SlowAdapterDoneEvents(const std::string& out) {
     return done;
 }
 
-// The note's lines in standard error, with the delay each names.
+// The note's lines in standard error, with the delay each names. The simulated device is
+// on a pseudo-terminal, no USB adapter: the note says only the measured delay, and names no
+// latency timer file that a pseudo-terminal has not.
 std::vector<int> SlowAdapterNotes(const std::string& err, const std::string& port) {
-    const std::string tty = std::filesystem::canonical(port).filename().string();
     const QRegularExpression note(
         QStringLiteral("^brimsel-cli: ") + QRegularExpression::escape(QString::fromStdString(port)) +
-            QStringLiteral(": the serial adapter holds every exchange back by about (\\d+) ms, so writes are slow; "
-                           "set its latency timer to 1 ms: as root, echo 1 > /sys/bus/usb-serial/devices/") +
-            QRegularExpression::escape(QString::fromStdString(tty)) + QStringLiteral("/latency_timer$"),
+            QStringLiteral(": the line holds every exchange back by about (\\d+) ms beyond its bytes' own time, so "
+                           "writes are slow$"),
         QRegularExpression::MultilineOption);
     std::vector<int> delays;
     for (auto it = note.globalMatch(QString::fromStdString(err)); it.hasNext();) delays.push_back(it.next().captured(1).toInt());

@@ -78,14 +78,10 @@ TEST_F(WindowBehindAdapter, ASlowAdapterIsToldOnceWithItsDelayAndFix) {
     EXPECT_EQ(box.caption, "Warning");
     EXPECT_EQ(box.icon, QMessageBox::Warning);
     EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    // On Linux the fix names the kernel's file for the timer of the port's tty.
-    const std::string tty = std::filesystem::canonical(device->SlavePath()).filename().string();
-    const QRegularExpression whole(
-        QRegularExpression::anchoredPattern(Text("Адаптер COM-порта задерживает данные примерно на (\\d+) мс: запись "
-                                                 "будет медленной\\. Уменьшите задержку адаптера до 1 мс \\(от имени "
-                                                 "root\\):\n\necho 1 > /sys/bus/usb-serial/devices/") +
-                                            QRegularExpression::escape(QString::fromStdString(tty)) +
-                                            QStringLiteral("/latency_timer")));
+    // The simulated device is on a pseudo-terminal, no USB adapter: the box says the delay
+    // and names no file for a latency timer the port has not.
+    const QRegularExpression whole(QRegularExpression::anchoredPattern(
+        Text("Линия задерживает данные примерно на (\\d+) мс: запись будет медленной\\.")));
     const QRegularExpressionMatch match = whole.match(box.text);
     ASSERT_TRUE(match.hasMatch()) << box.text.toStdString();
     const int delay = match.captured(1).toInt();

@@ -100,6 +100,8 @@ private:
     std::array<std::uint8_t, kMaxChunk + telnet::kMaxSubnegotiation> held_{};
     std::size_t heldSize_ = 0;
     std::array<std::uint8_t, kMaxChunk + telnet::kMaxSubnegotiation> data_{};
+    // Data bytes in data_ that came with the last answers of an opening, still to hand on.
+    std::size_t pendingSize_ = 0;
     std::array<std::uint8_t, 2 * 512> escaped_{};
 };
 

@@ -56,8 +56,10 @@ public:
     virtual std::string CanonicalPortPath(const std::string& systemPath) const = 0;
 
     // The file in which the system keeps the latency timer of the adapter behind the port,
-    // for the advice when that adapter holds the device's bytes back; empty where the timer
-    // is a setting of the driver's only (Windows: Device Manager).
+    // for the advice when that adapter holds the device's bytes back; empty where there is
+    // none: the timer is a setting of the driver's only (Windows: Device Manager), or the
+    // port's driver has no such file (Linux: every driver but ftdi_sio, and every port that
+    // is no USB adapter).
     virtual std::string LatencyTimerFile(const std::string& systemPath) const = 0;
 
     // The serial adapters the system reports now, by the names an operator types (COM12 on

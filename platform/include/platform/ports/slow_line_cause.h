@@ -1,0 +1,31 @@
+#pragma once
+// What holds a slow line's exchanges back, by the kind of port, for the advice that comes
+// with Outcome::adapterDelay: a USB adapter on this computer (its latency timer), a network
+// port (the device server's buffering, or the network's own round trip), or another port
+// (a pseudo-terminal, an on-board UART), of which only the measured delay can be said.
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace brimsel {
+
+struct SlowLineCause {
+    enum class Kind { UsbAdapter, NetworkPort, OtherPort };
+    Kind kind = Kind::OtherPort;
+    // UsbAdapter: the system's file for the adapter's latency timer, empty where there is
+    // none to write (SerialSystem::LatencyTimerFile).
+    std::string latencyFile;
+    // NetworkPort: how long the connection took to be made, one round trip to the server.
+    std::optional<std::chrono::microseconds> roundTrip;
+
+    // A network whose round trip alone is most of the delay: no server setting helps.
+    bool NetworkIsTheDelay(std::chrono::milliseconds delay) const {
+        return roundTrip && *roundTrip * 2 >= delay;
+    }
+};
+
+// The cause for the port the settings name; `connectTime` is the network port's last
+// connection time, when it was one.
+SlowLineCause CauseOfSlowLine(const std::string& portName, std::optional<std::chrono::microseconds> connectTime);
+
+}  // namespace brimsel
