@@ -50,8 +50,9 @@ terminal or a script. Options may stand before or after the command.
 commands:
 )" + CommandRows() + R"(
 options:
-  --port PORT             the serial port: COM3, /dev/ttyUSB0, usb:SERIAL or usb:VID:PID;
-                          repeat it to work on several devices at once
+  --port PORT             the serial port: COM3, /dev/ttyUSB0, usb:SERIAL or usb:VID:PID,
+                          or a device server's: socket://HOST:PORT (raw TCP) or
+                          rfc2217://HOST:PORT; repeat it to work on several devices at once
   --ports A,B,C           the same for a list of ports
   --device KIND           )" + DeviceChoices(" baud") + R"(; given once
   --settings-dir DIR      read the stored settings from DIR, as brimsel --settings-dir does
@@ -71,6 +72,7 @@ examples:
   brimsel-cli --port /dev/ttyUSB0 ls --json
   brimsel-cli put plan.ypl crossing.x0
   brimsel-cli --ports COM3,COM4,COM5 flash main.fwb
+  brimsel-cli --port rfc2217://cabinet-12:7001 --device console ls
   brimsel-cli --port usb:FT4Z1KQ --device timer19200 rm 2
 )";
 }

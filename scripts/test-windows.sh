@@ -20,7 +20,7 @@ root=$PWD
 
 packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest cmake ninja-build nsis
   xvfb xauth x11-apps netpbm xdotool
-  build-essential qt6-base-dev qt6-serialport-dev python3)
+  build-essential qt6-base-dev qt6-serialport-dev python3 ser2net)
 . scripts/install-missing.sh
 install_missing "${packages[@]}"
 

@@ -8,6 +8,8 @@
 #   - brimsel.exe with its settings in Wine's registry, on a virtual screen: the listing it
 #     shows (a screenshot is kept), a refresh, an upload and an image write through the
 #     window, and the ports its settings dialog finds;
+#   - brimsel-cli.exe through ser2net on 127.0.0.1 (socket:// and rfc2217://): an upload and
+#     a 64 KiB image, held against what the simulated console stores;
 #   - the paced transfer time of brimsel-cli.exe against the Linux build, as a ratio.
 #   device-runs.sh PROGRAMS_FOLDER OUTPUT_FOLDER
 # PROGRAMS_FOLDER is laid out as the installed folder: the programs with Qt's DLLs beside.
@@ -112,6 +114,56 @@ run windows-ports wine_run 120 "$cli_exe" ports; expect_status windows-ports 0
 grep -q '^COM5' windows-ports.out || fail "ports does not list COM5: $(cat windows-ports.out)"
 echo "brimsel-cli.exe ports: $((SECONDS - started)) s"
 stop_sim
+
+# brimsel-cli.exe through a serial device server (Debian's ser2net on 127.0.0.1 in front of
+# the simulator's pseudo-terminal), raw and RFC 2217: an upload and a 64 KiB image written
+# and verified, the image held against what the simulated console stores.
+if command -v ser2net >/dev/null; then
+  start_sim network --store network-store
+  tcp_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+  raw_port=$(tcp_port); telnet_port=$(tcp_port)
+  cat >ser2net.yaml <<YAML
+connection: &raw
+  accepter: tcp(nodelay),127.0.0.1,$raw_port
+  connector: serialdev,$line,1000000o81,local
+  options:
+    chardelay: false
+connection: &rfc2217
+  accepter: telnet(rfc2217),tcp(nodelay),127.0.0.1,$telnet_port
+  connector: serialdev,$line,1000000o81,local
+  options:
+    chardelay: false
+YAML
+  ser2net -n -c "$PWD/ser2net.yaml" -P "$PWD/ser2net.pid" >ser2net.log 2>&1 &
+  ser2net_pid=$!
+  trap 'kill "$ser2net_pid" 2>/dev/null || true; stop_sim' EXIT
+  for _ in $(seq 1 100); do
+    python3 -c "import socket,sys; socket.create_connection(('127.0.0.1',$telnet_port),1).close()" 2>/dev/null && break
+    sleep 0.1
+  done
+  run windows-network-before wine_run 300 "$cli_exe" --port "socket://127.0.0.1:$raw_port" --device console ls --json
+  expect_status windows-network-before 0
+  for url in "socket://127.0.0.1:$raw_port" "rfc2217://127.0.0.1:$telnet_port"; do
+    kind=${url%%:*}
+    run "windows-$kind-put" wine_run 300 "$cli_exe" --port "$url" --device console put data.bin
+    expect_status "windows-$kind-put" 0
+    run "windows-$kind-flash" wine_run 300 "$cli_exe" --port "$url" --device console flash main.fwb
+    expect_status "windows-$kind-flash" 0
+    cmp -n 65535 main.fwb network-store/image || fail "$url: the console holds another image than was written"
+    rm -f network-store/image
+  done
+  run windows-network-ls wine_run 300 "$cli_exe" --port "socket://127.0.0.1:$raw_port" --device console ls --json
+  expect_status windows-network-ls 0
+  python3 -c 'import json,sys; b,a=(json.load(open(f))["files"] for f in sys.argv[1:]); assert a[:len(b)] == b and [f["size"] for f in a[len(b):]] == [300, 300]' \
+    windows-network-before.out windows-network-ls.out || fail "the uploads through the device server are not listed: $(cat windows-network-ls.out)"
+  kill "$ser2net_pid" 2>/dev/null || true
+  wait "$ser2net_pid" 2>/dev/null || true
+  trap stop_sim EXIT
+  stop_sim
+  echo "brimsel-cli.exe through ser2net (raw and RFC 2217): put and a 64 KiB flash, as written"
+else
+  echo "device runs: ser2net is not installed: the runs through a device server are left out" >&2
+fi
 
 # The paced transfer: an 8 KiB image written and verified at the console's line rate (the
 # whole 64 KiB takes minutes under Wine, each command waiting on Wine's serial writes).
