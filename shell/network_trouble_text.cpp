@@ -19,7 +19,7 @@ std::string NetworkTroubleText(const NetworkTrouble& t) {
     const std::string server = "Сервер портов " + t.hostPort;
     const std::string within = " в течение " + std::to_string(t.seconds) + " с.";
     switch (t.kind) {
-        case Kind::Refused: return server + " отклонил соединение: на этом порту ничего не принимает соединений.";
+        case Kind::Refused: return server + " отклонил соединение: на этом порту соединения не принимаются.";
         case Kind::NoSuchHost: return "Сервер портов " + t.hostPort + " не найден в сети: нет такого имени.";
         case Kind::NoAnswer: return "Нет ответа от " + t.hostPort + within;
         case Kind::SpeaksTelnet:

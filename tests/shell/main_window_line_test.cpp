@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QLabel>
+#include <QHostAddress>
+#include <QTcpServer>
 #include <QToolButton>
 
 #include "event_wait.h"
@@ -189,6 +191,27 @@ TEST_F(MainWindowTest, APortTheUserMayNotOpenIsExplainedInABox) {
     Child<QToolButton>(*window, "refreshButton")->click();
     EXPECT_EQ(window->StatusText(), Text("Порт открыт"));
     EXPECT_EQ(modal.messages.size(), 2u);
+}
+
+// A port of a device server that does not answer: the status line says the port did not
+// open, as for a serial port, and a box says why, once for each opening.
+TEST_F(MainWindowTest, ANetworkPortThatDoesNotOpenIsExplainedInABox) {
+    // A TCP port just freed on 127.0.0.1: nothing listens there.
+    QTcpServer freed;
+    ASSERT_TRUE(freed.listen(QHostAddress::LocalHost));
+    const QString hostPort = QStringLiteral("127.0.0.1:") + QString::number(freed.serverPort());
+    freed.close();
+    Store("ComPort", QStringLiteral("socket://") + hostPort);
+    Start();
+    window->show();
+    ASSERT_TRUE(RunEventsUntil([&] { return !window->Presenter().Pending() && !modal.messages.empty(); }, 5000));
+    EXPECT_EQ(window->StatusText(), Text("Невозможно открыть порт!"));
+    const QString explained = Text("Сервер портов ") + hostPort +
+                              Text(" отклонил соединение: на этом порту соединения не принимаются.");
+    EXPECT_EQ(modal.messages, (std::vector<QString>{explained}));
+    Child<QToolButton>(*window, "refreshButton")->click();
+    ASSERT_TRUE(RunEventsUntil([&] { return !window->Presenter().Pending() && modal.messages.size() > 1; }, 5000));
+    EXPECT_EQ(modal.messages, (std::vector<QString>{explained, explained}));
 }
 
 }  // namespace
