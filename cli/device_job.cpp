@@ -168,9 +168,9 @@ void DeviceJob::FailOpening() {
     Fail(kExitPort, "cannot open the port", PortFailureMessage(failure, denied ? denied->group : std::string(), device_));
 }
 
-std::optional<std::chrono::microseconds> DeviceJob::ConnectTime() const {
+std::optional<std::chrono::microseconds> DeviceJob::RoundTrip() const {
     if (!wiring_->Port().Network()) return std::nullopt;
-    return wiring_->NetworkPort().ConnectTime();
+    return wiring_->NetworkPort().RoundTrip();
 }
 
 std::string DeviceJob::CommandLine() const {

@@ -110,9 +110,8 @@ public:
     void Interrupt();
 
     const std::string& Port() const noexcept { return port_; }
-    // How long its network port's connection took to be made (one round trip); none for a
-    // local port.
-    std::optional<std::chrono::microseconds> ConnectTime() const;
+    // Its network port's round trip to the server; none for a local port.
+    std::optional<std::chrono::microseconds> RoundTrip() const;
     DeviceProfile Profile() const noexcept { return device_; }
     bool Finished() const noexcept { return result_.exit >= 0; }
     const JobResult& Result() const noexcept { return result_; }

@@ -30,8 +30,8 @@ std::string Duration(double s) {
 // The one note of a run whose line held the device's bytes back, with what does it and
 // the fix, by the kind of port.
 std::string SlowAdapterNote(const std::string& port, std::chrono::milliseconds delay,
-                            std::optional<std::chrono::microseconds> connectTime) {
-    const SlowLineCause cause = CauseOfSlowLine(port, connectTime);
+                            std::optional<std::chrono::microseconds> roundTrip) {
+    const SlowLineCause cause = CauseOfSlowLine(port, roundTrip);
     const std::string ms = std::to_string(delay.count()) + " ms";
     switch (cause.kind) {
         case SlowLineCause::Kind::UsbAdapter: {
@@ -227,7 +227,7 @@ void Reporter::Finished(const DeviceJob& job) {
         text += job.Port() + ": the device renumbered its files: `ls` shows their numbers now\n";
     if (r.adapterDelay && !adapterNoted_ && !mode_.quiet) {
         adapterNoted_ = true;
-        text += SlowAdapterNote(job.Port(), *r.adapterDelay, job.ConnectTime());
+        text += SlowAdapterNote(job.Port(), *r.adapterDelay, job.RoundTrip());
     }
     Erase();
     if (!text.empty()) Write(stderr, text);

@@ -348,7 +348,7 @@ void MainWindow::ShowWarnings() {
     if (const auto delay = presenter_.TakeAdapterDelay(); delay && !adapterTold_ && !closing_) {
         adapterTold_ = true;
         dialogs_.ShowWarning(main_window_text::kWarningCaption,
-                             SlowAdapterText(*delay, CauseOfSlowLine(port_, wiring_.NetworkPort().ConnectTime())));
+                             SlowAdapterText(*delay, CauseOfSlowLine(port_, wiring_.NetworkPort().RoundTrip())));
     }
 }
 

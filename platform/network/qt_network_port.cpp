@@ -2,7 +2,14 @@
 
 #include <QHostAddress>
 
+#ifdef __linux__
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <span>
 #include <utility>
@@ -105,11 +112,20 @@ void QtNetworkPort::OpenPort() {
 }
 
 void QtNetworkPort::Connect(const NetworkAddress& address) {
-    const auto started = Clock::now();
     socket_.abort();
+    // Until the system says better, the round trip is the connection's making, timed from
+    // the moment the name is looked up: the lookup's own time is no part of what each
+    // exchange pays.
+    std::optional<Clock::time_point> connecting;
+    const QMetaObject::Connection timing =
+        connect(&socket_, &QTcpSocket::stateChanged, this, [&connecting](QAbstractSocket::SocketState state) {
+            if (state == QAbstractSocket::ConnectingState) connecting = Clock::now();
+        });
     socket_.connectToHost(QString::fromStdString(address.host), address.port);
-    if (socket_.waitForConnected(static_cast<int>(Remaining().count()))) {
-        connectTime_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started);
+    const bool connected = socket_.waitForConnected(static_cast<int>(Remaining().count()));
+    disconnect(timing);
+    if (connected) {
+        roundTrip_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - connecting.value_or(Clock::now()));
         return;
     }
     NetworkTrouble trouble = TroubleOf(NetworkTrouble::Kind::Failed, address, kLimitSeconds);
@@ -228,8 +244,26 @@ void QtNetworkPort::Negotiate(const NetworkAddress& address) {
     }
 }
 
+std::chrono::microseconds QtNetworkPort::RoundTrip() {
+#ifdef __linux__
+    // The system's least round trip of the connection, its handshake's among them: neither
+    // a lookup nor a busy moment of this program is in it, nor a server's holding back its
+    // acknowledgements (which the smoothed figure takes in, and which is the server's
+    // buffering, not the network).
+    if (socket_.state() == QAbstractSocket::ConnectedState) {
+        tcp_info info{};
+        socklen_t size = sizeof info;
+        if (::getsockopt(static_cast<int>(socket_.socketDescriptor()), IPPROTO_TCP, TCP_INFO, &info, &size) == 0 &&
+            size > offsetof(tcp_info, tcpi_min_rtt) && info.tcpi_min_rtt > 0)
+            roundTrip_ = std::chrono::microseconds(info.tcpi_min_rtt);
+    }
+#endif
+    return roundTrip_;
+}
+
 void QtNetworkPort::ClosePort() {
     if (!open_) return;
+    RoundTrip();
     open_ = false;
     lost_ = false;
     ++opening_;
@@ -334,6 +368,7 @@ void QtNetworkPort::Lose(NetworkTrouble trouble) {
     trouble_ = std::move(trouble);
     lost_ = true;
     heldSize_ = 0;
+    RoundTrip();
     socket_.abort();
     const std::uint32_t opening = opening_;
     QMetaObject::invokeMethod(

@@ -9,11 +9,11 @@
 
 namespace brimsel {
 
-SlowLineCause CauseOfSlowLine(const std::string& portName, std::optional<std::chrono::microseconds> connectTime) {
+SlowLineCause CauseOfSlowLine(const std::string& portName, std::optional<std::chrono::microseconds> roundTrip) {
     SlowLineCause cause;
     if (IsNetworkPortName(portName)) {
         cause.kind = SlowLineCause::Kind::NetworkPort;
-        cause.roundTrip = connectTime;
+        cause.roundTrip = roundTrip;
         return cause;
     }
     const std::string path = SystemPortName(portName);

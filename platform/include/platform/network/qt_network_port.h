@@ -59,9 +59,10 @@ public:
     // each opening.
     const std::optional<NetworkTrouble>& Trouble() const noexcept { return trouble_; }
     std::optional<NetworkTrouble> TakeTrouble() { return std::exchange(trouble_, std::nullopt); }
-    // How long the last connection took to be made: one network round trip and the server's
-    // accepting.
-    std::chrono::microseconds ConnectTime() const noexcept { return connectTime_; }
+    // The network's round trip to the server, last measured: on Linux the system's least
+    // round trip of the connection (read while it is open, kept once it closes); elsewhere
+    // how long the connection took to be made.
+    std::chrono::microseconds RoundTrip();
 
     std::function<void(const std::uint8_t* buffer, std::uint16_t length)> onBytesReceived;
     std::function<void()> onLineLost;
@@ -93,7 +94,7 @@ private:
     bool firstBytes_ = false;
     std::uint32_t opening_ = 0;
     std::chrono::steady_clock::time_point deadline_{};
-    std::chrono::microseconds connectTime_{0};
+    std::chrono::microseconds roundTrip_{0};
     std::optional<NetworkTrouble> trouble_;
     telnet::TelnetClient telnet_;
     // Bytes read and not yet scanned: a telnet step may straddle two reads.

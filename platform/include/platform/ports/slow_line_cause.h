@@ -15,7 +15,7 @@ struct SlowLineCause {
     // UsbAdapter: the system's file for the adapter's latency timer, empty where there is
     // none to write (SerialSystem::LatencyTimerFile).
     std::string latencyFile;
-    // NetworkPort: how long the connection took to be made, one round trip to the server.
+    // NetworkPort: the network's round trip to the server (QtNetworkPort::RoundTrip).
     std::optional<std::chrono::microseconds> roundTrip;
 
     // A network whose round trip alone is most of the delay: no server setting helps.
@@ -24,8 +24,8 @@ struct SlowLineCause {
     }
 };
 
-// The cause for the port the settings name; `connectTime` is the network port's last
-// connection time, when it was one.
-SlowLineCause CauseOfSlowLine(const std::string& portName, std::optional<std::chrono::microseconds> connectTime);
+// The cause for the port the settings name; `roundTrip` is the network port's round trip to
+// its server, when it was one.
+SlowLineCause CauseOfSlowLine(const std::string& portName, std::optional<std::chrono::microseconds> roundTrip);
 
 }  // namespace brimsel

@@ -39,7 +39,7 @@ public:
     // The line's port, of whichever kind the name chose.
     PortByName& Port() noexcept { return port; }
     // The network adapter, which knows why a network port did not open or was lost.
-    const QtNetworkPort& NetworkPort() const noexcept { return networkPort; }
+    QtNetworkPort& NetworkPort() noexcept { return networkPort; }
     // Why the network port last failed to open or lost its line, once: each program says it
     // once, beside the outcome.
     std::optional<NetworkTrouble> TakeNetworkTrouble() { return networkPort.TakeTrouble(); }
