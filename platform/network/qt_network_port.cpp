@@ -162,6 +162,7 @@ void QtNetworkPort::TakeSteps(OnData&& onData, OnEvent&& onEvent) {
             onData(step.data);
             continue;
         }
+        telnetSeen_ = true;
         telnet::TelnetEvent event;
         const std::size_t owed = telnet_.Take(step, reply, event);
         if (owed > 0) SendRaw(reply.data(), owed);
@@ -178,20 +179,28 @@ void QtNetworkPort::Negotiate(const NetworkAddress& address) {
     telnet_ = telnet::TelnetClient{};
     SendRaw(start.data(), telnet_.Start(start));
 
-    // First the option, then the settings once the server runs it.
+    // First the option, then the settings once the server runs it. A server that sends the
+    // device's bytes before any telnet of its own speaks no telnet: it is a raw port, and
+    // the device's ready frame (seven bytes) tells so before the bound runs out.
     bool refused = false;
-    const auto ignoreData = [](std::span<const std::uint8_t>) {};
-    while (!telnet_.ComPortAccepted() && !refused) {
+    std::size_t dataBeforeTelnet = 0;
+    telnetSeen_ = false;
+    const auto countData = [&](std::span<const std::uint8_t> bytes) {
+        if (!telnetSeen_) dataBeforeTelnet += bytes.size();
+    };
+    constexpr std::size_t kReadyFrameSize = 7;
+    while (!telnet_.ComPortAccepted() && !refused && dataBeforeTelnet < kReadyFrameSize) {
         if (!ReadSome())
             FailOpening(PortFailure::CannotOpen,
                         TroubleOf(socket_.state() == QAbstractSocket::ConnectedState ? NetworkTrouble::Kind::NoComPortControl
                                                                                     : NetworkTrouble::Kind::Closed,
                                   address, kLimitSeconds));
-        TakeSteps(ignoreData, [&](const telnet::TelnetEvent& e) {
+        TakeSteps(countData, [&](const telnet::TelnetEvent& e) {
             if (e.kind == telnet::TelnetEvent::Kind::ComPortRefused) refused = true;
         });
     }
-    if (refused) FailOpening(PortFailure::CannotOpen, TroubleOf(NetworkTrouble::Kind::NoComPortControl, address));
+    if (refused || !telnet_.ComPortAccepted())
+        FailOpening(PortFailure::CannotOpen, TroubleOf(NetworkTrouble::Kind::NoComPortControl, address));
 
     // As the serial port opens: the line's settings, both modem lines low until the link
     // raises DTR, nothing of before kept.

@@ -318,6 +318,15 @@ TEST_F(NetworkPortTest, AnOpeningThatFailsSaysWhy) {
              ReadUntil(fd, rest, {0x00});
          },
          NetworkTrouble::Kind::NoComPortControl},
+        // A raw port answers with the device's ready frames and no telnet: told at the
+        // first frame, not when the bound runs out.
+        {"a raw server",
+         [](int fd) {
+             Send(fd, {0x5C, 0x59, 0x53, 0x57, 0x01, 0x00, 0x9F});
+             Bytes rest;
+             ReadUntil(fd, rest, {0x00});
+         },
+         NetworkTrouble::Kind::NoComPortControl},
         {"a server closing at once", [](int) {}, NetworkTrouble::Kind::Closed},
         {"nothing listening", nullptr, NetworkTrouble::Kind::Refused},
     };
@@ -333,7 +342,10 @@ TEST_F(NetworkPortTest, AnOpeningThatFailsSaysWhy) {
             tcpPort = freed.Port();
         }
         port.SetPortName("rfc2217://127.0.0.1:" + std::to_string(tcpPort));
+        const auto started = std::chrono::steady_clock::now();
         EXPECT_THROW(port.OpenPort(), PortError) << c.name;
+        // Each is known well before the bound: none waits it out.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, QtNetworkPort::kConnectLimit) << c.name;
         EXPECT_FALSE(port.IsOpen()) << c.name;
         ASSERT_TRUE(port.Trouble()) << c.name;
         EXPECT_EQ(port.Trouble()->kind, c.kind) << c.name;

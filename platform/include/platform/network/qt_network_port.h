@@ -92,6 +92,8 @@ private:
     bool lost_ = false;
     // A socket:// connection whose first bytes are still to be looked at.
     bool firstBytes_ = false;
+    // An RFC 2217 opening has met a telnet step of the server's.
+    bool telnetSeen_ = false;
     std::uint32_t opening_ = 0;
     std::chrono::steady_clock::time_point deadline_{};
     std::chrono::microseconds roundTrip_{0};
