@@ -1,6 +1,7 @@
 // brimsel-cli: the device's files and main program from a terminal or a script, on one
 // device or on many at once. `brimsel-cli --help` tells the whole of it.
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QJsonValue>
@@ -16,7 +17,9 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +46,7 @@
 #include "firmware/firmware_writer.h"
 #include "platform/ports/port_info.h"
 #include "platform/network/network_address.h"
+#include "platform/network/qt_network_port.h"
 #include "platform/serial/port_names.h"
 #include "platform/serial/serial_system.h"
 #include "platform/settings/load_save.h"
@@ -247,6 +251,32 @@ bool SameFile(const std::string& a, const std::string& b) {
 #endif
 }
 
+// The network ports' hosts by their first address, looked up side by side within the
+// connection's bound: a name not answered in time is compared as it is spelled.
+std::map<std::string, std::string> LookUpHosts(const std::vector<std::string>& systemPorts) {
+    std::map<std::string, std::string> keys;
+    std::set<std::string> hosts;
+    for (const std::string& port : systemPorts)
+        if (const auto address = ParseNetworkAddress(port)) hosts.insert(address->host);
+    if (hosts.empty()) return keys;
+    QEventLoop loop;
+    std::size_t waiting = hosts.size();
+    for (const std::string& host : hosts) {
+        QHostInfo::lookupHost(QString::fromStdString(host), &loop, [&, host](const QHostInfo& info) {
+            QStringList found;
+            for (const QHostAddress& a : info.addresses()) found.push_back(a.toString());
+            found.sort();
+            if (!found.empty()) keys[host] = found.front().toStdString();
+            if (--waiting == 0) loop.quit();
+        });
+    }
+    if (waiting > 0) {
+        QTimer::singleShot(std::chrono::milliseconds(QtNetworkPort::kConnectLimit), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return keys;
+}
+
 // A trace written into the port would go down the line as text; one written over an input
 // file would destroy it before it is read. Both are refused before anything is opened.
 std::string TraceClash(const Options& o, const std::vector<std::string>& systemPorts) {
@@ -401,15 +431,13 @@ int main(int argc, char* argv[]) {
         return HostSerialSystem().CanonicalPortPath(SystemPortName(systemPort));
     };
     // A host by its addresses: two names of one server (localhost and 127.0.0.1) are one.
-    const auto keyOf = [](const std::string& systemPort) {
+    const std::map<std::string, std::string> hostKeys = LookUpHosts(systemPorts);
+    const auto keyOf = [&hostKeys](const std::string& systemPort) {
         const auto address = ParseNetworkAddress(systemPort);
         if (!address) return HostSerialSystem().CanonicalPortPath(SystemPortName(systemPort));
-        QStringList found;
-        for (const QHostAddress& a : QHostInfo::fromName(QString::fromStdString(address->host)).addresses())
-            found.push_back(a.toString());
-        if (found.empty()) return "tcp:" + address->Key();
-        found.sort();
-        return "tcp:" + found.front().toStdString() + "#" + std::to_string(address->port);
+        const auto found = hostKeys.find(address->host);
+        if (found == hostKeys.end()) return "tcp:" + address->Key();
+        return "tcp:" + found->second + "#" + std::to_string(address->port);
     };
     for (std::size_t j = 0; j < systemPorts.size(); ++j) {
         const std::string device = lineOf(systemPorts[j]);

@@ -33,7 +33,9 @@ std::string NetworkTroubleMessage(const NetworkTrouble& t) {
                    ParityName(t.parity);
         case Kind::SettingsUnconfirmed:
             return "the server at " + t.hostPort + " did not confirm the line settings" + within;
-        case Kind::Closed: return "the server at " + t.hostPort + " closed the connection";
+        case Kind::Closed:
+            return "the server at " + t.hostPort + " closed the connection" +
+                   (t.systemText.empty() ? std::string() : " saying \"" + t.systemText + "\"");
         case Kind::Failed: return t.hostPort + ": " + t.systemText;
     }
     return t.systemText;

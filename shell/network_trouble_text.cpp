@@ -31,7 +31,8 @@ std::string NetworkTroubleText(const NetworkTrouble& t) {
             return server + " оставил скорость " + std::to_string(t.rate) + " бод " + ParityText(t.parity) +
                    ": параметры порта не установлены.";
         case Kind::SettingsUnconfirmed: return server + " не подтвердил параметры порта" + within;
-        case Kind::Closed: return server + " закрыл соединение.";
+        case Kind::Closed:
+            return server + " закрыл соединение" + (t.systemText.empty() ? "." : ": \"" + t.systemText + "\".");
         case Kind::Failed: return "Ошибка сети (" + t.hostPort + "): " + t.systemText;
     }
     return t.systemText;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <utility>
 
 namespace brimsel {
@@ -45,11 +46,11 @@ QtNetworkPort::QtNetworkPort(QObject* parent) : QObject(parent) {
     socket_.setParent(this);
     connect(&socket_, &QTcpSocket::readyRead, this, &QtNetworkPort::DeliverReceived);
     connect(&socket_, &QTcpSocket::disconnected, this, [this] {
-        if (open_ && !lost_) Lose(TroubleOf(NetworkTrouble::Kind::Closed, *address_));
+        if (open_ && !lost_) Lose(ClosedTrouble());
     });
     connect(&socket_, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (!open_ || lost_) return;
-        NetworkTrouble trouble = TroubleOf(NetworkTrouble::Kind::Closed, *address_);
+        NetworkTrouble trouble = ClosedTrouble();
         if (error != QAbstractSocket::RemoteHostClosedError) {
             trouble.kind = NetworkTrouble::Kind::Failed;
             trouble.systemText = socket_.errorString().toStdString();
@@ -88,6 +89,7 @@ void QtNetworkPort::OpenPort() {
     }
     address_ = address;
     heldSize_ = 0;
+    spokenSize_ = 0;
     deadline_ = Clock::now() + kConnectLimit;
     Connect(*address);
     // Each exchange is a few bytes one way, then a few the other: waiting to fill a segment
@@ -187,14 +189,15 @@ void QtNetworkPort::Negotiate(const NetworkAddress& address) {
     telnetSeen_ = false;
     const auto countData = [&](std::span<const std::uint8_t> bytes) {
         if (!telnetSeen_) dataBeforeTelnet += bytes.size();
+        Remember(bytes);
     };
     constexpr std::size_t kReadyFrameSize = 7;
     while (!telnet_.ComPortAccepted() && !refused && dataBeforeTelnet < kReadyFrameSize) {
         if (!ReadSome())
             FailOpening(PortFailure::CannotOpen,
-                        TroubleOf(socket_.state() == QAbstractSocket::ConnectedState ? NetworkTrouble::Kind::NoComPortControl
-                                                                                    : NetworkTrouble::Kind::Closed,
-                                  address, kLimitSeconds));
+                        socket_.state() == QAbstractSocket::ConnectedState
+                            ? TroubleOf(NetworkTrouble::Kind::NoComPortControl, address, kLimitSeconds)
+                            : ClosedTrouble());
         TakeSteps(countData, [&](const telnet::TelnetEvent& e) {
             if (e.kind == telnet::TelnetEvent::Kind::ComPortRefused) refused = true;
         });
@@ -229,10 +232,9 @@ void QtNetworkPort::Negotiate(const NetworkAddress& address) {
     while (!confirmed()) {
         if (!ReadSome())
             FailOpening(PortFailure::CannotOpen,
-                        TroubleOf(socket_.state() == QAbstractSocket::ConnectedState
-                                      ? NetworkTrouble::Kind::SettingsUnconfirmed
-                                      : NetworkTrouble::Kind::Closed,
-                                  address, kLimitSeconds));
+                        socket_.state() == QAbstractSocket::ConnectedState
+                            ? TroubleOf(NetworkTrouble::Kind::SettingsUnconfirmed, address, kLimitSeconds)
+                            : ClosedTrouble());
         TakeSteps(keepDataOnceSet, [&](const telnet::TelnetEvent& e) {
             if (e.kind != telnet::TelnetEvent::Kind::ComPortAnswer) return;
             switch (e.command) {
@@ -281,7 +283,34 @@ void QtNetworkPort::ClosePort() {
     socket_.abort();
 }
 
+void QtNetworkPort::Remember(std::span<const std::uint8_t> bytes) {
+    const std::size_t n = std::min(bytes.size(), spoken_.size() - spokenSize_);
+    std::memcpy(spoken_.data() + spokenSize_, bytes.data(), n);
+    spokenSize_ += n;
+}
+
+NetworkTrouble QtNetworkPort::ClosedTrouble() const {
+    NetworkTrouble trouble = TroubleOf(NetworkTrouble::Kind::Closed, *address_);
+    // A server that turns a client away often says why in a line of text first (ser2net:
+    // "Port's device already in use"); a device's frames are no such text.
+    const auto text = std::string_view(reinterpret_cast<const char*>(spoken_.data()), spokenSize_);
+    const bool words = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return c == '\r' || c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F);
+    });
+    if (!words) return trouble;
+    const std::size_t first = text.find_first_not_of(" \r\n\t");
+    const std::size_t last = text.find_last_not_of(" \r\n\t");
+    if (first == std::string_view::npos) return trouble;
+    trouble.systemText = std::string(text.substr(first, last - first + 1));
+    for (char& c : trouble.systemText)
+        if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+    return trouble;
+}
+
 void QtNetworkPort::SendRaw(const std::uint8_t* data, std::size_t n) {
+    // A server that closed the connection meanwhile is told by what follows, not by Qt's
+    // warnings about writing to it.
+    if (socket_.state() != QAbstractSocket::ConnectedState) return;
     socket_.write(reinterpret_cast<const char*>(data), static_cast<qint64>(n));
     // Handed to the system now, not on the next turn of the event loop.
     socket_.flush();
@@ -356,6 +385,7 @@ void QtNetworkPort::DeliverReceived() {
                 return;
             }
             firstBytes_ = false;
+            if (spokenSize_ < spoken_.size()) Remember(std::span<const std::uint8_t>(held_.data(), heldSize_));
             const std::size_t n = heldSize_;
             heldSize_ = 0;
             if (onBytesReceived) onBytesReceived(held_.data(), static_cast<std::uint16_t>(n));
@@ -363,6 +393,7 @@ void QtNetworkPort::DeliverReceived() {
         }
         std::size_t dataSize = 0;
         TakeSteps([&](std::span<const std::uint8_t> bytes) {
+            if (spokenSize_ < spoken_.size()) Remember(bytes);
             std::memcpy(data_.data() + dataSize, bytes.data(), bytes.size());
             dataSize += bytes.size();
         },

@@ -16,7 +16,7 @@ struct NetworkTrouble {
         NoComPortControl,  // an rfc2217:// server refused the COM port option, or never took it up within `seconds`
         SettingsRefused,   // the server keeps another rate (`rate`) or parity (`parity`, RFC 2217's number)
         SettingsUnconfirmed,  // the server did not confirm the line settings within `seconds`
-        Closed,            // the server closed or reset the connection
+        Closed,            // the server closed or reset the connection (`systemText`: the line of text it sent first, if any)
         Failed,            // any other network error: `systemText` says which
     };
     Kind kind = Kind::Failed;

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -81,6 +82,9 @@ private:
     void SendCommand(telnet::ComPortCommand command, std::uint32_t value);
     void DeliverReceived();
     void Lose(NetworkTrouble trouble);
+    // Keeps the first bytes of a connection, for what a server said before it closed.
+    void Remember(std::span<const std::uint8_t> bytes);
+    NetworkTrouble ClosedTrouble() const;
     std::chrono::milliseconds Remaining() const;
 
     QTcpSocket socket_;
@@ -103,6 +107,9 @@ private:
     std::array<std::uint8_t, kMaxChunk + telnet::kMaxSubnegotiation> held_{};
     std::size_t heldSize_ = 0;
     std::array<std::uint8_t, kMaxChunk + telnet::kMaxSubnegotiation> data_{};
+    // The first data bytes of the connection.
+    std::array<std::uint8_t, 128> spoken_{};
+    std::size_t spokenSize_ = 0;
     // Data bytes in data_ that came with the last answers of an opening, still to hand on.
     std::size_t pendingSize_ = 0;
     std::array<std::uint8_t, 2 * 512> escaped_{};
