@@ -8,6 +8,7 @@
 // bytes that never form a frame at all.
 #include "link/device_link.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "link/dispatcher.h"
@@ -53,6 +54,8 @@ void DeviceLink::SendHead() {
     }
     ++sendCount_;
     const std::int64_t rate = port_.BaudRate() > 0 ? port_.BaudRate() : 1;
+    // Its answer may be to any copy: the line's turnaround is timed from the first.
+    if (!headSent_) headFirstSentAt_ = chunkTime_;
     headSent_ = true;
     headSentAt_ = chunkTime_;
     headLineTime_ = std::chrono::duration_cast<Clock::duration>(
@@ -69,15 +72,24 @@ void DeviceLink::AnswerReady() {
     // A ready that crossed the head on the line pulls nothing, and says nothing of how fast
     // the line turns.
     if (HeadInFlight()) return;
+    if (headAnswered_) {
+        headAnswered_ = false;
+        // A few integer steps over eight numbers: nothing allocated, nothing that waits.
+        recentTurns_[nextTurn_] = std::min<Clock::duration>(chunkTime_ - headFirstSentAt_, kMaxCrossing);
+        nextTurn_ = (nextTurn_ + 1) % recentTurns_.size();
+        crossing_ = *std::max_element(recentTurns_.begin(), recentTurns_.end());
+    }
     turnarounds_.Ready(chunkTime_, received_, port_.BaudRate(), kBitsPerByte);
     SendHead();
 }
 
 bool DeviceLink::HeadInFlight() const noexcept {
-    return headSent_ && chunkTime_ < headSentAt_ + headLineTime_;
+    // Only a head this opening of the port put on the line can be crossed on it.
+    return headSent_ && headOnLine_ && chunkTime_ < headSentAt_ + headLineTime_ + crossing_;
 }
 
 void DeviceLink::CompleteHead() {
+    headAnswered_ = headSent_;
     if (!queue_.empty()) {
         queue_.pop_front();
         lastCompleted_ = headSerial_++;
@@ -188,7 +200,15 @@ void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferL
 
 bool DeviceLink::ActivateComm() {
     if (!port_.IsOpen()) {
-        port_.SetPortName(portName_ ? portName_() : std::string());
+        const std::string name = portName_ ? portName_() : std::string();
+        // Another port or rate is another line: how fast it turns is learnt again.
+        if (name != lineName_ || port_.BaudRate() != lineRate_) {
+            lineName_ = name;
+            lineRate_ = port_.BaudRate();
+            recentTurns_.fill(Clock::duration::zero());
+            crossing_ = Clock::duration::zero();
+        }
+        port_.SetPortName(name);
         port_.SetParity(Parity::Odd);
         try {
             port_.OpenPort();
@@ -198,6 +218,7 @@ bool DeviceLink::ActivateComm() {
             // sent completes nothing.
             ++openings_;
             headOnLine_ = false;
+            headAnswered_ = false;
             port_.SetDtr(true);
         } catch (const PortError& error) {
             openingFailure_ = error.Failure();

@@ -1,6 +1,7 @@
 // A ready frame that crossed the head on the line was sent before the device could have
 // read the head; answering it again would put a second copy of every later command on
-// the line. Only a ready that comes after the head's own line time repeats it.
+// the line. Only a ready that comes after the head's own line time, and the line's fastest
+// turnaround on top of it, repeats it.
 #include "link_fixture.h"
 
 namespace brimsel::testing {
@@ -94,6 +95,76 @@ TEST_F(RepeatedReady, AnExtraReadyNoLongerDoublesEveryLaterCommand) {
     }
     EXPECT_TRUE(link.Queue().empty());
     EXPECT_EQ(port.sent.size(), 5u) << "each command once";
+}
+
+TEST_F(RepeatedReady, OnALineThatHoldsBytesBackACrossingReadyComesLaterAndStillSendsNothing) {
+    // A device server or an adapter's timer holds every byte back 4 ms each way: the ready
+    // the device sent just before the head reached it comes in up to 8 ms after the head
+    // went out, long after the head's own line time.
+    port.baud = 1000000;
+    for (std::uint8_t i = 0; i < 3; ++i) Queue(CommandCode::DeleteFile, {i});
+    auto t = start;
+    FeedAt(ReadyFrame(), t);
+    ASSERT_EQ(port.sent.size(), 1u);
+    // The first exchange shows how fast the line turns at best: 8.3 ms.
+    Frame answer = MakeFrame(CommandCode::DeleteFile);
+    answer.insert(answer.end(), ReadyFrame().begin(), ReadyFrame().end());
+    t += microseconds(8300);
+    FeedAt(answer, t);
+    ASSERT_EQ(port.sent.size(), 2u);
+    // A ready sent before the second head arrived: not the device asking again.
+    FeedAt(ReadyFrame(), t + microseconds(7000));
+    EXPECT_EQ(port.sent.size(), 2u) << "a crossing ready repeated the head";
+    // The device asks again when its repeat time runs out: the head is lost, and goes again.
+    FeedAt(ReadyFrame(), t + microseconds(100000));
+    EXPECT_EQ(port.sent.size(), 3u);
+    EXPECT_EQ(port.sent[2], port.sent[1]);
+}
+
+TEST_F(RepeatedReady, TheLineIsTimedFromTheHeadsFirstCopyAndKeptFromOneOperationToTheNext) {
+    link.AbortQueue();
+    port.baud = 1000000;
+    Open();
+    Queue(CommandCode::Directory);
+    FeedAt(ReadyFrame(), start);
+    // Before the line is known a crossing ready repeats the head; the answer, to either
+    // copy, comes 8.3 ms after the first.
+    FeedAt(ReadyFrame(), start + microseconds(3000));
+    ASSERT_EQ(port.sent.size(), 2u);
+    Frame answer = MakeFrame(CommandCode::Directory, {0});
+    answer.insert(answer.end(), ReadyFrame().begin(), ReadyFrame().end());
+    FeedAt(answer, start + microseconds(8300));
+    ASSERT_TRUE(link.Queue().empty());
+    // The next operation opens the port again, on the same line: its first command, a
+    // deletion, goes once, however late the crossing ready.
+    link.AbortQueue();
+    Open();
+    port.sent.clear();
+    Queue(CommandCode::DeleteFile, {1});
+    const auto t = start + std::chrono::seconds(1);
+    FeedAt(ReadyFrame(), t);
+    FeedAt(ReadyFrame(), t + microseconds(7000));
+    EXPECT_EQ(port.sent.size(), 1u);
+}
+
+TEST_F(RepeatedReady, AnotherLineIsLearntAfresh) {
+    port.baud = 1000000;
+    Queue(CommandCode::DeleteFile, {0});
+    FeedAt(ReadyFrame(), start);
+    Frame answer = MakeFrame(CommandCode::DeleteFile);
+    answer.insert(answer.end(), ReadyFrame().begin(), ReadyFrame().end());
+    FeedAt(answer, start + microseconds(30000));  // a slow line: 30 ms a turn
+    ASSERT_TRUE(link.Queue().empty());
+    // Another rate is another line: a ready past this head's own time repeats it.
+    link.AbortQueue();
+    port.baud = 19200;
+    Open();
+    port.sent.clear();
+    Queue(CommandCode::Directory);
+    const auto t = start + std::chrono::seconds(1);
+    FeedAt(ReadyFrame(), t);
+    FeedAt(ReadyFrame(), t + microseconds(5000));
+    EXPECT_EQ(port.sent.size(), 2u);
 }
 
 }  // namespace

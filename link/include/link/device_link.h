@@ -43,6 +43,7 @@
 // The outcome also says when the line turned the operation's first exchanges round far
 // slower than its rate needs (Outcome::adapterDelay; see turnaround_meter.h): a serial
 // adapter holding the device's bytes back, which the program can tell about but not mend.
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -185,13 +186,35 @@ private:
 
     CommandQueue queue_;
     // When the head last went out and how long its bytes take on the line. A ready frame
-    // handled before that time has passed was sent by the device before it could have
-    // read the head, so it must not send the head again.
+    // handled before that time has passed, and before the line's recent turnaround on top
+    // of it, was sent by the device before it could have read the head, so it must not send
+    // the head again: on a line that holds bytes back (a USB adapter's latency timer, a
+    // device server's buffering, a network) a ready the device sent just before the head
+    // reached it comes in well after the head's own line time, as late as the slowest
+    // way back the line has lately taken.
     bool headSent_ = false;
     bool headOnLine_ = false;
     std::uint64_t sendCount_ = 0;
     Clock::time_point headSentAt_{};
     Clock::duration headLineTime_{};
+    // The last eight times on this line (the port's name and rate) from a command first
+    // handed to the port to the ready that followed its answer, each at most kMaxCrossing,
+    // and the longest of them (crossing_): how late a ready crossing the head may come;
+    // zero until an exchange was seen. The slowest, not the fastest: a latency timer holds
+    // bytes back by anything up to its period, and a ready held for the whole period must
+    // still be known for what it is. Capped, so that one exchange held up on a busy machine
+    // does not keep a command the device lost from going again for long. Kept from one
+    // opening to the next, since every operation opens the port again and its first
+    // command (a deletion, say) must not go twice. A head answered since it went out is what
+    // the next ready is timed against.
+    static constexpr std::chrono::milliseconds kMaxCrossing{100};
+    std::array<Clock::duration, 8> recentTurns_{};
+    std::size_t nextTurn_ = 0;
+    Clock::duration crossing_{};
+    Clock::time_point headFirstSentAt_{};
+    bool headAnswered_ = false;
+    std::string lineName_;
+    std::int32_t lineRate_ = 0;
     Clock::time_point chunkTime_{};
     bool headWentOut_ = false;
     std::uint64_t openings_ = 0;
