@@ -10,8 +10,8 @@
 //   setups: loop, direct, socket, rfc2217, socket-defaults, rfc2217-defaults (the default
 //   set), and socket-nagle (no character delay, Nagle left on: tens of ms an exchange, so
 //   give it a small --size) and socket-chardelay (the character delay left on, no Nagle),
-//   which split ser2net's defaults into their two parts. `--setups none` or `--fleet none`
-//   leaves a part out.
+//   which tell ser2net's two defaults apart. `--setups none` or `--fleet none` leaves the
+//   single console or the fleets out.
 //
 // ser2net is a process of its own, as on a device server, and so is every simulated console,
 // so each one's CPU time can be told apart (from /proc/PID/stat: the simulators and ser2net
@@ -384,7 +384,7 @@ Timing Cli(const std::string& cli, const fs::path& dir, const std::string& image
            const std::vector<pid_t>& sims, const Server* server) {
     std::string list;
     for (const auto& p : ports) list += (list.empty() ? "" : ",") + p;
-    // Not --quiet: the slow-line note is part of what is measured.
+    // Not --quiet: whether the slow-line note comes is measured too.
     const std::vector<std::string> args = {cli, "flash", imagePath, "--device", "console", "--events", "--ports", list};
     const std::string errPath = (dir / "cli.err").string();
     int out[2];
@@ -639,7 +639,8 @@ int main(int argc, char** argv) {
                                    : "";
             std::printf("| %s | %s | %s%s | %s |\n", setup == "loop" ? "bare poll() loop" : setup.c_str(),
                         Range(seconds[setup]).c_str(),
-                        setup == "direct" ? ("to the loop " + Range(directToLoop)).c_str() : Range(toDirect[setup]).c_str(),
+                        setup == "direct" && !directToLoop.empty() ? ("to the loop " + Range(directToLoop)).c_str()
+                                                                   : Range(toDirect[setup]).c_str(),
                         toDirect[setup].empty() ? "" : goal, notes.c_str());
         }
         std::printf("\n");

@@ -8,6 +8,9 @@
 # operations (tests/sequences/), its sample or with --full every moment, its table in
 # build/oracle-sequences.md (build/oracle-sequences-full.md); other arguments go to
 # tests/oracle/sequences.py (--jobs N, --filter GTEST_FILTER).
+# --network runs the single operations through the real ser2net instead (socket:// to a raw
+# accepter on 127.0.0.1), the fault the server killed after command N; its table in
+# build/oracle-network.md (build/oracle-network-full.md with --full).
 # Exits 1 when any run breaks a rule.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +43,12 @@ if [ "$sequences" = 1 ]; then
   exec python3 tests/oracle/sequences.py --build "$BUILD_DIR" --table "$table" "${args[@]}"
 fi
 
-table="$BUILD_DIR/oracle-table.md"
-for arg in "$@"; do [ "$arg" = --full ] && table="$BUILD_DIR/oracle-full.md"; done
+table="$BUILD_DIR/oracle-table.md" full="$BUILD_DIR/oracle-full.md"
+for arg in "$@"; do
+  if [ "$arg" = --network ]; then
+    install_missing ser2net
+    table="$BUILD_DIR/oracle-network.md" full="$BUILD_DIR/oracle-network-full.md"
+  fi
+done
+for arg in "$@"; do [ "$arg" = --full ] && table=$full; done
 exec python3 tests/oracle/oracle.py --build "$BUILD_DIR" --table "$table" "$@"

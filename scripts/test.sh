@@ -69,19 +69,23 @@ wait_for_qt() {
 # The outcome oracle's fixed sample (docs/RELIABILITY.md): what the command line says held
 # against what the simulated device holds, under every fault at chosen moments; and beside
 # it the oracle over sequences' sample: the window with a second operation started at
-# moments of a first, held against what the simulated device holds. Most of the first
-# one's time goes to runs waiting out the watchdog, which leaves the processor to the
-# second; its report follows the first's.
+# moments of a first, held against what the simulated device holds, and the sample through
+# ser2net, the server killed at moments of each operation. Most of the first one's time
+# goes to runs waiting out the watchdog, which leaves the processor to the others; their
+# reports follow the first's.
 oracles() {
-  local status=0 sequences
+  local status=0 sequences network
   scripts/oracle.sh --sequences >build/oracle-sequences.log 2>&1 &
   sequences=$!
+  scripts/oracle.sh --network >build/oracle-network.log 2>&1 &
+  network=$!
   scripts/oracle.sh || status=$?
   wait "$sequences" || status=1
-  cat build/oracle-sequences.log
+  wait "$network" || status=1
+  cat build/oracle-sequences.log build/oracle-network.log
   return "$status"
 }
-stage "outcome oracles (samples: one operation, sequences)" oracles
+stage "outcome oracles (samples: one operation, sequences, ser2net)" oracles
 
 # The Debian package, made, checked and installed on a clean Debian 12 (needs root: it
 # bootstraps a system and mounts into it).

@@ -7,6 +7,10 @@ holds the outcome (exit code, message, the failed/done event) against the store 
 after. Standard library only.
 
     oracle.py --build build [--full] [--jobs N] [--table FILE] [--only TEXT] [--keep DIR]
+    oracle.py --build build --network [...]
+
+With --network, brimsel-cli reaches the simulator through the real ser2net (a raw
+accepter on 127.0.0.1, socket://) and the fault is the server killed after command N.
 """
 
 import argparse
@@ -237,11 +241,12 @@ RECOVERABLE = {"answer lost", "answer twice", "noise before answer", "damaged be
 
 
 class Fault:
-    def __init__(self, name, args, moments=True, applies=lambda op: True):
+    def __init__(self, name, args, moments=True, applies=lambda op: True, signals="cli"):
         self.name = name
         self.args = args  # f(N, op) -> simulator arguments
         self.moments = moments
         self.applies = applies
+        self.signals = signals  # whose process id the simulator's --signal-after is aimed at
 
 
 def verify_error_args(n, op):
@@ -263,6 +268,12 @@ FAULTS = [
     Fault("verify error at N", verify_error_args, applies=lambda op: op.image is not None),
     Fault("SIGINT after N", lambda n, op: ["--signal-after", str(n), "--signal", "INT"]),
     Fault("SIGTERM after N", lambda n, op: ["--signal-after", str(n), "--signal", "TERM"]),
+]
+
+# Through a device server: ser2net stopped by SIGTERM from the simulator right after its
+# answer to command N went out, whether or not the server passed that answer on.
+NETWORK_FAULTS = [
+    Fault("server killed after N", lambda n, op: ["--signal-after", str(n), "--signal", "TERM"], signals="server"),
 ]
 
 
@@ -329,9 +340,16 @@ def end_all():
                 process.kill()
 
 class Tools:
-    def __init__(self, build):
+    def __init__(self, build, network=False):
         self.cli = os.path.abspath(os.path.join(build, "cli", "brimsel-cli"))
         self.sim = os.path.abspath(os.path.join(build, "tools", "brimsel-sim"))
+        self.ser2net = None
+        if network:
+            # A user's path may leave out the system folders Debian installs it in.
+            path = os.environ.get("PATH", "") + ":/usr/sbin:/sbin:/usr/local/sbin"
+            self.ser2net = shutil.which("ser2net", path=path)
+            if self.ser2net is None:
+                raise SystemExit("oracle: --network needs ser2net (Debian: apt-get install ser2net)")
 
 
 def start_sim(tools, run, extra):
@@ -340,6 +358,59 @@ def start_sim(tools, run, extra):
     sim = spawn(args, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     sim.stdout.readline()  # the port path: the store is loaded and the link made
     return sim
+
+
+def listening_port(pid):
+    """The TCP port the process listens on: a socket of its own that /proc/net/tcp lists as
+    listening (state 0A)."""
+    sockets = set()
+    folder = "/proc/%d/fd" % pid
+    try:
+        for fd in os.listdir(folder):
+            try:
+                target = os.readlink(os.path.join(folder, fd))
+            except OSError:
+                continue
+            if target.startswith("socket:["):
+                sockets.add(target[8:-1])
+    except OSError:
+        return None
+    with open("/proc/net/tcp") as table:
+        for line in table.readlines()[1:]:
+            fields = line.split()
+            if len(fields) > 9 and fields[3] == "0A" and fields[9] in sockets:
+                return int(fields[1].split(":")[1], 16)
+    return None
+
+
+def start_server(tools, run, port=0):
+    """ser2net in front of the simulator's port: a raw accepter on 127.0.0.1, tuned as
+    brimsel-cli advises (no Nagle, no waiting for more characters), on `port` or one the
+    system picks. Returns the process and its port once the accepter listens; its id is
+    in run/server-pid for the simulator's signal."""
+    config = os.path.join(run, "ser2net.yaml")
+    with open(config, "w") as out:
+        out.write("connection: &device\n"
+                  "  accepter: tcp(nodelay),127.0.0.1,%d\n"
+                  "  connector: serialdev,%s,1000000o81,local\n"
+                  "  options:\n    chardelay: false\n    kickolduser: true\n" % (port, os.path.join(run, "port")))
+    with open(os.path.join(run, "ser2net.log"), "ab") as log:
+        # -n: in the foreground, so the child is the server; -u: no lock files in the
+        # system's lock folder.
+        server = spawn([tools.ser2net, "-n", "-u", "-c", config], stdout=log, stderr=log)
+    deadline = time.time() + 20
+    while True:
+        listening = listening_port(server.pid)
+        if listening is not None:
+            break
+        if server.poll() is not None or time.time() > deadline:
+            stop(server)
+            with open(os.path.join(run, "ser2net.log"), errors="replace") as log:
+                raise RuntimeError("ser2net did not listen: " + log.read().strip())
+        time.sleep(0.01)
+    with open(os.path.join(run, "server-pid"), "w") as out:
+        out.write("%d\n" % server.pid)
+    return server, listening
 
 
 def stop(process):
@@ -401,6 +472,7 @@ class Result:
         self.violations = []  # (rule, text)
         self.seconds = 0.0
         self.command = ""
+        self.server_port = None  # the server's TCP port, where the run went through one
 
     def violate(self, rule, text):
         self.violations.append((rule, text))
@@ -413,17 +485,25 @@ def run_one(tools, op, fault, moment, repeats, base, keep):
     extra = (fault.args(moment, op) if fault else []) + (["--execute-repeats"] if repeats else [])
     pid_file = os.path.join(run, "pid")
     if fault and "--signal-after" in extra:
-        extra += ["--signal-pid-file", pid_file]
+        extra += ["--signal-pid-file", os.path.join(run, "server-pid") if fault.signals == "server" else pid_file]
     sim = start_sim(tools, run, extra)
-    port = os.path.join(run, "port")
-    cli_args = [tools.cli, "--port", port, "--device", "console", "--events"] + op.args
-    result.command = "scripts/oracle.sh --op %s --fault %s%s --repeats %s" % (
-        shlex.quote(op.name), shlex.quote(fault.name), " --moment %d" % moment if moment else "",
-        "yes" if repeats else "no")
+    server = None
+    result.command = "scripts/oracle.sh%s --op %s --fault %s%s --repeats %s" % (
+        " --network" if tools.ser2net else "", shlex.quote(op.name), shlex.quote(fault.name),
+        " --moment %d" % moment if moment else "", "yes" if repeats else "no")
     try:
+        port = os.path.join(run, "port")
+        if tools.ser2net:
+            server, tcp_port = start_server(tools, run)
+            port = "socket://127.0.0.1:%d" % tcp_port
+            result.server_port = tcp_port
+        cli_args = [tools.cli, "--port", port, "--device", "console", "--events"] + op.args
         before, image_before = read_store(os.path.join(run, "store"))
-        code, out, err, started, ended = run_cli(tools, run, cli_args, pid_file)
+        code, out, err, started, ended = run_cli(tools, run, cli_args,
+                                                 pid_file if fault and fault.signals == "cli" else None)
     finally:
+        if server:
+            stop(server)
         stop(sim)
     after, image_after = read_store(os.path.join(run, "store"))
     said = Said(code, out, err)
@@ -474,6 +554,7 @@ def check(result, op, fault, said, before, after, image_before, image_after):
     wanted = {"hang-up after N": {"line lost"}, "silent after N": {"no connection"},
               "silent after pulling N": {"no connection"}, "SIGINT after N": {"interrupted"},
               "SIGTERM after N": {"interrupted"}, "verify error at N": {"verify error"},
+              "server killed after N": {"line lost"},
               "create stores nothing": {"not stored", "listing differs"},
               "full directory": {"not stored", "listing differs"}}.get(name)
     if name in RECOVERABLE and not result.repeats:
@@ -584,9 +665,15 @@ def check_advice(result, tools, run, op, said, before, after):
         words = shlex.split(advice)
         words[0] = tools.cli
         sim = start_sim(tools, run, [])
+        server = None
         try:
+            # The advice names the server's port: a server is started again on it.
+            if result.server_port is not None:
+                server, _ = start_server(tools, run, result.server_port)
             code, out, err, _, ended = run_cli(tools, run, words, limit=ADVICE_LIMIT)
         finally:
+            if server:
+                stop(server)
             stop(sim)
         now, _ = read_store(os.path.join(run, "store"))
         gone = [f for f in after if after.count(f) > now.count(f)]
@@ -612,10 +699,17 @@ def calibrate(tools, op, base):
     run = tempfile.mkdtemp(prefix="clean-", dir=base)
     write_store(os.path.join(run, "store"), INITIAL)
     sim = start_sim(tools, run, [])
+    server = None
     try:
-        code, out, err, _, _ = run_cli(tools, run, [tools.cli, "--port", os.path.join(run, "port"), "--device",
+        port = os.path.join(run, "port")
+        if tools.ser2net:
+            server, tcp_port = start_server(tools, run)
+            port = "socket://127.0.0.1:%d" % tcp_port
+        code, out, err, _, _ = run_cli(tools, run, [tools.cli, "--port", port, "--device",
                                                     "console", "--events"] + op.args)
     finally:
+        if server:
+            stop(server)
         stop(sim)
     if code != 0:
         raise SystemExit("oracle: a clean run of %s failed (exit %d): %s" % (op.name, code, err.strip()))
@@ -644,8 +738,11 @@ def main():
     parser.add_argument("--fault", help="only the fault of exactly this name")
     parser.add_argument("--moment", type=int, help="only this moment N")
     parser.add_argument("--repeats", choices=("no", "yes"), help="only without or only with --execute-repeats")
+    parser.add_argument("--network", action="store_true",
+                        help="through ser2net (socket://), the server killed after command N")
     options = parser.parse_args()
-    tools = Tools(options.build)
+    tools = Tools(options.build, options.network)
+    faults = NETWORK_FAULTS if options.network else FAULTS
     base = tempfile.mkdtemp(prefix="brimsel-oracle-")
     try:
         ops = make_inputs(os.path.join(base, "input"))
@@ -653,14 +750,17 @@ def main():
             calibrate(tools, op, base)
         runs = []
         for op in ops:
-            for fault in FAULTS:
+            for fault in faults:
                 if not fault.applies(op):
                     continue
                 if options.only and options.only not in op.name and options.only not in fault.name:
                     continue
                 if options.op and options.op != op.name or options.fault and options.fault != fault.name:
                     continue
-                for repeats in (False, True):
+                # Through a server, the default device only: whether the device keeps a
+                # memory of commands is the serial sample's concern, and the sample is kept
+                # small.
+                for repeats in (False,) if options.network else (False, True):
                     if options.repeats and repeats != (options.repeats == "yes"):
                         continue
                     chosen = moments(fault, op, options.full)
@@ -702,15 +802,16 @@ def report(results, ops, options, seconds):
         row[2] = max(row[2], r.seconds)
     lines = ["| operation | fault | runs | violations | longest to end (s) |", "|---|---|---:|---:|---:|"]
     for op in ops:
-        for fault in FAULTS:
+        for fault in FAULTS + NETWORK_FAULTS:
             key = (op.name, fault.name)
             if key in rows:
                 runs, bad, longest = rows[key]
                 lines.append("| %s | %s | %d | %d | %.1f |" % (op.name, fault.name, runs, bad, longest))
     bad_runs = [r for r in results if r.violations]
     lines.append("")
-    lines.append("%s: %d runs, %d with violations, %.0f s" % ("full sweep" if options.full else "sample",
-                                                               len(results), len(bad_runs), seconds))
+    lines.append("%s%s: %d runs, %d with violations, %.0f s" % (
+        "full sweep" if options.full else "sample", " through ser2net" if options.network else "",
+        len(results), len(bad_runs), seconds))
     table = "\n".join(lines)
     print(table)
     if bad_runs:
