@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <regex>
+#include <sstream>
 
 #include "case_name.h"
 #include "link/cp1251.h"
@@ -355,6 +356,29 @@ TEST_P(PortThatCannotBeUsed, SaysWhyAndLeavesTheDeviceAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Network, PortThatCannotBeUsed, ::testing::ValuesIn(kOpeningCases),
                          [](const ::testing::TestParamInfo<OpeningCase>& info) { return TestName(info.param.name); });
+
+// --- network and local ports in one run ---------------------------------------------------
+
+TEST_F(Ser2netTest, NetworkAndLocalPortsGoTogetherInOneRun) {
+    // One console behind ser2net, one on its own line.
+    StartDevice();
+    StartServer(kRawTuned);
+    ServedDevice direct;
+    direct.StartDevice();
+    const CliRun run = RunCli({"--ports", ServerPort() + "," + direct.Link(), "--device", "console", "df", "--json"});
+    ASSERT_EQ(run.exit, 0) << run.err;
+    std::vector<std::string> ports;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        const QJsonObject record = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        ports.push_back(record["port"].toString().toStdString());
+        EXPECT_GT(record["free"].toInt(), 0) << line;
+    }
+    std::sort(ports.begin(), ports.end());
+    std::vector<std::string> wanted{ServerPort(), direct.Link()};
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(ports, wanted) << run.out;
+}
 
 }  // namespace
 }  // namespace brimsel::testing
