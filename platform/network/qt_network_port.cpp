@@ -75,6 +75,13 @@ void QtNetworkPort::FailOpening(PortFailure failure, NetworkTrouble trouble) {
     throw PortError(failure);
 }
 
+void QtNetworkPort::FailWaiting(NetworkTrouble::Kind unanswered) {
+    // Nothing came within the bound: the server kept silent, or it went.
+    FailOpening(PortFailure::CannotOpen, socket_.state() == QAbstractSocket::ConnectedState
+                                             ? TroubleOf(unanswered, *address_, kLimitSeconds)
+                                             : ClosedTrouble());
+}
+
 void QtNetworkPort::OpenPort() {
     if (open_) throw PortError(PortFailure::AlreadyOpen);
     trouble_.reset();
@@ -193,11 +200,7 @@ void QtNetworkPort::Negotiate(const NetworkAddress& address) {
     };
     constexpr std::size_t kReadyFrameSize = 7;
     while (!telnet_.ComPortAccepted() && !refused && dataBeforeTelnet < kReadyFrameSize) {
-        if (!ReadSome())
-            FailOpening(PortFailure::CannotOpen,
-                        socket_.state() == QAbstractSocket::ConnectedState
-                            ? TroubleOf(NetworkTrouble::Kind::NoComPortControl, address, kLimitSeconds)
-                            : ClosedTrouble());
+        if (!ReadSome()) FailWaiting(NetworkTrouble::Kind::NoComPortControl);
         TakeSteps(countData, [&](const telnet::TelnetEvent& e) {
             if (e.kind == telnet::TelnetEvent::Kind::ComPortRefused) refused = true;
         });
@@ -230,11 +233,7 @@ void QtNetworkPort::Negotiate(const NetworkAddress& address) {
     };
     pendingSize_ = 0;
     while (!confirmed()) {
-        if (!ReadSome())
-            FailOpening(PortFailure::CannotOpen,
-                        socket_.state() == QAbstractSocket::ConnectedState
-                            ? TroubleOf(NetworkTrouble::Kind::SettingsUnconfirmed, address, kLimitSeconds)
-                            : ClosedTrouble());
+        if (!ReadSome()) FailWaiting(NetworkTrouble::Kind::SettingsUnconfirmed);
         TakeSteps(keepDataOnceSet, [&](const telnet::TelnetEvent& e) {
             if (e.kind != telnet::TelnetEvent::Kind::ComPortAnswer) return;
             switch (e.command) {

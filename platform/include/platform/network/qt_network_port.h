@@ -70,6 +70,8 @@ public:
 
 private:
     [[noreturn]] void FailOpening(PortFailure failure, NetworkTrouble trouble);
+    // An RFC 2217 opening whose wait ran out: `unanswered` while still connected.
+    [[noreturn]] void FailWaiting(NetworkTrouble::Kind unanswered);
     void Connect(const NetworkAddress& address);
     void Negotiate(const NetworkAddress& address);
     // Reads what the connection holds into the scan buffer; false when nothing came.
