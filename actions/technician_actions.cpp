@@ -9,6 +9,7 @@
 #include "platform/files/read_file.h"
 #include "platform/files/stored_name_place.h"
 #include "link/cp1251.h"
+#include "window_words/outcome_words.h"
 
 namespace brimsel {
 namespace {
@@ -84,7 +85,7 @@ void UploadFiles(IDialogs& dialogs, FileStore& store, const std::vector<std::str
         // Nothing more can go; the status line says why the port did not open.
         if (outcome->PortNotOpened()) break;
         // The next file's outcome takes the status line: the refusal is kept for the box.
-        refused.push_back(Filled(action_text::kFileNotAdded, path, outcome->Text()));
+        refused.push_back(Filled(action_text::kFileNotAdded, path, NotQueuedText(*outcome)));
     }
     // One file alone keeps its refusal on the status line, as it always did.
     if (refused.empty() || (paths.size() < 2 && refusedBefore.empty())) return;

@@ -17,7 +17,7 @@ class BareLoop {
 public:
     BareLoop(ILinkDisplay& display, IListingView& listingView, IDialogs& dialogs, std::string portName)
         : wiring_(port_, watchdog_, closeWait_, display, listingView,
-                  [&dialogs](const std::string& text) { dialogs.ShowError(text); },
+                  [&dialogs](const std::exception& error) { dialogs.ShowError(error.what()); },
                   [name = std::move(portName)] { return name; }) {}
 
     DeviceSession& Session() noexcept { return wiring_.Session(); }

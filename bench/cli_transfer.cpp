@@ -90,7 +90,7 @@ Timing Bare(const std::vector<std::uint8_t>& image) {
     const bool done = line.ServeUntilIdle(300000);
     Timing t;
     t.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    t.ok = done && display.status == OutcomeText(Outcome::Of(Outcome::Kind::Done));
+    t.ok = done && !display.outcomes.empty() && display.outcomes.back().kind == Outcome::Kind::Done;
     t.lineSeconds = LineSeconds(*consoles[0]);
     return t;
 }

@@ -187,7 +187,7 @@ Result Run(std::size_t size, bool pace, bool trace, Responder responder,
         done = done && RunEventsUntil([&] { return !window.window.Presenter().Pending(); }, 5000);
         finalStatus = window.window.StatusText().toStdString();
     } else if (responder == Responder::Brimsel) {
-        DeviceWiring wiring(display, table, [&](const std::string& text) { dialogs.ShowError(text); },
+        DeviceWiring wiring(display, table, [&](const std::exception& error) { dialogs.ShowError(error.what()); },
                             [&] { return port; });
         DeviceSession& session = wiring.Session();
         wiring.Port().SetBaudRate(1000000);

@@ -376,7 +376,7 @@ Timing Loop(const Console& console, const std::vector<std::uint8_t>& image) {
     const bool done = line.ServeUntilIdle(600000);
     Timing t;
     t.seconds = t.wallSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    t.ok = done && display.status == OutcomeText(Outcome::Of(Outcome::Kind::Done));
+    t.ok = done && !display.outcomes.empty() && display.outcomes.back().kind == Outcome::Kind::Done;
     return t;
 }
 

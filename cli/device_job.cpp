@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cut_message.h"
+#include "outcome_words.h"
 #include "network_message.h"
 #include "printable.h"
 #include "rm_operand.h"
@@ -40,8 +41,7 @@ std::string PortFailureMessage(PortFailure failure, const std::string& group, De
             why = "it is absent, in use by another program, or not accessible to this user";
             break;
     }
-    return "cannot open the port: " + why + " (" + PortFailureText(failure) +
-           "); `brimsel-cli ports` lists the ports found";
+    return "cannot open the port: " + why + "; `brimsel-cli ports` lists the ports found";
 }
 
 std::string Quoted(const std::string& cp1251) { return "\"" + PrintableName(cp1251) + "\""; }
@@ -69,7 +69,8 @@ std::string ShellWord(const std::string& word) {
 // the progress bar are read from the queue itself.
 class DeviceJob::Display : public ILinkDisplay {
 public:
-    void SetStatusText(std::string_view) override {}
+    void ShowStatus(const Status&) override {}
+    void ShowNotice(const Notice&) override {}
     void SetQueueCounter(std::size_t) override {}
     void SetProgressMax(std::size_t) override {}
     void SetProgressPosition(std::size_t) override {}
@@ -94,7 +95,11 @@ DeviceJob::DeviceJob(std::string port, std::string systemPort, DeviceProfile dev
       listingView_(std::make_unique<ListingView>()) {
     // An error a handler lets through ends the job (StageEnded).
     wiring_ = std::make_unique<DeviceWiring>(
-        *display_, *listingView_, [this](const std::string& text) { errors_.push_back(text); },
+        *display_, *listingView_,
+        [this](const std::exception& error) {
+            const auto* port = dynamic_cast<const PortError*>(&error);
+            errors_.push_back(port ? PortFailureMessage(port->Failure(), port->Group(), device_) : error.what());
+        },
         [this] { return systemPort_; });
     wiring_->afterEvent = [this](bool) { Poll(); };
     Plan();
@@ -258,10 +263,9 @@ void DeviceJob::RunStage() {
             } else if (outcome.Refusal() == RefusalReason::NoRoom) {
                 Fail(ExitFor(*outcome.notQueued), "no room for " + file.shownPath,
                      file.shownPath + ": does not fit into the device's free memory (" +
-                         std::to_string(session.store.FreeSpace()) + " bytes free; " + outcome.Text() +
-                         "); delete files with rm or erase first");
+                         std::to_string(session.store.FreeSpace()) + " bytes free); delete files with rm or erase first");
             } else {
-                Fail(ExitFor(*outcome.notQueued), "refused " + file.shownPath, file.shownPath + ": refused: " + outcome.Text() +
+                Fail(ExitFor(*outcome.notQueued), "refused " + file.shownPath, file.shownPath + ": refused: " + RefusalWords(*outcome.Refusal()) +
                                                                   " (an .x0/.x1 file must hold at least 1031 bytes)");
             }
             return;
@@ -292,7 +296,8 @@ void DeviceJob::RunStage() {
         // The listing was read just now, so the file is there; a store that says otherwise
         // has deleted nothing.
         if (!queued.Queued()) {
-            Fail(kExitDevice, queued.noticed ? NoticeName(queued.noticed->kind) : "error", queued.Text());
+            Fail(kExitDevice, queued.noticed ? NoticeName(queued.noticed->kind) : "error",
+                 Quoted(entry.name) + ": " + (queued.noticed ? NoticeWords(queued.noticed->kind) : "not deleted"));
             return;
         }
         break;
@@ -320,7 +325,7 @@ void DeviceJob::RunStage() {
         if (!outcome.Queued()) {
             refusal_ = outcome.Refusal();
             Fail(ExitFor(*outcome.notQueued), "refused " + input_.imagePath,
-                 input_.imagePath + ": refused: " + outcome.Text() +
+                 input_.imagePath + ": refused: " + RefusalWords(*outcome.Refusal()) +
                      (input_.image.empty() ? " (the image is empty)" : " (an image must be smaller than 65536 bytes)"));
             return;
         }
@@ -420,8 +425,8 @@ void DeviceJob::StageEnded() {
             char arg[64];
             std::snprintf(arg, sizeof arg, " (code %u, first byte %u)", static_cast<unsigned>(outcome.command),
                           static_cast<unsigned>(outcome.commandArg));
-            Fail(ExitFor(outcome), std::string("no answer to the ") + CommandName(outcome.command),
-                 std::string("the device answers, but not to the ") + CommandName(outcome.command) + arg +
+            Fail(ExitFor(outcome), std::string("no answer to the ") + CommandWords(outcome.command),
+                 std::string("the device answers, but not to the ") + CommandWords(outcome.command) + arg +
                      ", for 20 seconds; the device does not follow the protocol, or --device names another kind" +
                      cut);
             return;
@@ -440,8 +445,8 @@ void DeviceJob::StageEnded() {
             return;
         case Kind::VerifyError:
             Fail(ExitFor(outcome), "verification error at " + Hex(outcome.address),
-                 "the console reports: " + OutcomeText(outcome) + " (the image is not in the console as sent; run "
-                 "flash again)");
+                 "the console reports a verification error at " + std::string(outcome.eeprom ? "EEPROM " : "") +
+                     "address " + Hex(outcome.address) + " (the image is not in the console as sent; run flash again)");
             return;
         case Kind::NotStored: {
             const std::string file = CutFileName().empty() ? "\"" + outcome.file + "\"" : CutFileName();
@@ -454,7 +459,7 @@ void DeviceJob::StageEnded() {
             FailOpening();
             return;
         case Kind::Refused:
-            Fail(ExitFor(outcome), "refused", OutcomeText(outcome));
+            Fail(ExitFor(outcome), "refused", std::string("refused: ") + RefusalWords(outcome.refusal));
             return;
         case Kind::ListingMismatch: {
             // What the device holds, told from what the changes must have left; names

@@ -44,7 +44,7 @@ std::string ExitCodesHelp() {
 std::string HelpText() {
     return R"(usage: brimsel-cli [--port PORT] [--device )" + DeviceWords("|") + R"(] COMMAND ...
 
-Works with the files of an ЛУМ-9 console or an Орбис-5 timer on a serial line, from a
+Works with the files of a LUM-9 console or an Orbis-5 timer on a serial line, from a
 terminal or a script. Options may stand before or after the command.
 
 commands:

@@ -8,7 +8,7 @@
 #include "format.h"
 #include "printable.h"
 #include "link/cp1251.h"
-#include "store/listing_text.h"
+#include "store/listed_files.h"
 
 namespace brimsel::cli {
 namespace {
@@ -18,6 +18,16 @@ std::string Utf8Name(const std::string& cp1251) {
 }
 
 unsigned FreeBytes(const DirectoryListing& listing) { return static_cast<unsigned>(listing.freeMemory.value_or(0)); }
+
+// A file type code as `ls` names it.
+std::string TypeWords(std::uint16_t code) {
+    switch (static_cast<FileType>(code)) {
+        case FileType::YearPlan: return "Orbis-5 year plan";
+        case FileType::Intersection: return "VIRT-6 intersection";
+        case FileType::Program: return "program";
+    }
+    return Format("unknown type %Xh", static_cast<unsigned>(code));
+}
 
 }  // namespace
 
@@ -30,9 +40,9 @@ std::string FilesAndFree(const DirectoryListing& listing) {
 std::string ListingText(const DirectoryListing& listing) {
     std::string out;
     std::size_t typeWidth = 0;
-    for (const DirectoryEntry& e : listing.entries) typeWidth = std::max(typeWidth, Columns(FileTypeName(e.type)));
+    for (const DirectoryEntry& e : listing.entries) typeWidth = std::max(typeWidth, Columns(TypeWords(e.type)));
     for (const DirectoryEntry& e : listing.entries) {
-        out += Format("%3d  %6u  ", e.index + 1, static_cast<unsigned>(e.size)) + Pad(FileTypeName(e.type), typeWidth) +
+        out += Format("%3d  %6u  ", e.index + 1, static_cast<unsigned>(e.size)) + Pad(TypeWords(e.type), typeWidth) +
                "  " + PrintableName(e.name) + "\n";
     }
     return out + FilesAndFree(listing) + "\n";
@@ -45,7 +55,7 @@ JsonRecord ListingJson(const std::string& port, const DirectoryListing& listing)
                             .Number("index", e.index + 1)
                             .String("name", Utf8Name(e.name))
                             .Number("type", static_cast<unsigned>(e.type))
-                            .String("type_text", FileTypeName(e.type))
+                            .String("type_text", TypeWords(e.type))
                             .Number("size", e.size));
     }
     return JsonRecord().String("port", port).Array("files", files).Number("free", FreeBytes(listing));

@@ -1,9 +1,6 @@
 // Turns the console's answers to program and verify chunks (and its unasked EEPROM
-// reports) into status texts. The dispatcher has already removed a matching head, so an
+// reports) into statuses. The dispatcher has already removed a matching head, so an
 // empty queue here means the answered command was the last one.
-#include <algorithm>
-#include <cstdio>
-#include <string_view>
 
 #include "firmware/firmware_writer.h"
 
@@ -11,21 +8,12 @@ namespace brimsel {
 
 namespace {
 
-// Formats into a buffer of the caller's, so a report costs no allocation.
-struct AddressText {
-    AddressText(const char* format, const ChunkReport& report) {
-        const int n = std::snprintf(text, sizeof text, format, static_cast<unsigned>(report.address));
-        length = n < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(n), sizeof text - 1);
-    }
-    operator std::string_view() const { return {text, length}; }
-    char text[128];
-    std::size_t length;
-};
+Status At(Status::Kind kind, const ChunkReport& report) { return Status{kind, report.address}; }
 
 }  // namespace
 
 void FirmwareWriter::ReportProgram(const ChunkReport& report) {
-    display_.SetStatusText(AddressText("Идет программирование по адресу %Xh", report));
+    display_.ShowStatus(At(Status::Kind::Programming, report));
 }
 
 void FirmwareWriter::ReportVerify(const ChunkReport& report) {
@@ -41,10 +29,9 @@ void FirmwareWriter::ReportVerify(const ChunkReport& report) {
         if (lastOfWrite) display_.ShowOutcome(Outcome::Of(Outcome::Kind::Programmed));
         return;
     }
-    // The listing queued behind the image follows; its end is the operation's ("Операция
-    // успешно завершена."): the programming text belongs only to a verify answer that
-    // leaves the queue empty.
-    display_.SetStatusText(AddressText("Идет верификация по адресу %Xh", report));
+    // The listing queued behind the image follows; its end is the operation's (Done): the
+    // programming outcome belongs only to a verify answer that leaves the queue empty.
+    display_.ShowStatus(At(Status::Kind::Verifying, report));
 }
 
 void FirmwareWriter::VerifyFailed(const ChunkReport& report, bool eeprom) {
@@ -85,7 +72,7 @@ void FirmwareWriter::DescribeTransfer(Transfer& transfer) const {
 }
 
 void FirmwareWriter::ReportEepromProgram(const ChunkReport& report) {
-    display_.SetStatusText(AddressText("Идет программирование EEPROM по адресу %Xh", report));
+    display_.ShowStatus(At(Status::Kind::ProgrammingEeprom, report));
 }
 
 void FirmwareWriter::ReportEepromVerify(const ChunkReport& report) {
@@ -94,10 +81,10 @@ void FirmwareWriter::ReportEepromVerify(const ChunkReport& report) {
         return;
     }
     if (link_.Queue().empty()) {
-        display_.SetStatusText("Программирование EEPROM успешно завершено");
+        display_.ShowStatus(At(Status::Kind::EepromProgrammed, report));
         return;
     }
-    display_.SetStatusText(AddressText("Идет верификация EEPROM по адресу %Xh", report));
+    display_.ShowStatus(At(Status::Kind::VerifyingEeprom, report));
 }
 
 }  // namespace brimsel

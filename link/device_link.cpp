@@ -212,7 +212,7 @@ bool DeviceLink::ActivateComm() {
         port_.SetParity(Parity::Odd);
         try {
             port_.OpenPort();
-            display_.SetStatusText(link_text::kPortOpened);
+            display_.ShowStatus(Status{Status::Kind::PortOpened, 0});
             assembler_.Clear();
             // Nothing of this opening is on the line yet; an answer to what an earlier one
             // sent completes nothing.

@@ -9,6 +9,7 @@
 #include "shell/file_table.h"
 #include "shell/progress_text.h"
 #include "shell/transfer_bar.h"
+#include "window_words/outcome_words.h"
 
 namespace brimsel {
 
@@ -68,9 +69,18 @@ void DisplayPresenter::Changed() {
 
 void DisplayPresenter::SetStatusText(std::string_view text) {
     status_.assign(text);
+    statusValue_.reset();
     statusDirty_ = true;
     Changed();
 }
+
+void DisplayPresenter::ShowStatus(const Status& status) {
+    statusValue_ = status;
+    statusDirty_ = true;
+    Changed();
+}
+
+void DisplayPresenter::ShowNotice(const Notice& notice) { SetStatusText(NoticeText(notice, language_)); }
 
 void DisplayPresenter::SetQueueCounter(std::size_t length) {
     counter_ = length;
@@ -98,7 +108,7 @@ void DisplayPresenter::SetProgressPosition(std::size_t value) {
 }
 
 void DisplayPresenter::ShowOutcome(const Outcome& outcome) {
-    std::string text = OutcomeText(outcome);
+    std::string text = OutcomeText(outcome, language_);
     SetStatusText(text);
     // A refusal queues nothing: the counter still shows what the operation before it left.
     if (MustBeSeen(outcome, counter_ > 0)) warnings_.push_back(std::move(text));
@@ -119,6 +129,7 @@ void DisplayPresenter::Flush() {
     if (widgets_.status == nullptr) return;
     ++applied_;
     if (statusDirty_) {
+        if (statusValue_) status_ = StatusText(*std::exchange(statusValue_, std::nullopt), language_);
         widgets_.status->setText(QString::fromUtf8(status_.data(), qsizetype(status_.size())));
         statusDirty_ = false;
     }

@@ -7,7 +7,8 @@
 #include <algorithm>
 
 #include "look.h"
-#include "store/listing_text.h"
+#include "store/listed_files.h"
+#include "window_words/listing_words.h"
 
 namespace brimsel {
 namespace {

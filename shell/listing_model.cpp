@@ -3,7 +3,8 @@
 #include <QBrush>
 
 #include "look.h"
-#include "store/listing_text.h"
+#include "store/listed_files.h"
+#include "window_words/listing_words.h"
 
 namespace brimsel {
 

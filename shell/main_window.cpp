@@ -20,7 +20,6 @@
 #include <utility>
 #include <vector>
 
-#include "link/cut_write_text.h"
 #include "platform/dialogs/modal_seam.h"
 #include "look.h"
 #include "shell/file_drop.h"
@@ -29,7 +28,11 @@
 #include "shell/slow_adapter_text.h"
 #include "shell/transfer_bar.h"
 #include "actions/technician_actions.h"
-#include "store/listing_text.h"
+#include "store/listed_files.h"
+#include "window_words/cut_write_words.h"
+#include "window_words/device_words.h"
+#include "window_words/listing_words.h"
+#include "window_words/outcome_words.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void RegisterIcons() { Q_INIT_RESOURCE(brimsel_icons); }
@@ -101,7 +104,7 @@ std::string SettingsQuestion(const RunningWrite& write) {
 
 std::string DeviceQuestion(const RunningWrite& write, DeviceProfile device) {
     using namespace main_window_text;
-    return RunningWriteText(write) + "\n\r" + kDeviceQuestion + DeviceOf(device).windowName + kDeviceQuestionEnd;
+    return RunningWriteText(write) + "\n\r" + kDeviceQuestion + WordsOf(device).name.In(Language::Russian) + kDeviceQuestionEnd;
 }
 
 std::string StopQuestion(const RunningWrite& write) {
@@ -114,11 +117,16 @@ std::string DeleteQuestion(const std::string& number, const std::string& name) {
     return kDeleteQuestion + number + kDeleteQuestionName + name + kDeleteQuestionEnd;
 }
 
+std::string ErrorText(const std::exception& error) {
+    if (const auto* port = dynamic_cast<const PortError*>(&error)) return PortFailureText(port->Failure());
+    return error.what();
+}
+
 MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     : QWidget(parent, look::FixedWindowFlags(Qt::Window)),
       fileTable_(new FileTable(this)),
       dialogs_(this),
-      wiring_(presenter_, presenter_, [this](const std::string& text) { dialogs_.ShowError(text); },
+      wiring_(presenter_, presenter_, [this](const std::exception& error) { dialogs_.ShowError(ErrorText(error)); },
               [this] { return PortNameSetting(); }) {
     RegisterIcons();
     setObjectName(QStringLiteral("mainWindow"));
@@ -166,7 +174,8 @@ void MainWindow::BuildToolBar() {
     std::vector<Slot> toolbar = {{QStringLiteral("gapBeforeDevices"), 8, nullptr, nullptr, false}};
     for (const DeviceRow& device : kDevices) {
         const QString name = QString::fromUtf8(device.word.data(), qsizetype(device.word.size())) + QStringLiteral("Button");
-        toolbar.push_back({name, 0, device.icon, device.hint, true});
+        const DeviceWords& words = WordsOf(device.profile);
+        toolbar.push_back({name, 0, words.icon, words.hint.In(Language::Russian), true});
     }
     toolbar.insert(toolbar.end(), {
         {"gapAfterDevices", 51, nullptr, nullptr, false},
@@ -319,7 +328,7 @@ void MainWindow::Guarded(Handler&& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        dialogs_.ShowError(error.what());
+        dialogs_.ShowError(ErrorText(error));
     }
 }
 
@@ -511,7 +520,7 @@ void MainWindow::ChooseDevice(DeviceProfile profile) {
         // group one stop, its pressed button, which is the disabled one here.
         for (QAbstractButton* other : deviceGroup_->buttons()) other->setFocusPolicy(Qt::TabFocus);
     }
-    setWindowTitle(FromUtf8(DeviceOf(profile).windowName) + FromUtf8(main_window_text::kTitleAfterDevice));
+    setWindowTitle(FromUtf8(WordsOf(profile).name.In(Language::Russian)) + FromUtf8(main_window_text::kTitleAfterDevice));
     wiring_.SetDevice(profile);
 }
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "store/listing_text.h"
+#include "store/listed_files.h"
 
 namespace brimsel {
 

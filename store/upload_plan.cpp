@@ -6,7 +6,7 @@
 
 #include "link/cp1251.h"
 #include "link/requests.h"
-#include "store/listing_text.h"
+#include "store/listed_files.h"
 
 namespace brimsel {
 

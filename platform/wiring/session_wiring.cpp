@@ -42,7 +42,7 @@ void SessionWiring::Guarded(Handler&& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        if (reportError_) reportError_(error.what());
+        if (reportError_) reportError_(error);
     }
 }
 

@@ -18,6 +18,8 @@
 #include "upload_data.h"
 #include "link/cp1251.h"
 #include "store/file_store.h"
+#include "store/listed_files.h"
+#include <map>
 
 namespace brimsel::testing {
 namespace {
@@ -66,9 +68,9 @@ TEST_F(Cli, EachCommandEndsWithItsExitCode) {
         {"df, no answer", {"df", "--port", "PORT"}, nullptr, 0, 4, "no answer from the device for 20 seconds", -1, 65535, std::nullopt, true},
         {"put", {"put", "FILE", "--port", "PORT"}, "plan.ypl", 70, 0, "70 bytes in", 6},
         {"put, two files", {"put", "FILE", "FILE", "--port", "PORT"}, "m.vmd", 40, 0, "80 bytes in", 7},
-        {"put, no room", {"--port", "PORT", "put", "FILE"}, "big.bin", 100, 1, "does not fit into the device's free memory (37 bytes free; Файл слишком большой)", 5, 1300},
+        {"put, no room", {"--port", "PORT", "put", "FILE"}, "big.bin", 100, 1, "does not fit into the device's free memory (37 bytes free); delete files", 5, 1300},
         {"put, unreadable", {"--port", "PORT", "put", "/nonexistent/x.ypl"}, nullptr, 0, 5, "/nonexistent/x.ypl: cannot read: No such file or directory", 5},
-        {"put, short ring file", {"put", "FILE", "--port", "PORT"}, "short.x0", 100, 5, "refused: Неверный формат файла", 5},
+        {"put, short ring file", {"put", "FILE", "--port", "PORT"}, "short.x0", 100, 5, "short.x0: refused: the file is not of the form its extension promises", 5},
         {"put, empty file", {"put", "FILE", "--port", "PORT"}, "empty.ypl", 0, 5, "empty.ypl: refused: the file is empty", 5},
         {"rm by number", {"rm", "2", "--port", "PORT"}, nullptr, 0, 0, "deleted 2 \"CROSS01.X0\"; 4 files", 4},
         {"rm by name", {"rm", "NOTES.TXT", "--port", "PORT"}, nullptr, 0, 0, "deleted 4 \"NOTES.TXT\"", 4},
@@ -77,9 +79,9 @@ TEST_F(Cli, EachCommandEndsWithItsExitCode) {
         {"erase without --yes", {"erase", "--port", "PORT"}, nullptr, 0, 2, "add --yes to confirm", 5},
         {"erase", {"erase", "--yes", "--port", "PORT"}, nullptr, 0, 0, "0 files, 65535 bytes free", 0},
         {"flash", {"flash", "FILE", "--port", "PORT"}, "main.fwb", 1000, 0, "2000 bytes in", 5},
-        {"flash, verification error", {"flash", "FILE", "--port", "PORT"}, "main.fwb", 1000, 1, "Ошибка верификации по адресу 20h!", 5, 65535, 0x20},
-        {"flash, empty image", {"flash", "FILE", "--port", "PORT"}, "empty.fwb", 0, 5, "refused: Файл пуст", 5},
-        {"flash, image too big", {"flash", "FILE", "--port", "PORT"}, "big.fwb", 65536, 5, "refused: Файл слишком большой!", 5},
+        {"flash, verification error", {"flash", "FILE", "--port", "PORT"}, "main.fwb", 1000, 1, "the console reports a verification error at address 20h", 5, 65535, 0x20},
+        {"flash, empty image", {"flash", "FILE", "--port", "PORT"}, "empty.fwb", 0, 5, "empty.fwb: refused: the image is empty", 5},
+        {"flash, image too big", {"flash", "FILE", "--port", "PORT"}, "big.fwb", 65536, 5, "big.fwb: refused: the image is too big", 5},
         {"flash, not a file", {"flash", "/tmp", "--port", "PORT"}, nullptr, 0, 5, "/tmp: cannot read: not a regular file", 5},
         {"port absent", {"ls", "--port", "/nonexistent/ttyX"}, nullptr, 0, 3, "/nonexistent/ttyX: cannot open the port: it is absent", 5},
         {"not a serial port", {"ls", "--port", "/dev/null"}, nullptr, 0, 3, "/dev/null: cannot open the port: it is not a serial port", 5},
@@ -193,7 +195,14 @@ TEST_F(Cli, ListingAsJsonParsesBackToWhatTheDeviceHolds) {
         EXPECT_EQ(e["index"].toInt(), static_cast<int>(i + 1));
         EXPECT_EQ(e["name"].toString().toStdString(), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()));
         EXPECT_EQ(e["type"].toInt(), files[i].type);
-        EXPECT_EQ(e["type_text"].toString().toStdString(), FileTypeName(files[i].type));
+        // brimsel-cli names the types in English, whatever language the window speaks.
+        const std::map<std::uint16_t, std::string> typeWords = {{TypeCode(FileType::YearPlan), "Orbis-5 year plan"},
+                                                                {TypeCode(FileType::Intersection), "VIRT-6 intersection"},
+                                                                {TypeCode(FileType::Program), "program"}};
+        const auto known = typeWords.find(files[i].type);
+        char unknown[32];
+        std::snprintf(unknown, sizeof unknown, "unknown type %Xh", static_cast<unsigned>(files[i].type));
+        EXPECT_EQ(e["type_text"].toString().toStdString(), known != typeWords.end() ? known->second : unknown);
         EXPECT_EQ(e["size"].toInt(), static_cast<int>(files[i].data.size()));
     }
 }
@@ -297,7 +306,7 @@ TEST_F(Cli, ThreeConsolesAtOnceOneFailsVerification) {
         const auto programmed = devices[good]->Image();
         EXPECT_TRUE(std::equal(image.begin(), image.end(), programmed.begin())) << good;
     }
-    EXPECT_NE(run.err.find("brimsel-cli: " + b + ": the console reports: Ошибка верификации по адресу 140h!"),
+    EXPECT_NE(run.err.find("brimsel-cli: " + b + ": the console reports a verification error at address 140h"),
               std::string::npos)
         << run.err;
     // The summary table names every port with its outcome and exit code, whatever width

@@ -25,7 +25,7 @@ protected:
         FakeListingView table;
         FakeDialogs dialogs;
         dialogs.chosenFile = file;
-        DeviceWiring wiring(display, table, [&](const std::string& text) { dialogs.ShowError(text); },
+        DeviceWiring wiring(display, table, [&](const std::exception& error) { dialogs.ShowError(error.what()); },
                             [&] { return port; });
         wiring.Port().SetBaudRate(1000000);
         DeviceSession& session = wiring.Session();

@@ -20,6 +20,7 @@
 #include "actions/technician_actions.h"
 #include "link/cp1251.h"
 #include "sim/pty_simulator.h"
+#include "window_words/listing_words.h"
 
 namespace brimsel::testing {
 
@@ -71,7 +72,7 @@ protected:
         std::vector<std::vector<std::string>> rows;
         for (std::size_t i = 0; i < files.size(); ++i)
             rows.push_back({std::to_string(i + 1), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()),
-                            FileTypeName(files[i].type), std::to_string(files[i].data.size()) + " б."});
+                            FileTypeText(files[i].type), std::to_string(files[i].data.size()) + " б."});
         rows.push_back({"", "Свободно - " + std::to_string(free) + " байт", "", ""});
         return rows;
     }
@@ -97,7 +98,7 @@ protected:
     FakeDisplay display;
     FakeListingView table;
     FakeDialogs dialogs;
-    DeviceWiring wiring{display, table, [this](const std::string& text) { dialogs.ShowError(text); },
+    DeviceWiring wiring{display, table, [this](const std::exception& error) { dialogs.ShowError(error.what()); },
                         [this] { return portName; }};
     DeviceSession& session = wiring.Session();
     PortByName& serial = wiring.Port();

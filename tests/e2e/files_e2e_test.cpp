@@ -45,7 +45,7 @@ TEST_F(Files, EachTypeIsStoredAndListedWithItsSizeAndType) {
         if (c.type != TypeCode(FileType::Intersection)) {
             EXPECT_EQ(files[i].data, c.content) << c.name;
         }
-        EXPECT_EQ(table.Cell(2, static_cast<int>(i) + 1), FileTypeName(c.type));
+        EXPECT_EQ(table.Cell(2, static_cast<int>(i) + 1), FileTypeText(c.type));
         EXPECT_EQ(table.Cell(3, static_cast<int>(i) + 1), std::to_string(c.size) + " б.");
     }
     // The ring block: 300 bytes from 1024 on, continuing at byte 0.

@@ -46,7 +46,7 @@ TEST_F(ImageTransfer, OversizedAndEmptyImagesAreRefusedBeforeThePortOpens) {
                          Case{0, RefusalReason::ImageEmpty, "Файл пуст"}}) {
         const QueueOutcome outcome = session.firmware.QueueImage(Image(c.size));
         EXPECT_EQ(outcome.Refusal(), c.reason) << c.size;
-        EXPECT_EQ(outcome.Text(), c.status) << c.size;
+        EXPECT_EQ(NotQueuedText(outcome), c.status) << c.size;
         EXPECT_EQ(display.status, c.status) << c.size;
         EXPECT_TRUE(session.link.Queue().empty()) << c.size;
         EXPECT_EQ(port.opens, 0) << c.size;

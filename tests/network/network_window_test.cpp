@@ -9,7 +9,8 @@
 #include "ser2net_fixture.h"
 #include "shell/slow_adapter_text.h"
 #include "shell_fixture.h"
-#include "store/listing_text.h"
+#include "store/listed_files.h"
+#include "window_words/listing_words.h"
 
 namespace brimsel::testing {
 namespace {
@@ -54,7 +55,7 @@ TEST_P(WindowThroughSer2net, ItsFirstListingShowsTheDevicesFiles) {
         const int row = static_cast<int>(i) + 1;
         EXPECT_EQ(GridCell(grid, 0, row), std::to_string(row));
         EXPECT_EQ(GridCell(grid, 1, row), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()));
-        EXPECT_EQ(GridCell(grid, 2, row), FileTypeName(files[i].type));
+        EXPECT_EQ(GridCell(grid, 2, row), FileTypeText(files[i].type));
         EXPECT_EQ(GridCell(grid, 3, row), std::to_string(files[i].data.size()) + " б.");
     }
     EXPECT_EQ(GridCell(grid, 1, static_cast<int>(files.size()) + 1),

@@ -329,13 +329,13 @@ TEST(SerialPortOpen, FailuresNameTheirCause) {
         const char* expected;
     } cases[] = {
         {"missing device", QDir(dir.path()).filePath("ttyNone").toStdString(), 9600,
-         PortFailureText(PortFailure::CannotOpen)},
-        {"empty name", "", 9600, PortFailureText(PortFailure::CannotOpen)},
-        {"regular file", regularFile, 9600, PortFailureText(PortFailure::NotSerial)},
-        {"directory", dir.path().toStdString(), 9600, PortFailureText(PortFailure::NotSerial)},
-        {"not a terminal", "/dev/null", 9600, PortFailureText(PortFailure::NotSerial)},
-        {"held by another component", pty.Path(), 9600, PortFailureText(PortFailure::CannotOpen)},
-        {"line settings refused", idle.Path(), 0, PortFailureText(PortFailure::BadSettings)},
+         PortFailureName(PortFailure::CannotOpen)},
+        {"empty name", "", 9600, PortFailureName(PortFailure::CannotOpen)},
+        {"regular file", regularFile, 9600, PortFailureName(PortFailure::NotSerial)},
+        {"directory", dir.path().toStdString(), 9600, PortFailureName(PortFailure::NotSerial)},
+        {"not a terminal", "/dev/null", 9600, PortFailureName(PortFailure::NotSerial)},
+        {"held by another component", pty.Path(), 9600, PortFailureName(PortFailure::CannotOpen)},
+        {"line settings refused", idle.Path(), 0, PortFailureName(PortFailure::BadSettings)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -354,7 +354,7 @@ TEST(SerialPortOpen, FailuresNameTheirCause) {
 // same component opens it once the rate is sensible, and so would anyone else.
 TEST_F(SerialPortPtyTest, RefusedSettingsReleaseThePort) {
     serial_.SetBaudRate(0);
-    ASSERT_EQ(OpenError(serial_), PortFailureText(PortFailure::BadSettings));
+    ASSERT_EQ(OpenError(serial_), PortFailureName(PortFailure::BadSettings));
     serial_.SetBaudRate(19200);
     Open();
     ExpectLinkWorks();
@@ -380,7 +380,7 @@ TEST_F(SerialPortPtyTest, PortInUseOrForbiddenCannotBeOpened) {
         QtSerialPort serial;
         serial.SetPortName(pty.Path());
         const Refusal refusal = OpenRefusal(serial);
-        EXPECT_EQ(refusal.text, PortFailureText(PortFailure::CannotOpen));
+        EXPECT_EQ(refusal.text, PortFailureName(c.failure));
         EXPECT_EQ(refusal.failure, c.failure);
         EXPECT_EQ(refusal.group, "") << "the mode lets no group in";
         EXPECT_FALSE(serial.IsOpen());
@@ -418,7 +418,7 @@ TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
             refusal = OpenRefusal(serial);
             EXPECT_FALSE(serial.IsOpen());
         }
-        EXPECT_EQ(refusal.text, PortFailureText(PortFailure::CannotOpen));
+        EXPECT_EQ(refusal.text, PortFailureName(c.failure));
         EXPECT_EQ(refusal.failure, c.failure);
         EXPECT_EQ(refusal.group, c.group);
     }
@@ -426,7 +426,7 @@ TEST(SerialPortOpen, APortTheUserMayNotOpenIsToldApartFromOneInUse) {
 
 TEST_F(SerialPortPtyTest, OpeningTwiceKeepsTheFirstOpening) {
     Open();
-    EXPECT_EQ(OpenError(serial_), PortFailureText(PortFailure::AlreadyOpen));
+    EXPECT_EQ(OpenError(serial_), PortFailureName(PortFailure::AlreadyOpen));
     EXPECT_TRUE(serial_.IsOpen());
     ExpectLinkWorks();
 }
@@ -539,7 +539,7 @@ TEST_F(SerialPortPtyTest, VanishedDeviceGoesSilentWithoutSpinningAndReopensAfres
 
     serial_.ClosePort();
     EXPECT_FALSE(serial_.IsOpen());
-    EXPECT_EQ(OpenError(serial_), PortFailureText(PortFailure::CannotOpen)) << "the pty is gone";
+    EXPECT_EQ(OpenError(serial_), PortFailureName(PortFailure::CannotOpen)) << "the pty is gone";
 
     PseudoTerminal replugged;
     serial_.SetPortName(replugged.Path());

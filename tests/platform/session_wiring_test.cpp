@@ -40,7 +40,7 @@ struct WiredLine {
     FakeWatchdog closeWait;
     std::vector<std::string> errors;
     SessionWiring wiring{port, watchdog, closeWait, display, table,
-                         [this](const std::string& text) { errors.push_back(text); },
+                         [this](const std::exception& error) { errors.push_back(error.what()); },
                          [] { return std::string("/dev/ttyFAKE"); }};
     std::vector<bool> heard;  // afterEvent's commandSent, one per event
 };
@@ -102,7 +102,7 @@ TEST(SessionWiringErrors, WhatAHandlerLetsThroughGoesToTheErrorBox) {
         FakeWatchdog closeWait;
         std::vector<std::string> errors;
         SessionWiring wiring(port, watchdog, closeWait, display, table,
-                             [&](const std::string& text) { errors.push_back(text); },
+                             [&](const std::exception& error) { errors.push_back(error.what()); },
                              [] { return std::string("/dev/ttyFAKE"); });
         std::vector<bool> heard;
         wiring.afterEvent = [&](bool commandSent) { heard.push_back(commandSent); };
@@ -320,7 +320,7 @@ TEST_F(SessionWiringTest, ChoosingTheDeviceReopensAnOpenPortAtItsRate) {
     wiring.SetDevice(DeviceProfile::Timer9600);
     EXPECT_EQ(port.baud, 9600);
     EXPECT_FALSE(port.open);
-    EXPECT_EQ(errors, std::vector<std::string>{PortFailureText(PortFailure::AccessDenied)});
+    EXPECT_EQ(errors, std::vector<std::string>{PortFailureName(PortFailure::AccessDenied)});
     EXPECT_FALSE(wiring.LastOpenDenied()) << "no operation's opening failed";
 }
 
@@ -342,7 +342,7 @@ TEST_F(SessionWiringTest, TheLineTapSeesEveryByteBothWaysInOrder) {
 TEST_F(SessionWiringTest, KeepsTheReasonOfTheLastFailedOpeningUntilOneSucceeds) {
     port.failOpen = true;
     EXPECT_FALSE(Session().link.ActivateComm());
-    EXPECT_EQ(wiring.LastOpenError(), PortFailureText(PortFailure::CannotOpen));
+    EXPECT_EQ(wiring.LastOpenError(), PortFailureName(PortFailure::CannotOpen));
     port.failOpen = false;
     EXPECT_TRUE(Session().link.ActivateComm());
     EXPECT_EQ(wiring.LastOpenError(), "");
@@ -356,7 +356,9 @@ public:
 };
 class QuietDisplay : public ILinkDisplay {
 public:
-    void SetStatusText(std::string_view) override {}
+    void ShowStatus(const Status&) override {}
+    void ShowOutcome(const Outcome&) override {}
+    void ShowNotice(const Notice&) override {}
     void SetQueueCounter(std::size_t) override {}
     void SetProgressMax(std::size_t) override {}
     void SetProgressPosition(std::size_t) override {}
@@ -370,7 +372,7 @@ TEST(SessionWiringAllocations, AnImageWriteAllocatesNothingPerExchange) {
     QuietDisplay display;
     FakeListingView table;
     FakeWatchdog closeWait;
-    SessionWiring wiring(port, watchdog, closeWait, display, table, [](const std::string&) {},
+    SessionWiring wiring(port, watchdog, closeWait, display, table, [](const std::exception&) {},
                          [] { return std::string("/dev/ttyFAKE"); });
     std::size_t commandsSent = 0;
     wiring.afterEvent = [&](bool commandSent) { commandsSent += commandSent; };

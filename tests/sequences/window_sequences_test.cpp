@@ -47,7 +47,7 @@
 #include "shell_fixture.h"
 #include "sim/pty_simulator.h"
 #include "sim/sim_store.h"
-#include "store/listing_text.h"
+#include "store/listed_files.h"
 
 namespace brimsel::testing {
 namespace {

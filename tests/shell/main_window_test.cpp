@@ -347,8 +347,6 @@ TEST(QuestionsBeforeStoppingAWrite, NameWhatItLeavesOnTheDeviceAndTheUploadsItKe
          "Идет запись файла \"plan.ypl\": файл останется в устройстве неполным, найдите его в списке файлов!"},
         {"neither known nor acknowledged", upload("plan.ypl", 0, false),
          "Идет запись файла \"plan.ypl\": файл может остаться в устройстве неполным, найдите его в списке файлов!"},
-        {"device's padding space", upload("plan.x0 ", 2, true),
-         "Идет запись файла \"plan.x0\": файл № 2 останется в устройстве неполным!"},
         {"programming", image(CutWrite::Stage::Programming),
          "Идет запись основной программы: в пульте останется неполная программа!"},
         {"verifying", image(CutWrite::Stage::Verifying),

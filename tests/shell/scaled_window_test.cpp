@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "link/device_profile.h"
+#include "window_words/device_words.h"
 
 #include "shell_fixture.h"
 
@@ -42,7 +43,7 @@ std::vector<ToolbarButton> ToolbarButtons() {
     std::vector<ToolbarButton> buttons;
     for (const DeviceRow& device : kDevices)
         buttons.push_back({QString::fromUtf8(device.word.data(), qsizetype(device.word.size())) + QStringLiteral("Button"),
-                           QString::fromLatin1(device.icon)});
+                           QString::fromLatin1(WordsOf(device.profile).icon)});
     const struct {
         const char* name;
         const char* picture;

@@ -30,6 +30,7 @@
 #include "store/file_store.h"
 #include "link/frame_trace.h"
 #include "sim/pty_simulator.h"
+#include "window_words/listing_words.h"
 #include "file_table_grid.h"
 #include "scoped_file_settle.h"
 #include "shell/transfer_bar.h"
@@ -102,7 +103,7 @@ protected:
             const int row = static_cast<int>(i) + 1;
             EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 0, row), std::to_string(row));
             EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 1, row), Cp1251ToUtf8(files[i].name.data(), files[i].name.size()));
-            EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 2, row), FileTypeName(files[i].type));
+            EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 2, row), FileTypeText(files[i].type));
             EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 3, row), std::to_string(files[i].data.size()) + " б.");
         }
         EXPECT_EQ(GridCell(*Child<FileTable>(*window, "fileTable"), 1, static_cast<int>(files.size()) + 1),

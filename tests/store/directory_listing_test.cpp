@@ -126,7 +126,7 @@ TEST_F(DirectoryListing, UnknownTypesShowTheirCodeInHex) {
     for (const auto& [code, text] : std::vector<std::pair<std::uint16_t, std::string>>{
              {0, "Неизвестный тип 0h"}, {0x00FF, "Неизвестный тип FFh"}, {0x12AB, "Неизвестный тип 12ABh"},
              {0x5A17, "Организация перекрестка ВИРТ-6"}, {0x8001, "Неизвестный тип 8001h"}})
-        EXPECT_EQ(FileTypeName(code), text);
+        EXPECT_EQ(FileTypeText(code), text);
 }
 
 TEST_F(DirectoryListing, IndexBeyondTheCountIsIgnoredAndTheTableNeverGrows) {

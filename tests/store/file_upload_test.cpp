@@ -118,7 +118,7 @@ TEST_F(FileUpload, SizeTestAtTheExactBoundary) {
     SetFreeSpace(static_cast<std::uint16_t>(need - 1));
     const QueueOutcome outcome = session.store.QueueUpload(path, Bytes(100));
     EXPECT_EQ(outcome.Refusal(), RefusalReason::NoRoom);
-    EXPECT_EQ(outcome.Text(), "Файл слишком большой");
+    EXPECT_EQ(NotQueuedText(outcome), "Файл слишком большой");
     EXPECT_TRUE(session.link.Queue().empty());
     EXPECT_EQ(display.status, "Файл слишком большой");
     EXPECT_FALSE(port.open);  // refused before the port was opened

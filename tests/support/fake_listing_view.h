@@ -5,7 +5,8 @@
 #include <string>
 
 #include "store/directory_listing.h"
-#include "store/listing_text.h"
+#include "store/listed_files.h"
+#include "window_words/listing_words.h"
 
 namespace brimsel::testing {
 

@@ -10,6 +10,7 @@
 
 #include "link/device_link.h"
 #include "link/wire_frame.h"
+#include "window_words/outcome_words.h"
 
 namespace brimsel::testing {
 
@@ -87,19 +88,30 @@ public:
 
 class FakeDisplay : public ILinkDisplay {
 public:
-    void SetStatusText(std::string_view text) override {
+    // The status line as the window says it (Russian), for the tests that read it.
+    virtual void SetStatusText(std::string_view text) {
         status = text;
         statusHistory.emplace_back(text);
+    }
+    void ShowStatus(const Status& s) override {
+        statuses.push_back(s);
+        SetStatusText(StatusText(s));
     }
     void SetQueueCounter(std::size_t n) override { counter = std::to_string(n); }
     void SetProgressMax(std::size_t v) override { progressMax = v; }
     void SetProgressPosition(std::size_t v) override { progressPosition = v; }
     void ShowOutcome(const Outcome& o) override {
         outcomes.push_back(o);
-        ILinkDisplay::ShowOutcome(o);
+        SetStatusText(OutcomeText(o));
+    }
+    void ShowNotice(const Notice& n) override {
+        notices.push_back(n);
+        SetStatusText(NoticeText(n));
     }
 
     std::vector<Outcome> outcomes;
+    std::vector<Status> statuses;
+    std::vector<Notice> notices;
     std::string status;
     std::vector<std::string> statusHistory;
     std::string counter = "0";

@@ -8,7 +8,8 @@
 #include <QItemSelectionModel>
 
 #include "shell/file_table.h"
-#include "store/listing_text.h"
+#include "store/listed_files.h"
+#include "window_words/listing_words.h"
 
 namespace brimsel::testing {
 

@@ -5,8 +5,8 @@
 // the command at the head of CommandQueue (SendHead). The device answers every command
 // with a frame of the same code; the dispatcher (dispatcher.h) decodes the answer
 // (answers.h), hands it to the feature that owns the code and removes the head
-// (CompleteHead). When the queue runs empty the operation is over: "Операция успешно
-// завершена." and the port is closed (CloseLink).
+// (CompleteHead). When the queue runs empty the operation is over: Outcome::Kind::Done,
+// and the port is closed (CloseLink).
 //
 // Everything here is fed from outside: received chunks (OnBytesReceived), the
 // watchdog's expiry (OnWatchdogExpired) and the features' calls. Nothing blocks, sleeps or
@@ -19,15 +19,15 @@
 // whole queue when it expires (Outcome::NoConnection, or Outcome::NoAnswer naming the
 // command).
 //
-// Which of the two: "no answer" (Устройство не отвечает на команду!) only when the device
+// Which of the two: "no answer" (Outcome::Kind::NoAnswer) only when the device
 // kept sending after the command went out. A valid frame counts as such a sign when it
 // arrives after the head was sent and its bytes had time to reach the device (so not the
 // ready that pulled it, nor a ready that crossed it on the line: both were sent before
 // the device could have read it), and it counts only when it came within the last
 // kAnswerWindow before the watchdog expired. A device switched off right after it pulled
 // the command, or one that answered other things for a while and then fell silent, a
-// port closed under the operation: all these are "no connection" (Нет связи с
-// устройством!).
+// port closed under the operation: all these are "no connection"
+// (Outcome::Kind::NoConnection).
 //
 // An answer completes only the command on the line: the head once the port has taken its
 // frame, until its answer came. An answer while the head has not gone out (a repeated
@@ -65,11 +65,6 @@
 #include "link/wire_frame.h"
 
 namespace brimsel {
-
-namespace link_text {
-// The status line once the port is open; how an operation ends is the outcome's text.
-inline constexpr const char* kPortOpened = "Порт открыт";
-}  // namespace link_text
 
 class DeviceLink {
 public:

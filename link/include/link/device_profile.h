@@ -2,7 +2,8 @@
 // The devices the program talks to: one row a device, and every list of devices in the
 // programs (the command-line words, the window's buttons, the stored setting, the
 // simulator's choices) is read from these rows, so a device added here is added everywhere.
-// The protocol is the same for all; they differ in the line rate they speak at.
+// The protocol is the same for all; they differ in the line rate they speak at. What the
+// window shows of a device (its name, hint and icon) is the window's, one row a profile.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,13 +17,6 @@ struct DeviceRow {
     DeviceProfile profile;
     // What the command lines take after --device; the window's button is "<word>Button".
     std::string_view word;
-    // The window's name for the device: the title reads "<name>. Менеджер файлов.".
-    const char* windowName;
-    // The tip of the device's button.
-    const char* hint;
-    // The button's icon: the name the window's toolbar pictures are drawn under, one
-    // picture a size ("<icon>-16.png" and larger among its resources).
-    const char* icon;
     std::int32_t baudRate;
     // The number the settings keep for the device; none: choosing it stores nothing.
     std::optional<std::int32_t> storedNumber;
@@ -30,10 +24,9 @@ struct DeviceRow {
 
 // In the order of the buttons and of every list shown to the user.
 inline constexpr DeviceRow kDevices[] = {
-    {DeviceProfile::Console, "console", "Пульт ЛУМ-9", "Пульт ЛУМ-9", "console", 1000000, 0},
-    {DeviceProfile::Timer19200, "timer19200", "Орбис-5 (19200)", "Орбис-5 (19200)", "timer", 19200, 1},
-    {DeviceProfile::Timer9600, "timer9600", "Орбис-5 (9600)", "Орбис-5 (9600)", "timer", 9600,
-     std::nullopt},
+    {DeviceProfile::Console, "console", 1000000, 0},
+    {DeviceProfile::Timer19200, "timer19200", 19200, 1},
+    {DeviceProfile::Timer9600, "timer9600", 9600, std::nullopt},
 };
 
 // A row's place is its profile's value, so a profile finds its row without a search.
@@ -47,6 +40,8 @@ static_assert(RowsFollowTheProfiles(), "kDevices lists the profiles in their enu
 constexpr const DeviceRow& DeviceOf(DeviceProfile profile) noexcept {
     return kDevices[static_cast<std::size_t>(profile)];
 }
+
+inline constexpr std::size_t kDeviceCount = std::size(kDevices);
 
 constexpr std::int32_t BaudRate(DeviceProfile profile) noexcept { return DeviceOf(profile).baudRate; }
 

@@ -1,8 +1,8 @@
 #pragma once
 // How an operation ended, as a value. The core reports it once, when the queue has run
 // empty or has been dropped (ILinkDisplay::ShowOutcome); the window turns it into its
-// status text (OutcomeText), the command line into its exit code, message and event.
-// Nobody learns an outcome by reading a text.
+// status text in its language, the command line into its exit code, message and event.
+// The core holds no words for it, and nobody learns an outcome by reading a text.
 //
 // A write cut part-way (an upload or a main program image) says what the device now holds
 // (CutWrite): nothing of it, a file listed at its full size with only part of its data,
@@ -19,29 +19,40 @@
 
 namespace brimsel {
 
-// Why a port would not open. The adapter raises PortError with one of these.
+// Why a port would not open, one row a reason with its stable name. The adapter raises
+// PortError with one of these.
+//   CannotOpen    absent, in use, or not reachable
+//   AlreadyOpen   the component already holds an open port
+//   NotSerial     the name opens something that is not a serial device
+//   BadSettings   the port refuses the line settings
+//   AccessDenied  the user has no right to open the device (the group that may is in PortError)
+#define BRIMSEL_PORT_FAILURES(ROW)       \
+    ROW(CannotOpen, "cannot_open")       \
+    ROW(AlreadyOpen, "already_open")     \
+    ROW(NotSerial, "not_serial")         \
+    ROW(BadSettings, "bad_settings")     \
+    ROW(AccessDenied, "access_denied")
+
 enum class PortFailure {
-    CannotOpen,   // absent, in use, or not reachable
-    AlreadyOpen,  // the component already holds an open port
-    NotSerial,    // the name opens something that is not a serial device
-    BadSettings,  // the port refuses the line settings
-    AccessDenied, // the user has no right to open the device (the group that may is in PortError)
+#define BRIMSEL_ENUMERATOR(failure, name) failure,
+    BRIMSEL_PORT_FAILURES(BRIMSEL_ENUMERATOR)
+#undef BRIMSEL_ENUMERATOR
 };
 
-// Why an operation was refused before anything was sent, one row a reason: the reason,
-// its stable name (brimsel-cli's events carry it beside the outcome) and the status text.
+// Why an operation was refused before anything was sent, one row a reason: the reason and
+// its stable name (brimsel-cli's events carry it beside the outcome).
 //   NoRoom       the file does not fit into the free memory (queued uploads counted)
 //   ImageTooBig  a main program image of 65536 bytes or more
 //   ImageEmpty   a main program image of no bytes
 //   BadFormat    the file is not of the form its extension promises
-#define BRIMSEL_REFUSAL_REASONS(ROW)                           \
-    ROW(NoRoom, "no_room", "Файл слишком большой")             \
-    ROW(ImageTooBig, "image_too_big", "Файл слишком большой!") \
-    ROW(ImageEmpty, "image_empty", "Файл пуст")                \
-    ROW(BadFormat, "bad_format", "Неверный формат файла")
+#define BRIMSEL_REFUSAL_REASONS(ROW)   \
+    ROW(NoRoom, "no_room")             \
+    ROW(ImageTooBig, "image_too_big")  \
+    ROW(ImageEmpty, "image_empty")     \
+    ROW(BadFormat, "bad_format")
 
 enum class RefusalReason {
-#define BRIMSEL_ENUMERATOR(reason, name, text) reason,
+#define BRIMSEL_ENUMERATOR(reason, name) reason,
     BRIMSEL_REFUSAL_REASONS(BRIMSEL_ENUMERATOR)
 #undef BRIMSEL_ENUMERATOR
 };
@@ -101,28 +112,28 @@ struct ListingDiff {
     bool Empty() const noexcept { return deleted.empty() && notStored.empty() && copies.empty() && unexpected.empty(); }
 };
 
-// A word on the status line that ends nothing, one row a kind: the kind, its stable name
-// and the text, whose "%s" is the file's name.
+// A word on the status line that ends nothing, about the file named, one row a kind: the
+// kind and its stable name.
 //   AlreadyDeleting  the file pointed at is already on its way out: not deleted twice
 //   FileGone         the file pointed at is no longer in the device's directory
-#define BRIMSEL_NOTICES(ROW)                                                     \
-    ROW(AlreadyDeleting, "already_deleting", "Файл \"%s\" уже удаляется.")      \
-    ROW(FileGone, "file_gone", "Файла \"%s\" уже нет в устройстве.")
+#define BRIMSEL_NOTICES(ROW)                  \
+    ROW(AlreadyDeleting, "already_deleting")  \
+    ROW(FileGone, "file_gone")
 
 struct Notice {
     enum class Kind {
-#define BRIMSEL_ENUMERATOR(kind, name, text) kind,
+#define BRIMSEL_ENUMERATOR(kind, name) kind,
         BRIMSEL_NOTICES(BRIMSEL_ENUMERATOR)
 #undef BRIMSEL_ENUMERATOR
     };
     Kind kind = Kind::AlreadyDeleting;
     std::string file;  // UTF-8, without the padding space
 };
-// Every way an operation ends, one row a kind: the kind, its stable name (brimsel-cli's
-// events carry it, so a program tells one failure from another without reading prose) and
-// the window's status text; the enum, the names and the texts are all made from it, and
-// the command line's exit codes are checked against it when it compiles. A text with a
-// conversion takes the outcome's field named below; the refusal's text is its reason's.
+// Every way an operation ends, one row a kind: the kind and its stable name (brimsel-cli's
+// events carry it, so a program tells one failure from another without reading prose); the
+// enum and the names are made from it, and the window's words and the command line's exit
+// codes and messages are checked against it when they compile. The fields each kind fills
+// are named below.
 //   Done             every command answered
 //   Programmed       ... and the main program image this write queued was verified
 //   VerifyError      the console reports a chunk that differs (address, eeprom)
@@ -136,25 +147,22 @@ struct Notice {
 //   ListingMismatch  the listing read after a change is not what the change must leave
 //                    (listing): the device holds something else. Where the one difference
 //                    is an upload missing, the kind is NotStored.
-#define BRIMSEL_OUTCOME_KINDS(ROW)                                                          \
-    ROW(Done, "done", "Операция успешно завершена.")                                        \
-    ROW(Programmed, "programmed", "Программирование успешно завершено")                     \
-    ROW(VerifyError, "verify_error", "Ошибка верификации по адресу %Xh!")                   \
-    ROW(NoConnection, "no_connection", "Нет связи с устройством!")                          \
-    ROW(NoAnswer, "no_answer", "Устройство не отвечает на команду!")                        \
-    ROW(LineLost, "line_lost", "Нет связи с устройством!")                                  \
-    ROW(PortNotOpened, "port_not_opened", "Невозможно открыть порт!")                       \
-    ROW(Refused, "refused", nullptr)                                                        \
-    ROW(NotStored, "not_stored", "Файл \"%s\" не сохранен в устройстве!")                  \
-    ROW(Interrupted, "interrupted", "Операция прервана!")                                   \
-    ROW(ListingMismatch, "listing_mismatch", "Список файлов устройства не совпадает с ожидаемым!")
-
-// The verification error of an EEPROM chunk report.
-inline constexpr const char* kEepromVerifyErrorText = "Ошибка верификации EEPROM по адресу %Xh!";
+#define BRIMSEL_OUTCOME_KINDS(ROW)          \
+    ROW(Done, "done")                       \
+    ROW(Programmed, "programmed")           \
+    ROW(VerifyError, "verify_error")        \
+    ROW(NoConnection, "no_connection")      \
+    ROW(NoAnswer, "no_answer")              \
+    ROW(LineLost, "line_lost")              \
+    ROW(PortNotOpened, "port_not_opened")   \
+    ROW(Refused, "refused")                 \
+    ROW(NotStored, "not_stored")            \
+    ROW(Interrupted, "interrupted")         \
+    ROW(ListingMismatch, "listing_mismatch")
 
 struct Outcome {
     enum class Kind {
-#define BRIMSEL_ENUMERATOR(kind, name, text) kind,
+#define BRIMSEL_ENUMERATOR(kind, name) kind,
         BRIMSEL_OUTCOME_KINDS(BRIMSEL_ENUMERATOR)
 #undef BRIMSEL_ENUMERATOR
     };
@@ -194,26 +202,18 @@ struct Outcome {
     }
 };
 
-// How many kinds there are, and each one's stable name ("verify_error") and, for the kinds
-// whose text has no conversion, its status text.
+// How many kinds there are, and each one's stable name ("verify_error").
 #define BRIMSEL_COUNT(...) +1
 inline constexpr std::size_t kOutcomeKindCount = 0 BRIMSEL_OUTCOME_KINDS(BRIMSEL_COUNT);
 inline constexpr std::size_t kRefusalReasonCount = 0 BRIMSEL_REFUSAL_REASONS(BRIMSEL_COUNT);
+inline constexpr std::size_t kNoticeKindCount = 0 BRIMSEL_NOTICES(BRIMSEL_COUNT);
+inline constexpr std::size_t kPortFailureCount = 0 BRIMSEL_PORT_FAILURES(BRIMSEL_COUNT);
 #undef BRIMSEL_COUNT
 const char* OutcomeName(Outcome::Kind kind) noexcept;
 const char* RefusalName(RefusalReason reason) noexcept;
 std::optional<Outcome::Kind> OutcomeNamed(std::string_view name) noexcept;
 
 const char* NoticeName(Notice::Kind kind) noexcept;
-std::string NoticeText(const Notice& notice);
-
-// The status text the window shows for an outcome (UTF-8).
-std::string OutcomeText(const Outcome& outcome);
-
-// The message of a failed opening, as the component raises it.
-const char* PortFailureText(PortFailure failure) noexcept;
-
-// A command code by what it asks, for messages: "directory entry", "program chunk".
-const char* CommandName(CommandCode code) noexcept;
+const char* PortFailureName(PortFailure failure) noexcept;
 
 }  // namespace brimsel

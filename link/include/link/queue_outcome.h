@@ -24,12 +24,6 @@ struct QueueOutcome {
         if (!notQueued || notQueued->kind != Outcome::Kind::Refused) return std::nullopt;
         return notQueued->refusal;
     }
-    // The status text of what kept it from the queue; empty when queued.
-    std::string Text() const {
-        if (noticed) return NoticeText(*noticed);
-        return notQueued ? OutcomeText(*notQueued) : std::string();
-    }
-
     static QueueOutcome Ended(Outcome outcome) { return {std::move(outcome), std::nullopt}; }
     static QueueOutcome Told(Notice notice) { return {std::nullopt, std::move(notice)}; }
 };

@@ -10,13 +10,13 @@
 
 namespace brimsel {
 
-// Raised by OpenPort: why the port would not open, and the component's text for it.
+// Raised by OpenPort: why the port would not open (what() is the reason's stable name).
 class PortError : public std::runtime_error {
 public:
     // AccessDenied: `group` is a group whose members may open the port, empty when
     // joining none would help.
     explicit PortError(PortFailure failure, std::string group = {})
-        : std::runtime_error(PortFailureText(failure)), failure_(failure), group_(std::move(group)) {}
+        : std::runtime_error(PortFailureName(failure)), failure_(failure), group_(std::move(group)) {}
     PortFailure Failure() const noexcept { return failure_; }
     const std::string& Group() const noexcept { return group_; }
 

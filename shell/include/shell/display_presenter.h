@@ -30,6 +30,7 @@
 #include "link/link_display.h"
 #include "session/device_session.h"
 #include "store/directory_listing.h"
+#include "window_words/language.h"
 
 class QLabel;
 
@@ -53,8 +54,14 @@ public:
     // The widgets come after the device work has been wired to the presenter.
     void Attach(const Widgets& widgets);
 
+    // The language of the texts it gives the values it records.
+    void SetLanguage(Language language) { language_ = language; }
+    // The window's own word on the status line, until the next.
+    void SetStatusText(std::string_view text);
+
     // ILinkDisplay
-    void SetStatusText(std::string_view text) override;
+    void ShowStatus(const Status& status) override;
+    void ShowNotice(const Notice& notice) override;
     void SetQueueCounter(std::size_t length) override;
     void SetProgressMax(std::size_t value) override;
     void SetProgressPosition(std::size_t value) override;
@@ -104,7 +111,10 @@ private:
     std::size_t applied_ = 0;
     bool due_ = false;  // a frame's time has passed; painting waits for the line's gap
 
+    Language language_ = Language::Russian;
     std::string status_;
+    // A status comes as a value on the device's path and gets its words when painted.
+    std::optional<Status> statusValue_;
     bool statusDirty_ = false;
     std::size_t counter_ = 0;
     bool counterDirty_ = false;

@@ -1,7 +1,7 @@
 #pragma once
 // The listing as a table model: a snapshot of the file store's listing, taken when the
 // presenter applies a change, shown in four columns with the headings above. The cell
-// texts come from listing_text.h, so the window and the command line say the same.
+// texts come from window_words/listing_words.h.
 #include <QAbstractTableModel>
 
 #include "store/directory_listing.h"

@@ -16,6 +16,7 @@
 // Closing the window saves what it holds while it can still carry a failure's box; main()
 // saves once more, quietly, after the event loop.
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -90,6 +91,9 @@ std::string DeviceQuestion(const RunningWrite& write, DeviceProfile device);
 std::string StopQuestion(const RunningWrite& write);
 // Delete's question for the file shown as `number` and `name` (UTF-8).
 std::string DeleteQuestion(const std::string& number, const std::string& name);
+// The error box's text for what a handler let through: a port's failure in the window's
+// words, anything else as it was raised.
+std::string ErrorText(const std::exception& error);
 
 class MainWindow : public QWidget {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #pragma once
 // The listing as data: one entry per file the last count announced, and the free memory
 // of the last answer to it. The file store keeps it and tells a view whenever it changes;
-// what the technician reads of it is made in listing_text.h.
+// what the technician reads of it is made by the window and the command line.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -13,7 +13,7 @@
 #include "link/transfer.h"
 #include "store/directory_listing.h"
 #include "store/expected_directory.h"
-#include "store/listing_text.h"
+#include "store/listed_files.h"
 #include "store/upload_plan.h"
 
 namespace brimsel {

@@ -23,6 +23,7 @@
 // on the line the link itself knows.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,7 +42,9 @@ public:
     using LineTap = std::function<void(Direction, const std::uint8_t* data, std::size_t n)>;
 
     // The text of an error a handler let through (std::exception::what).
-    using ErrorReport = std::function<void(const std::string& text)>;
+    // What a handler let through, handed over as it was raised: the owner words it (a
+    // PortError carries only its reason).
+    using ErrorReport = std::function<void(const std::exception& error)>;
 
     // How long a closing waits for the answer to the command on the line.
     static constexpr int kCloseWaitMs = 2000;

@@ -1,7 +1,7 @@
 #pragma once
-// The listing as the technician reads it, in one place for the window and the command
-// line: a table of four columns with a row per announced file (blank until its entry has
-// come) and, last, the free-memory row.
+// The listing's rows as the window and the command line read them: a row per announced
+// file (blank until its entry has come) and, last, the free-memory row; and a stored name
+// as messages show it. What each row says is theirs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,23 +19,19 @@ enum class FileType : std::uint16_t {
 };
 constexpr std::uint16_t TypeCode(FileType type) noexcept { return static_cast<std::uint16_t>(type); }
 
-enum ListingColumn { kNumberColumn, kNameColumn, kTypeColumn, kSizeColumn, kListingColumns };
-
-// "№№", "Название файла", "Тип файла", "Размер".
-const char* ListingHeading(int column) noexcept;
-
-// Text for a file type code.
-std::string FileTypeName(std::uint16_t code);
-
 // Rows below the headings: the entries, then the free-memory row.
 std::size_t ListingRows(const DirectoryListing& listing) noexcept;
-// The text of one cell (UTF-8); empty outside the table.
-std::string ListingCell(const DirectoryListing& listing, std::size_t row, int column);
 // The row that lists a file: the file's entry, or null for the free-memory row, a file
 // whose entry has not come yet, or a row beyond the table.
 const DirectoryEntry* ListedFile(const DirectoryListing& listing, std::size_t row) noexcept;
+// Whether the row is the free-memory row.
+constexpr bool IsFreeMemoryRow(const DirectoryListing& listing, std::size_t row) noexcept {
+    return row == listing.entries.size();
+}
 // A stored name as messages show it: in UTF-8, without the space the device pads a name of
 // even length with.
 std::string ShownName(const std::string& cp1251);
+// A stored name as the listing shows it: in UTF-8, as the device holds it.
+std::string ListedName(const std::string& cp1251);
 
 }  // namespace brimsel

@@ -1,11 +1,12 @@
-// The outcome table holds the window's texts: every other test reads them from it, so the
-// texts themselves are held here, letter for letter, with the names programs rely on.
+// The window's words for the outcomes: every other test reads them from here, so the
+// Russian texts themselves are held here, letter for letter, with the names programs rely on.
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "link/outcome.h"
+#include "window_words/outcome_words.h"
 
 namespace brimsel::testing {
 namespace {
@@ -79,7 +80,7 @@ TEST(OutcomeTable, RefusalsHaveTheirNames) {
     EXPECT_EQ(std::size(cases), kRefusalReasonCount);
 }
 
-TEST(OutcomeTable, PortFailuresHaveTheComponentsTexts) {
+TEST(OutcomeTable, PortFailuresHaveTheWindowsTexts) {
     const std::pair<PortFailure, const char*> cases[] = {
         {PortFailure::CannotOpen, "Невозможно открыть порт!"},
         {PortFailure::AccessDenied, "Невозможно открыть порт!"},
