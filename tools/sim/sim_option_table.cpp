@@ -1,11 +1,13 @@
 #include "sim/sim_option_table.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <signal.h>
+#include <string_view>
 #include <utility>
 
 #include "link/device_choices.h"
