@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string_view>
+#include <utility>
 
 #include "sim_test_support.h"
 #include "sim/sim_cli.h"
@@ -63,6 +65,7 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
         {{"--latency", "16"}, [](const SimOptions& o) { return o.latency.count() == 16; }},
         {{"--noise", "0.25", "--corrupt", "1"}, [](const SimOptions& o) { return o.noiseRate == 0.25 && o.corruptRate == 1.0; }},
         {{"--drop-every", "5"}, [](const SimOptions& o) { return o.dropEvery == 5; }},
+        {{"--repeat-every", "0x3"}, [](const SimOptions& o) { return o.repeatEvery == 3; }},
         {{"--silence-after", "0"}, [](const SimOptions& o) { return o.silenceAfter == 0u; }},
         {{"--hangup-after", "12"}, [](const SimOptions& o) { return o.hangupAfter == 12u; }},
         {{"--verify-error", "0x1F00", "--verify-error", "64"},
@@ -85,6 +88,48 @@ TEST(SimCommandLine, EveryOptionReachesItsField) {
     }
 }
 
+// Two switches wired to one field, or one to its neighbour's, would show only as a drill
+// that silently plays another fault.
+TEST(SimCommandLine, EachSwitchSetsItsOwnFieldAndNoOther) {
+    const std::vector<std::pair<std::string_view, bool SimOptions::*>> switches = {
+        {"--samples", &SimOptions::samples},
+        {"--chunks", &SimOptions::chunks},
+        {"--double-ready", &SimOptions::doubleReady},
+        {"--wrong-rate", &SimOptions::wrongRate},
+        {"--execute-repeats", &SimOptions::executeRepeats},
+        {"--fill-deleted-place", &SimOptions::fillDeletedPlace},
+        {"--eeprom-reports", &SimOptions::eepromReports},
+        {"--wrong-index-entries", &SimOptions::wrongIndexEntries},
+        {"--reverse-entries", &SimOptions::reverseEntries},
+        {"--repeat-entries", &SimOptions::repeatEntries},
+        {"--short-answers", &SimOptions::shortAnswers},
+        {"--unrelated-answers", &SimOptions::unrelatedAnswers},
+        {"--create-stores-nothing", &SimOptions::createStoresNothing},
+        {"--full-directory", &SimOptions::fullDirectory},
+        {"--pace", &SimOptions::pace},
+        {"--trace", &SimOptions::trace},
+        {"--stats", &SimOptions::stats},
+    };
+    for (const auto& [name, field] : switches) {
+        const CommandLine c = Parse({name.data()});
+        ASSERT_EQ(c.error, "") << name;
+        for (const auto& [other, otherField] : switches)
+            EXPECT_EQ(c.options.*otherField, other == name) << name << " and " << other;
+    }
+}
+
+// Help stops the reading, so a bad option after it still gives the help; one before it
+// is the error.
+TEST(SimCommandLine, HelpAndVersion) {
+    EXPECT_TRUE(Parse({"--help"}).help);
+    EXPECT_TRUE(Parse({"-h"}).help);
+    EXPECT_TRUE(Parse({"--version"}).version);
+    const CommandLine helpFirst = Parse({"--help", "--bogus"});
+    EXPECT_TRUE(helpFirst.help);
+    EXPECT_EQ(helpFirst.error, "");
+    EXPECT_EQ(Parse({"--bogus", "--help"}).error, "unknown option --bogus");
+}
+
 TEST(SimCommandLine, BadArgumentsAreRefused) {
     const std::vector<std::vector<const char*>> cases = {
         {"--device", "modem"},   {"--device"},           {"--noise", "1.5"},      {"--corrupt", "-0.1"},
@@ -94,6 +139,7 @@ TEST(SimCommandLine, BadArgumentsAreRefused) {
         {"--lose-answer", "0"},  {"--answer-twice", "x"}, {"--signal", "KILL", "--signal-after", "1", "--signal-pid-file", "p"},
         {"--signal-after", "2"}, {"--signal-pid-file", "p"}, {"--command-log", ""},
         {"--latency", "256"},    {"--latency", "x"},     {"--latency", "-1"},
+        {"--repeat-every", "0"}, {"--silence-after", "x"}, {"--samples=1"},
     };
     for (const auto& args : cases) EXPECT_NE(Parse(args).error, "") << args[0];
 }
