@@ -42,7 +42,8 @@ rm -f build-windows/timings.txt
 # Unity builds here and for the sanitizers (docs/TESTING.md); the Windows build compiles
 # file by file, which keeps each file's own includes checked.
 stage "native build (packages, configure, build)" \
-  env PACKAGE_FLAGS=1 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON -DBRIMSEL_UNITY_BUILD=ON
+  env PACKAGE_FLAGS=1 scripts/setup.sh -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=ON -DBRIMSEL_UNITY_BUILD=ON \
+    -DBRIMSEL_WERROR=ON
 stage "native tests" ctest --test-dir build --output-on-failure -j2 --timeout 300
 
 # Qt for Windows, where it must be built from source (no prefix and no matching archive),
@@ -110,7 +111,7 @@ fi
 if [ "${BRIMSEL_SKIP_SANITIZERS:-0}" != 1 ]; then
   stage "sanitizer build" env BUILD_DIR=build-asan BUILD_TYPE=Debug \
     scripts/setup.sh -DBRIMSEL_SANITIZE=address,undefined -DBRIMSEL_BUILD_TESTS=ON -DBRIMSEL_BUILD_BENCH=OFF \
-    -DBRIMSEL_UNITY_BUILD=ON
+    -DBRIMSEL_UNITY_BUILD=ON -DBRIMSEL_WERROR=ON
   stage "sanitizer tests" env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure -j2 --timeout 600
 fi
