@@ -7,7 +7,7 @@
 
 #include "filled_text.h"
 #include "platform/files/read_file.h"
-#include "platform/files/stored_name_place.h"
+#include "store/stored_name.h"
 #include "link/cp1251.h"
 #include "window_words/outcome_words.h"
 

@@ -55,7 +55,7 @@
 #include "link/cp1251.h"
 #include "store/file_store.h"
 #include "platform/files/read_file.h"
-#include "platform/files/stored_name_place.h"
+#include "store/stored_name.h"
 
 using namespace brimsel;
 using namespace brimsel::cli;

@@ -1,4 +1,4 @@
-// Planning an upload: the file type by extension, the stored name, the create-file header
+// Planning an upload: the file type by extension, the create-file header
 // (type, block length, name length, name, data length) and the data it announces.
 #include "store/upload_plan.h"
 
@@ -6,7 +6,7 @@
 
 #include "link/cp1251.h"
 #include "link/requests.h"
-#include "store/listed_files.h"
+#include "store/file_kinds.h"
 
 namespace brimsel {
 
@@ -15,28 +15,14 @@ namespace {
 constexpr std::size_t kRingStart = 1024;
 constexpr std::size_t kRingCountOffset = 1029;
 constexpr std::size_t kMinRingFile = 1031;
-constexpr std::size_t kWholePathLimit = 200;
 // A header of 7 + m bytes travels in one frame of L = h + 1 <= 250, and m is odd.
 static_assert(7 + kMaxStoredName + 1 <= 250 && kMaxStoredName % 2 == 1);
 
-bool IsSeparator(char32_t c) { return c == '\\' || c == ':' || c == '/'; }
-
+// The type code and whether the ring block goes, by the path's extension.
 std::uint16_t TypeFor(const std::string& path, bool& ring) {
-    ring = false;
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos) return 0;
-    if (std::any_of(path.begin() + static_cast<std::ptrdiff_t>(dot), path.end(), IsSeparator))
-        return 0;
-    std::string extension = path.substr(dot);
-    for (char& c : extension)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (extension == ".VMD") return TypeCode(FileType::Program);
-    if (extension == ".X0" || extension == ".X1") {
-        ring = true;
-        return TypeCode(FileType::Intersection);
-    }
-    if (extension == ".YPL") return TypeCode(FileType::YearPlan);
-    return 0;
+    const std::optional<FileKind> kind = KindOfPath(path);
+    ring = kind && RowOf(*kind).ringBlock;
+    return kind ? TypeCode(RowOf(*kind).type) : 0;
 }
 
 // The ring block's length, at bytes 1029-1030 of a file of at least kMinRingFile bytes.
@@ -45,28 +31,6 @@ std::size_t RingCount(const std::vector<std::uint8_t>& file) {
 }
 
 }  // namespace
-
-StoredName MakeStoredName(const std::string& utf8Path) {
-    StoredName stored;
-    // Code page 1251 has one byte a character, so the limits count characters.
-    std::u32string characters = Utf8ToUnicode(utf8Path);
-    if (characters.size() > kWholePathLimit) {
-        const auto cut = std::find_if(characters.rbegin(), characters.rend(), IsSeparator);
-        characters = std::u32string(cut.base(), characters.end());
-        if (characters.size() > kMaxStoredName) {
-            characters.resize(kMaxStoredName);
-            stored.cut = true;
-        }
-    }
-    for (const char32_t c : characters) {
-        const auto byte = UnicodeToCp1251(c);
-        if (!byte && std::find(stored.outsideCp1251.begin(), stored.outsideCp1251.end(), c) == stored.outsideCp1251.end())
-            stored.outsideCp1251.push_back(c);
-        stored.name.push_back(static_cast<char>(byte.value_or('?')));
-    }
-    if (stored.name.size() % 2 == 0) stored.name.push_back(' ');
-    return stored;
-}
 
 std::vector<std::uint8_t> ExtractRingData(const std::vector<std::uint8_t>& file) {
     const std::size_t count = RingCount(file);

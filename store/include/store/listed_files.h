@@ -1,23 +1,16 @@
 #pragma once
 // The listing's rows as the window and the command line read them: a row per announced
-// file (blank until its entry has come) and, last, the free-memory row; and a stored name
-// as messages show it. What each row says is theirs.
+// file (blank until its entry has come) and, last, the free-memory row. What each row says
+// is theirs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "store/directory_listing.h"
+#include "store/file_kinds.h"
+#include "store/stored_name.h"
 
 namespace brimsel {
-
-// The file types the device knows. Directory entries and create headers carry a type as its
-// 16-bit code (TypeCode); a device may report a code that is none of these.
-enum class FileType : std::uint16_t {
-    YearPlan = 0x0001,
-    Intersection = 0x5A17,
-    Program = 0x8000,
-};
-constexpr std::uint16_t TypeCode(FileType type) noexcept { return static_cast<std::uint16_t>(type); }
 
 // Rows below the headings: the entries, then the free-memory row.
 std::size_t ListingRows(const DirectoryListing& listing) noexcept;
@@ -28,10 +21,5 @@ const DirectoryEntry* ListedFile(const DirectoryListing& listing, std::size_t ro
 constexpr bool IsFreeMemoryRow(const DirectoryListing& listing, std::size_t row) noexcept {
     return row == listing.entries.size();
 }
-// A stored name as messages show it: in UTF-8, without the space the device pads a name of
-// even length with.
-std::string ShownName(const std::string& cp1251);
-// A stored name as the listing shows it: in UTF-8, as the device holds it.
-std::string ListedName(const std::string& cp1251);
 
 }  // namespace brimsel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "store/stored_name.h"
+
 namespace brimsel {
 
 // Intersection organisation file: the c bytes from file byte 1024 on, read with the file
@@ -24,17 +26,6 @@ struct UploadPlan {
     std::vector<std::uint8_t> header;  // the block description as sent
     std::vector<std::uint8_t> data;
 };
-
-// The name a file is stored under on the device, made from its path (UTF-8): the whole
-// path when it has at most 200 characters, else its file name part, cut to what one header
-// can carry; always an odd number of bytes.
-struct StoredName {
-    std::string name;                        // code page 1251, as the header carries it
-    std::vector<char32_t> outsideCp1251;     // characters of the kept name the code page lacks ('?' in `name`)
-    bool cut = false;                        // the file name part was longer than a header carries
-};
-inline constexpr std::size_t kMaxStoredName = 241;
-StoredName MakeStoredName(const std::string& utf8Path);
 
 // Builds the header and data of an upload from the path (UTF-8) and the file's content.
 // Returns false when the content is not of the form its extension promises.
