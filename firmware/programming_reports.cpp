@@ -1,6 +1,5 @@
 // Turns the console's answers to program and verify chunks (and its unasked EEPROM
-// reports) into status texts. The dispatcher has already removed a matching head, so an
-// empty queue here means the answered command was the last one.
+// reports) into status texts.
 #include <algorithm>
 #include <cstdio>
 #include <string_view>
@@ -22,22 +21,28 @@ struct AddressText {
     std::size_t length;
 };
 
+// Nothing waits behind the chunk this report completed, or, when it completed none, the
+// queue holds nothing: the operation ends here.
+bool NothingBehind(const DeviceLink& link, const CompletedCommand* completed) noexcept {
+    return completed ? !link.QueuedBehind(completed->serial) : link.Queue().empty();
+}
+
 }  // namespace
 
 void FirmwareWriter::ReportProgram(const ChunkReport& report) {
     display_.SetStatusText(AddressText("Идет программирование по адресу %Xh", report));
 }
 
-void FirmwareWriter::ReportVerify(const ChunkReport& report) {
+void FirmwareWriter::ReportVerify(const ChunkReport& report, const CompletedCommand* completed) {
     if (report.verifyError != 0) {
         VerifyFailed(report, false);
         return;
     }
     // Only the answer that completed the last verify chunk of the write in hand earns the
     // success text; a stray verify answer during anything else earns nothing.
-    const bool lastOfWrite = write_ && link_.LastCompletedSerial() == write_->lastVerify;
+    const bool lastOfWrite = write_ && completed != nullptr && completed->serial == write_->lastVerify;
     if (lastOfWrite) write_.reset();
-    if (link_.Queue().empty()) {
+    if (NothingBehind(link_, completed)) {
         if (lastOfWrite) display_.ShowOutcome(Outcome::Of(Outcome::Kind::Programmed));
         return;
     }
@@ -88,12 +93,12 @@ void FirmwareWriter::ReportEepromProgram(const ChunkReport& report) {
     display_.SetStatusText(AddressText("Идет программирование EEPROM по адресу %Xh", report));
 }
 
-void FirmwareWriter::ReportEepromVerify(const ChunkReport& report) {
+void FirmwareWriter::ReportEepromVerify(const ChunkReport& report, const CompletedCommand* completed) {
     if (report.verifyError != 0) {
         VerifyFailed(report, true);
         return;
     }
-    if (link_.Queue().empty()) {
+    if (NothingBehind(link_, completed)) {
         display_.SetStatusText("Программирование EEPROM успешно завершено");
         return;
     }
