@@ -17,8 +17,8 @@ using testing::FakeWatchdog;
 using testing::Frame;
 
 struct CountingHandlers : ILinkHandlers {
-    void ReportEepromProgram(const ChunkReport&) override { ++frames; }
-    void ReportEepromVerify(const ChunkReport&) override { ++frames; }
+    void ReportEepromProgram(const ChunkReport&, const CompletedCommand*) override { ++frames; }
+    void ReportEepromVerify(const ChunkReport&, const CompletedCommand*) override { ++frames; }
     std::size_t frames = 0;
 };
 

@@ -20,11 +20,7 @@ QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) 
     const std::size_t size = image.size();
     const std::size_t chunks = (size + kChunkSize - 1) / kChunkSize;
     ImageWrite write;
-    write.firstProgram = link_.LastQueuedSerial() + 1;
-    write.firstVerify = write.firstProgram + chunks;
-    write.lastVerify = write.firstVerify + chunks - 1;
     write.size = size;
-    write_ = write;
     link_.ReserveQueue(link_.Queue().size() + 2 * chunks + 1);
     for (const CommandCode code : {CommandCode::Program, CommandCode::Verify}) {
         for (std::size_t address = 0; address < size; address += kChunkSize) {
@@ -35,9 +31,15 @@ QueueOutcome FirmwareWriter::QueueImage(const std::vector<std::uint8_t>& image) 
             std::memset(data + n, kImagePadding, kChunkSize - n);
             std::uint8_t chunk[kDataChunkHeader + kChunkSize];
             const std::size_t length = EncodeDataChunk({static_cast<std::uint16_t>(address), data}, chunk);
-            link_.QueueCommand(code, chunk, static_cast<std::uint8_t>(length + 1));
+            const std::uint64_t serial = *link_.QueueCommand(code, chunk, static_cast<std::uint8_t>(length + 1));
+            if (address == 0) {
+                if (code == CommandCode::Program) write.firstProgram = serial;
+                else write.firstVerify = serial;
+            }
+            write.lastVerify = serial;
         }
     }
+    write_ = write;
     link_.ShowQueueLength();
     requestDirectory_();
     return {};

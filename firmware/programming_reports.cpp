@@ -1,6 +1,5 @@
 // Turns the console's answers to program and verify chunks (and its unasked EEPROM
-// reports) into statuses. The dispatcher has already removed a matching head, so an
-// empty queue here means the answered command was the last one.
+// reports) into statuses.
 
 #include "firmware/firmware_writer.h"
 
@@ -10,22 +9,28 @@ namespace {
 
 Status At(Status::Kind kind, const ChunkReport& report) { return Status{kind, report.address}; }
 
+// Nothing waits behind the chunk this report completed, or, when it completed none, the
+// queue holds nothing: the operation ends here.
+bool NothingBehind(const DeviceLink& link, const CompletedCommand* completed) noexcept {
+    return completed ? !link.QueuedBehind(completed->serial) : link.Queue().empty();
+}
+
 }  // namespace
 
 void FirmwareWriter::ReportProgram(const ChunkReport& report) {
     display_.ShowStatus(At(Status::Kind::Programming, report));
 }
 
-void FirmwareWriter::ReportVerify(const ChunkReport& report) {
+void FirmwareWriter::ReportVerify(const ChunkReport& report, const CompletedCommand* completed) {
     if (report.verifyError != 0) {
         VerifyFailed(report, false);
         return;
     }
     // Only the answer that completed the last verify chunk of the write in hand earns the
     // success text; a stray verify answer during anything else earns nothing.
-    const bool lastOfWrite = write_ && link_.LastCompletedSerial() == write_->lastVerify;
+    const bool lastOfWrite = write_ && completed != nullptr && completed->serial == write_->lastVerify;
     if (lastOfWrite) write_.reset();
-    if (link_.Queue().empty()) {
+    if (NothingBehind(link_, completed)) {
         if (lastOfWrite) display_.ShowOutcome(Outcome::Of(Outcome::Kind::Programmed));
         return;
     }
@@ -57,17 +62,17 @@ void FirmwareWriter::DescribeCut(CutWrite& cut) const {
     cut.what = CutWrite::What::Image;
     cut.bytesTotal = write_->size;
     cut.stage = current->verifying ? CutWrite::Stage::Verifying : CutWrite::Stage::Programming;
-    cut.address = static_cast<std::uint16_t>(current->chunk * 32);
+    cut.address = static_cast<std::uint16_t>(current->chunk * kChunkSize);
     // Verifying, the whole image is programmed.
-    cut.bytesDone = current->verifying ? write_->size : std::min<std::size_t>(write_->size, current->chunk * 32);
+    cut.bytesDone = current->verifying ? write_->size : std::min<std::size_t>(write_->size, current->chunk * kChunkSize);
 }
 
 void FirmwareWriter::DescribeTransfer(Transfer& transfer) const {
     const std::optional<ChunkUnderWay> current = CurrentChunk();
     if (!current) return;
     transfer.stage = current->verifying ? Transfer::Stage::Verifying : Transfer::Stage::Programming;
-    transfer.address = static_cast<std::uint16_t>(current->chunk * 32);
-    transfer.done = std::min<std::size_t>(write_->size, current->chunk * 32);
+    transfer.address = static_cast<std::uint16_t>(current->chunk * kChunkSize);
+    transfer.done = std::min<std::size_t>(write_->size, current->chunk * kChunkSize);
     transfer.total = write_->size;
 }
 
@@ -75,12 +80,12 @@ void FirmwareWriter::ReportEepromProgram(const ChunkReport& report) {
     display_.ShowStatus(At(Status::Kind::ProgrammingEeprom, report));
 }
 
-void FirmwareWriter::ReportEepromVerify(const ChunkReport& report) {
+void FirmwareWriter::ReportEepromVerify(const ChunkReport& report, const CompletedCommand* completed) {
     if (report.verifyError != 0) {
         VerifyFailed(report, true);
         return;
     }
-    if (link_.Queue().empty()) {
+    if (NothingBehind(link_, completed)) {
         display_.ShowStatus(At(Status::Kind::EepromProgrammed, report));
         return;
     }

@@ -25,9 +25,10 @@ void DeviceLink::SetHandlers(ILinkHandlers* handlers) noexcept {
 
 // --- the command queue and its progress ---
 
-bool DeviceLink::QueueCommand(CommandCode code, const std::uint8_t* payload, std::uint8_t length) {
+std::optional<std::uint64_t> DeviceLink::QueueCommand(CommandCode code, const std::uint8_t* payload,
+                                                      std::uint8_t length) {
     // A command the device could not parse as a frame must never reach the line.
-    if (length == 0 || length > kMaxSendLength) return false;
+    if (length == 0 || length > kMaxSendLength) return std::nullopt;
     // A command into an empty queue begins an operation, whose first exchanges are measured.
     if (queue_.empty()) turnarounds_.Reset();
     const bool answersWaitingReady = queue_.empty() && readyWaiting_;
@@ -35,10 +36,10 @@ bool DeviceLink::QueueCommand(CommandCode code, const std::uint8_t* payload, std
     record.code = code;
     record.length = length;
     if (length > 1) std::memcpy(record.payload, payload, length - 1u);
-    ++nextSerial_;
+    const std::uint64_t serial = nextSerial_++;
     progress_.Counted(queue_.size());
     if (answersWaitingReady) SendHead();
-    return true;
+    return serial;
 }
 
 void DeviceLink::SendHead() {
@@ -92,7 +93,7 @@ void DeviceLink::CompleteHead() {
     headAnswered_ = headSent_;
     if (!queue_.empty()) {
         queue_.pop_front();
-        lastCompleted_ = headSerial_++;
+        ++headSerial_;
         lastAnswerAt_ = chunkTime_;
         progressed_ = true;
     }

@@ -1,5 +1,10 @@
 // Each code chooses its decoder, whether its answer must name the head, and the feature
-// told; the order of telling and removing is the one each feature relies on.
+// told. A feature is handed the command its answer completes, so which command it sees
+// does not hang on the order of telling and removing. That order decides what the
+// removal finds instead: an answer whose feature queues more (the listing after a change)
+// or ends the operation once the head is gone (EndAfterHead) is told first, so the queue
+// does not run empty under it; a chunk report is told after, so that its text follows the
+// ending the removal may show, and an operation it ends is not ended again.
 #include "link/dispatcher.h"
 
 #include <optional>
@@ -24,6 +29,8 @@ bool HeadMatches(const DeviceLink& link, CommandCode code, std::optional<std::ui
     return !tag || head.payload[0] == *tag;
 }
 
+CompletedCommand HeadOf(const DeviceLink& link) noexcept { return {link.HeadSerial(), link.Queue().head()}; }
+
 }  // namespace
 
 void DispatchFrame(DeviceLink& link, ILinkHandlers& handlers, Bytes body) {
@@ -42,18 +49,21 @@ void DispatchFrame(DeviceLink& link, ILinkHandlers& handlers, Bytes body) {
             const bool verify = code == CommandCode::Verify || code == CommandCode::EepromVerify;
             const auto report = DecodeChunkReport(body, verify);
             if (!report) return;
-            // The handler sees the queue without the answered chunk, so an empty queue
-            // tells it the last one is done.
-            if (HeadMatches(link, code, report->Tag())) link.CompleteHead();
-            if (code == CommandCode::Program) handlers.ReportProgram(*report);
-            else if (code == CommandCode::Verify) handlers.ReportVerify(*report);
-            else if (code == CommandCode::EepromProgram) handlers.ReportEepromProgram(*report);
-            else handlers.ReportEepromVerify(*report);
+            std::optional<CompletedCommand> completed;
+            if (HeadMatches(link, code, report->Tag())) {
+                completed = HeadOf(link);
+                link.CompleteHead();
+            }
+            const CompletedCommand* answered = completed ? &*completed : nullptr;
+            if (code == CommandCode::Program) handlers.ReportProgram(*report, answered);
+            else if (code == CommandCode::Verify) handlers.ReportVerify(*report, answered);
+            else if (code == CommandCode::EepromProgram) handlers.ReportEepromProgram(*report, answered);
+            else handlers.ReportEepromVerify(*report, answered);
             return;
         }
         case CommandCode::Directory:
             if (const auto count = DecodeDirectoryCount(body); count && HeadMatches(link, code)) {
-                handlers.ShowDirectoryHeader(*count);
+                handlers.ShowDirectoryHeader(*count, HeadOf(link));
                 link.CompleteHead();
             }
             return;
@@ -61,30 +71,30 @@ void DispatchFrame(DeviceLink& link, ILinkHandlers& handlers, Bytes body) {
             // The answer's own index chooses the row; the listing refuses an index it already
             // has, so a repeated answer cannot stand in for the entry asked for.
             if (const auto entry = DecodeDirectoryEntry(body);
-                entry && HeadMatches(link, code) && handlers.ShowDirectoryEntry(*entry))
+                entry && HeadMatches(link, code) && handlers.ShowDirectoryEntry(*entry, HeadOf(link)))
                 link.CompleteHead();
             return;
         case CommandCode::FreeSpace:
             if (const auto free = DecodeFreeSpace(body); free && HeadMatches(link, code)) {
-                handlers.ShowFreeSpace(*free);
+                handlers.ShowFreeSpace(*free, HeadOf(link));
                 link.CompleteHead();
             }
             return;
         case CommandCode::ClearAll:
             if (HeadMatches(link, code)) {
-                handlers.EraseAnswered();
+                handlers.EraseAnswered(HeadOf(link));
                 link.CompleteHead();
             }
             return;
         case CommandCode::CreateFile:
             if (HeadMatches(link, code)) {
-                handlers.CreateAnswered();
+                handlers.CreateAnswered(HeadOf(link));
                 link.CompleteHead();
             }
             return;
         case CommandCode::DeleteFile:
             if (HeadMatches(link, code)) {
-                handlers.DeleteAnswered(link.Queue().head().payload[0]);
+                handlers.DeleteAnswered(HeadOf(link));
                 link.CompleteHead();
             }
             return;

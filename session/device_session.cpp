@@ -11,17 +11,23 @@ DeviceSession::DeviceSession(ISerialPort& port, IWatchdogTimer& watchdog, ILinkD
     link.SetHandlers(this);
 }
 
-void DeviceSession::ShowDirectoryHeader(const DirectoryCount& count) { store.ShowDirectoryHeader(count); }
+void DeviceSession::ShowDirectoryHeader(const DirectoryCount& count, const CompletedCommand& completed) {
+    store.ShowDirectoryHeader(count, completed);
+}
 
-bool DeviceSession::ShowDirectoryEntry(const DirectoryEntryAnswer& entry) { return store.ShowDirectoryEntry(entry); }
+bool DeviceSession::ShowDirectoryEntry(const DirectoryEntryAnswer& entry, const CompletedCommand& completed) {
+    return store.ShowDirectoryEntry(entry, completed);
+}
 
-void DeviceSession::ShowFreeSpace(const FreeSpaceAnswer& free) { store.ShowFreeSpace(free); }
+void DeviceSession::ShowFreeSpace(const FreeSpaceAnswer& free, const CompletedCommand& /*completed*/) {
+    store.ShowFreeSpace(free);
+}
 
-void DeviceSession::CreateAnswered() { store.FileCreated(); }
+void DeviceSession::CreateAnswered(const CompletedCommand& completed) { store.FileCreated(completed); }
 
-void DeviceSession::EraseAnswered() { store.AllErased(); }
+void DeviceSession::EraseAnswered(const CompletedCommand& completed) { store.AllErased(completed); }
 
-void DeviceSession::DeleteAnswered(std::uint8_t index) { store.FileDeleted(index); }
+void DeviceSession::DeleteAnswered(const CompletedCommand& completed) { store.FileDeleted(completed); }
 
 void DeviceSession::QueueDropping() { store.QueueDropping(); }
 
@@ -29,13 +35,21 @@ void DeviceSession::CompleteOutcome(Outcome& outcome) { store.CompleteOutcome(ou
 
 void DeviceSession::DescribeNotStarted(std::vector<std::string>& names) const { store.DescribeNotStarted(names); }
 
-void DeviceSession::ReportProgram(const ChunkReport& report) { firmware.ReportProgram(report); }
+void DeviceSession::ReportProgram(const ChunkReport& report, const CompletedCommand* /*completed*/) {
+    firmware.ReportProgram(report);
+}
 
-void DeviceSession::ReportVerify(const ChunkReport& report) { firmware.ReportVerify(report); }
+void DeviceSession::ReportVerify(const ChunkReport& report, const CompletedCommand* completed) {
+    firmware.ReportVerify(report, completed);
+}
 
-void DeviceSession::ReportEepromProgram(const ChunkReport& report) { firmware.ReportEepromProgram(report); }
+void DeviceSession::ReportEepromProgram(const ChunkReport& report, const CompletedCommand* /*completed*/) {
+    firmware.ReportEepromProgram(report);
+}
 
-void DeviceSession::ReportEepromVerify(const ChunkReport& report) { firmware.ReportEepromVerify(report); }
+void DeviceSession::ReportEepromVerify(const ChunkReport& report, const CompletedCommand* completed) {
+    firmware.ReportEepromVerify(report, completed);
+}
 
 void DeviceSession::DescribeTransfer(Transfer& transfer) const {
     firmware.DescribeTransfer(transfer);

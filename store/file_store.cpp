@@ -69,27 +69,18 @@ QueueOutcome FileStore::QueueFreeSpace() {
 }
 
 void FileStore::RequestDirectory() {
-    link_.QueueCommand(CommandCode::Directory, nullptr, 1);
-    NoteListingQueued();
+    NoteListingQueued(*link_.QueueCommand(CommandCode::Directory, nullptr, 1));
     link_.ResetProgress();
-}
-
-bool FileStore::ChangeQueuedBehind() const noexcept {
-    return !link_.Queue().empty() && changeEnd_ > link_.HeadSerial() + 1;
 }
 
 bool FileStore::ListingComing() const noexcept {
     return !link_.Queue().empty() && (countSeen_ || receiptEnd_ > link_.HeadSerial());
 }
 
-bool FileStore::ReceiptQueuedBehind() const noexcept {
-    return !link_.Queue().empty() && receiptEnd_ > link_.HeadSerial() + 1;
-}
-
-void FileStore::ShowDirectoryHeader(const DirectoryCount& count) {
+void FileStore::ShowDirectoryHeader(const DirectoryCount& count, const CompletedCommand& request) {
     // Overtaken: a change waits behind this count, and entries read behind it would describe
     // another directory. The change's own listing shows the device.
-    if (ChangeQueuedBehind()) return;
+    if (ChangeQueuedBehind(request.serial)) return;
     const int n = count.files;
     listing_.entries.assign(static_cast<std::size_t>(n), DirectoryEntry{});
     for (int i = 0; i < n; ++i) listing_.entries[static_cast<std::size_t>(i)].index = i;
@@ -109,21 +100,19 @@ void FileStore::RequestDirectoryEntries(int n) {
     link_.ResetProgress();
 }
 
-bool FileStore::ShowDirectoryEntry(const DirectoryEntryAnswer& answer) {
+bool FileStore::ShowDirectoryEntry(const DirectoryEntryAnswer& answer, const CompletedCommand& request) {
     // Each listing asks for entry 0 first; a new request for it begins a new set of rows
     // received (two listings may run one behind the other).
-    const CommandQueue& queue = link_.Queue();
-    if (!queue.empty() && queue.head().code == CommandCode::DirectoryEntry && queue.head().payload[0] == 0 &&
-        seenBatch_ != link_.HeadSerial()) {
+    const std::uint8_t asked = request.command.payload[0];
+    if (asked == 0 && seenBatch_ != request.serial) {
         seen_.reset();
-        seenBatch_ = link_.HeadSerial();
+        seenBatch_ = request.serial;
     }
     // An index the last count did not announce has no row; the listing never grows from it.
     // Asked for by that index, it answers the command all the same: the device's table is no
     // longer the one counted, and the listing is read again rather than asked for ever.
     if (answer.index >= listing_.entries.size()) {
-        if (queue.empty() || queue.head().code != CommandCode::DirectoryEntry || queue.head().payload[0] != answer.index)
-            return false;
+        if (asked != answer.index) return false;
         torn_ = true;
         tornEntry_.name.assign(answer.name.begin(), answer.name.end());
         tornEntry_.index = answer.index;
@@ -146,8 +135,7 @@ void FileStore::ShowFreeSpace(const FreeSpaceAnswer& free) {
     listing_.freeMemory = free.bytes;
     view_.ListingChanged(listing_);
     // The free memory ends a listing; one whose every entry came is the directory now.
-    const CommandQueue& queue = link_.Queue();
-    if (countSeen_ && !queue.empty() && queue.head().code == CommandCode::FreeSpace) {
+    if (countSeen_) {
         countSeen_ = false;
         if (torn_) {
             torn_ = false;
@@ -214,27 +202,26 @@ QueueOutcome FileStore::QueueUpload(const std::string& path, std::vector<std::ui
     upload.shownName = ShownName(upload.name);
     upload.dataSize = plan.data.size();
     upload.cost = cost;
-    upload.createSerial = link_.LastQueuedSerial() + 1;
-    upload.lastSerial = upload.createSerial + (plan.data.size() + kChunkSize - 1) / kChunkSize;
     ExpectedFile file;
     file.name = upload.name;
     file.size = static_cast<std::uint16_t>(upload.dataSize);
     file.sizeWithHeader = static_cast<std::uint16_t>(upload.dataSize + 7 + upload.name.size());
+    upload.createSerial =
+        *link_.QueueCommand(CommandCode::CreateFile, plan.header.data(), static_cast<std::uint8_t>(plan.header.size() + 1));
+    upload.lastSerial = upload.createSerial;
     expected_.PlanCreate(upload.createSerial, std::move(file));
-    uploads_.push_back(std::move(upload));
-    link_.QueueCommand(CommandCode::CreateFile, plan.header.data(),
-                       static_cast<std::uint8_t>(plan.header.size() + 1));
-    NoteChangeQueued();
+    NoteChangeQueued(upload.createSerial);
     std::uint8_t chunk[kDataChunkHeader + kChunkSize];
     std::size_t offset = plan.header.size();
     for (std::size_t done = 0; done < plan.data.size();) {
         const std::size_t k = std::min(kChunkSize, plan.data.size() - done);
         const DataChunk data{static_cast<std::uint16_t>(offset & 0xFFFF), std::span<const std::uint8_t>(plan.data).subspan(done, k)};
         const std::size_t size = EncodeDataChunk(data, chunk);
-        link_.QueueCommand(CommandCode::WriteFileData, chunk, static_cast<std::uint8_t>(size + 1));
+        upload.lastSerial = *link_.QueueCommand(CommandCode::WriteFileData, chunk, static_cast<std::uint8_t>(size + 1));
         done += k;
         offset += k;
     }
+    uploads_.push_back(std::move(upload));
     return {};
 }
 
@@ -244,26 +231,25 @@ std::size_t FileStore::ReservedBytes() const noexcept {
     return bytes;
 }
 
-void FileStore::FileCreated() {
-    // Called while the create request is still the head: the device now holds one file
-    // more, last, and a listing after it must show it.
-    const std::uint64_t created = link_.HeadSerial();
+void FileStore::FileCreated(const CompletedCommand& request) {
+    // The device now holds one file more, last, and a listing after it must show it.
+    const std::uint64_t created = request.serial;
     for (PendingUpload& upload : uploads_)
         if (upload.createSerial == created) upload.created = true;
     expected_.Acknowledge(created);
     ++changesSinceListing_;
     // A change or listing queued behind brings the listing that is the receipt of this one.
-    if (!ReceiptQueuedBehind()) RequestDirectory();
+    if (!ReceiptQueuedBehind(created)) RequestDirectory();
 }
 
-void FileStore::FileDeleted(std::uint8_t /*index*/) {
+void FileStore::FileDeleted(const CompletedCommand& request) {
     // The deletion was planned by the file's identity; its index was that file's place.
-    expected_.Acknowledge(link_.HeadSerial());
+    expected_.Acknowledge(request.serial);
     ++changesSinceListing_;
 }
 
-void FileStore::AllErased() {
-    expected_.Acknowledge(link_.HeadSerial());
+void FileStore::AllErased(const CompletedCommand& request) {
+    expected_.Acknowledge(request.serial);
     ++changesSinceListing_;
     RequestDirectory();
 }
@@ -347,9 +333,9 @@ void FileStore::DescribeTransfer(Transfer& transfer) const {
 
 QueueOutcome FileStore::QueueEraseAll() {
     if (!link_.ActivateComm()) return PortNotOpened(link_.OpeningFailure());
-    expected_.PlanErase(link_.LastQueuedSerial() + 1);
-    link_.QueueCommand(CommandCode::ClearAll, nullptr, 1);
-    NoteChangeQueued();
+    const std::uint64_t serial = *link_.QueueCommand(CommandCode::ClearAll, nullptr, 1);
+    expected_.PlanErase(serial);
+    NoteChangeQueued(serial);
     link_.ResetProgress();
     return {};
 }
@@ -399,8 +385,7 @@ QueueOutcome FileStore::DeleteFile(const DirectoryEntry& seen) {
 }
 
 QueueOutcome FileStore::PlanDeletion(std::uint64_t id, const std::string& name) {
-    const std::uint64_t serial = link_.LastQueuedSerial() + 1;
-    const std::optional<std::size_t> index = expected_.IndexBefore(serial, id);
+    const std::optional<std::size_t> index = expected_.IndexAtTail(id);
     // Found by its caller, the file is there; what the directory no longer holds is gone.
     if (!index || *index > 0xFF) {
         const Notice notice = NoticeOf(Notice::Kind::FileGone, name);
@@ -408,9 +393,9 @@ QueueOutcome FileStore::PlanDeletion(std::uint64_t id, const std::string& name) 
         return QueueOutcome::Told(notice);
     }
     const auto byte = static_cast<std::uint8_t>(*index);
+    const std::uint64_t serial = *link_.QueueCommand(CommandCode::DeleteFile, &byte, 2);
     expected_.PlanDelete(serial, id, name);
-    link_.QueueCommand(CommandCode::DeleteFile, &byte, 2);
-    NoteChangeQueued();
+    NoteChangeQueued(serial);
     RequestDirectory();
     return {};
 }

@@ -37,15 +37,15 @@ class Harness;
 class ExactHandlers : public ILinkHandlers {
 public:
     explicit ExactHandlers(Harness& h) : h_(h) {}
-    void ShowDirectoryHeader(const DirectoryCount& count) override;
-    bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override;
-    void ShowFreeSpace(const FreeSpaceAnswer& free) override;
-    void CreateAnswered() override;
-    void EraseAnswered() override;
-    void ReportProgram(const ChunkReport& report) override;
-    void ReportVerify(const ChunkReport& report) override;
-    void ReportEepromProgram(const ChunkReport& report) override;
-    void ReportEepromVerify(const ChunkReport& report) override;
+    void ShowDirectoryHeader(const DirectoryCount& count, const CompletedCommand& completed) override;
+    bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry, const CompletedCommand& completed) override;
+    void ShowFreeSpace(const FreeSpaceAnswer& free, const CompletedCommand& completed) override;
+    void CreateAnswered(const CompletedCommand& completed) override;
+    void EraseAnswered(const CompletedCommand& completed) override;
+    void ReportProgram(const ChunkReport& report, const CompletedCommand* completed) override;
+    void ReportVerify(const ChunkReport& report, const CompletedCommand* completed) override;
+    void ReportEepromProgram(const ChunkReport& report, const CompletedCommand* completed) override;
+    void ReportEepromVerify(const ChunkReport& report, const CompletedCommand* completed) override;
 
 private:
     Harness& h_;
@@ -111,24 +111,36 @@ public:
     std::size_t framesSeen = 0;
 };
 
-void ExactHandlers::ShowDirectoryHeader(const DirectoryCount& count) { h_.session.store.ShowDirectoryHeader(count); }
-bool ExactHandlers::ShowDirectoryEntry(const DirectoryEntryAnswer& entry) {
+void ExactHandlers::ShowDirectoryHeader(const DirectoryCount& count, const CompletedCommand& completed) {
+    h_.session.store.ShowDirectoryHeader(count, completed);
+}
+bool ExactHandlers::ShowDirectoryEntry(const DirectoryEntryAnswer& entry, const CompletedCommand& completed) {
     auto name = h_.Copy(entry.name);
     DirectoryEntryAnswer exact = entry;
     exact.name = Bytes(name.get(), entry.name.size());
-    const bool taken = h_.session.store.ShowDirectoryEntry(exact);
+    const bool taken = h_.session.store.ShowDirectoryEntry(exact, completed);
     // Only an announced index lands in the listing, and at its own place.
     const auto& entries = h_.session.store.Listing().entries;
     CHECK(entry.index >= entries.size() || entries[entry.index].index == entry.index);
     return taken;
 }
-void ExactHandlers::ShowFreeSpace(const FreeSpaceAnswer& free) { h_.session.store.ShowFreeSpace(free); }
-void ExactHandlers::CreateAnswered() { h_.session.store.RequestDirectory(); }
-void ExactHandlers::EraseAnswered() { h_.session.store.RequestDirectory(); }
-void ExactHandlers::ReportProgram(const ChunkReport& report) { h_.session.firmware.ReportProgram(report); }
-void ExactHandlers::ReportVerify(const ChunkReport& report) { h_.session.firmware.ReportVerify(report); }
-void ExactHandlers::ReportEepromProgram(const ChunkReport& report) { h_.session.firmware.ReportEepromProgram(report); }
-void ExactHandlers::ReportEepromVerify(const ChunkReport& report) { h_.session.firmware.ReportEepromVerify(report); }
+void ExactHandlers::ShowFreeSpace(const FreeSpaceAnswer& free, const CompletedCommand&) {
+    h_.session.store.ShowFreeSpace(free);
+}
+void ExactHandlers::CreateAnswered(const CompletedCommand&) { h_.session.store.RequestDirectory(); }
+void ExactHandlers::EraseAnswered(const CompletedCommand&) { h_.session.store.RequestDirectory(); }
+void ExactHandlers::ReportProgram(const ChunkReport& report, const CompletedCommand*) {
+    h_.session.firmware.ReportProgram(report);
+}
+void ExactHandlers::ReportVerify(const ChunkReport& report, const CompletedCommand* completed) {
+    h_.session.firmware.ReportVerify(report, completed);
+}
+void ExactHandlers::ReportEepromProgram(const ChunkReport& report, const CompletedCommand*) {
+    h_.session.firmware.ReportEepromProgram(report);
+}
+void ExactHandlers::ReportEepromVerify(const ChunkReport& report, const CompletedCommand* completed) {
+    h_.session.firmware.ReportEepromVerify(report, completed);
+}
 
 // Commands the listing may add; anything else may only ever leave the queue.
 bool AddedByListing(CommandCode code) {

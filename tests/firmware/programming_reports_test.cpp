@@ -10,7 +10,7 @@ protected:
         const std::uint8_t data[kChunkSize] = {};
         std::uint8_t chunk[kDataChunkHeader + kChunkSize];
         ASSERT_EQ(EncodeDataChunk({address, data}, chunk), sizeof chunk);
-        ASSERT_TRUE(session.link.QueueCommand(code, chunk, 36));
+        ASSERT_TRUE(session.link.QueueCommand(code, chunk, 36).has_value());
     }
     static Frame Answer(CommandCode code, std::uint16_t address, std::uint8_t error = 0) {
         return MakeFrame(code, {static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(address >> 8), error});

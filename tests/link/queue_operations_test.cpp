@@ -11,11 +11,48 @@ TEST_F(QueueOperations, LengthOutsideOneTo250IsRefusedAndNothingIsQueued) {
     for (const Case c : {Case{0, false}, Case{1, true}, Case{250, true}, Case{251, false},
                          Case{255, false}}) {
         const std::size_t before = link.Queue().size();
-        EXPECT_EQ(link.QueueCommand(CommandCode::CreateFile, payload.data(), c.length), c.accepted)
+        EXPECT_EQ(link.QueueCommand(CommandCode::CreateFile, payload.data(), c.length).has_value(), c.accepted)
             << int(c.length);
         EXPECT_EQ(link.Queue().size(), before + (c.accepted ? 1 : 0));
         EXPECT_EQ(display.counter, std::to_string(link.Queue().size()));
     }
+}
+
+// The serial QueueCommand gives is the number the link knows the command by from then on:
+// the head's, the one Waiting finds it by. A refused command takes none; a dropped queue or
+// one that ran empty gives no number twice.
+TEST_F(QueueOperations, QueueCommandGivesTheSerialTheLinkKnowsTheCommandBy) {
+    Open();
+    std::vector<std::uint64_t> serials;
+    for (std::uint8_t i = 0; i < 3; ++i) serials.push_back(Queue(CommandCode::DeleteFile, {i}));
+    EXPECT_FALSE(link.QueueCommand(CommandCode::DeleteFile, nullptr, 0).has_value());
+    serials.push_back(Queue(CommandCode::DeleteFile, {3}));
+    EXPECT_EQ(link.HeadSerial(), serials[0]);
+    EXPECT_EQ(link.Waiting(serials[0]), nullptr) << "the head may be on the line";
+    for (std::uint8_t i = 1; i < serials.size(); ++i) {
+        const QueuedCommand* waiting = link.Waiting(serials[i]);
+        ASSERT_NE(waiting, nullptr) << int(i);
+        EXPECT_EQ(waiting->payload[0], i);
+    }
+    EXPECT_EQ(link.Waiting(serials.back() + 1), nullptr);
+
+    link.CompleteHead();
+    EXPECT_EQ(link.HeadSerial(), serials[1]);
+    EXPECT_EQ(link.Waiting(serials[1]), nullptr);
+    ASSERT_NE(link.Waiting(serials[2]), nullptr);
+    EXPECT_EQ(link.Waiting(serials[2])->payload[0], 2);
+
+    link.AbortQueue();
+    const std::uint64_t afterDrop = Queue(CommandCode::Directory);
+    EXPECT_GT(afterDrop, serials.back());
+    EXPECT_EQ(link.HeadSerial(), afterDrop);
+    for (const std::uint64_t serial : serials) EXPECT_EQ(link.Waiting(serial), nullptr);
+
+    link.CompleteHead();
+    ASSERT_TRUE(link.Queue().empty());
+    const std::uint64_t afterEmpty = Queue(CommandCode::Directory);
+    EXPECT_GT(afterEmpty, afterDrop);
+    EXPECT_EQ(link.HeadSerial(), afterEmpty);
 }
 
 TEST_F(QueueOperations, RecordHoldsTheBodyAndZerosBeyondThePayload) {

@@ -120,12 +120,18 @@ public:
 };
 
 // A handler call as the recording hooks note it: the answer's decoded fields, in their
-// declared order, and a directory entry's name.
+// declared order, and a directory entry's name; the command the hook was given as the one
+// the answer completes (none for a report that completes none): its serial, code and
+// payload as queued, and whether anything was queued behind it then.
 struct Call {
     std::string name;
     std::vector<std::uint32_t> fields;
     std::vector<std::uint8_t> text;
-    std::size_t queueLength;
+    std::size_t queueLength = 0;
+    std::optional<std::uint64_t> serial;
+    CommandCode code = CommandCode::Ready;
+    std::vector<std::uint8_t> payload;
+    bool queuedBehind = false;
     bool operator==(const Call&) const = default;
 };
 

@@ -315,7 +315,7 @@ bool SimDevice::CreateFile(const std::uint8_t* payload, std::size_t length) {
 }
 
 bool SimDevice::WriteFileData(const std::uint8_t* payload, std::size_t length) {
-    if (length < 3 || payload[2] == 0 || payload[2] > kMaxChunk || length < 3u + payload[2]) {
+    if (length < 3 || payload[2] == 0 || payload[2] > kChunkSize || length < 3u + payload[2]) {
         Trace("   chunk count not 1..32 or beyond the payload; skipped");
         return false;
     }
@@ -340,7 +340,7 @@ bool SimDevice::WriteFileData(const std::uint8_t* payload, std::size_t length) {
 
 bool SimDevice::ProgramOrVerify(CommandCode code, const std::uint8_t* payload, std::size_t length,
                                 std::vector<std::uint8_t>& answer) {
-    if (length < 3 || payload[2] == 0 || payload[2] > kMaxChunk || length < 3u + payload[2]) {
+    if (length < 3 || payload[2] == 0 || payload[2] > kChunkSize || length < 3u + payload[2]) {
         Trace("   chunk count not 1..32 or beyond the payload; skipped");
         return false;
     }

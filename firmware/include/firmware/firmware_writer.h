@@ -37,10 +37,12 @@ public:
     // Of a longer file the first kMaxImageSize + 1 bytes suffice.
     QueueOutcome QueueImage(const std::vector<std::uint8_t>& image);
 
+    // The console's reports; `completed` is the chunk a report completes, null for one
+    // that completes none (unasked, or not for the chunk on the line).
     void ReportProgram(const ChunkReport& report);
-    void ReportVerify(const ChunkReport& report);
+    void ReportVerify(const ChunkReport& report, const CompletedCommand* completed);
     void ReportEepromProgram(const ChunkReport& report);
-    void ReportEepromVerify(const ChunkReport& report);
+    void ReportEepromVerify(const ChunkReport& report, const CompletedCommand* completed);
     // A write under way: the pass it is in, the chunk on the way, what is programmed.
     void DescribeCut(CutWrite& cut) const;
     // The same write as progress: the pass, the image's bytes acknowledged in it, the chunk.

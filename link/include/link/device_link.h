@@ -4,9 +4,9 @@
 // The device drives the line. It sends ready frames (code 0); each one is answered with
 // the command at the head of CommandQueue (SendHead). The device answers every command
 // with a frame of the same code; the dispatcher (dispatcher.h) decodes the answer
-// (answers.h), hands it to the feature that owns the code and removes the head
-// (CompleteHead). When the queue runs empty the operation is over: Outcome::Kind::Done,
-// and the port is closed (CloseLink).
+// (answers.h), hands it with the command it completes to the feature that owns the code
+// and removes the head (CompleteHead). When the queue runs empty the operation is over:
+// Outcome::Kind::Done, and the port is closed (CloseLink).
 //
 // Everything here is fed from outside: received chunks (OnBytesReceived), the
 // watchdog's expiry (OnWatchdogExpired) and the features' calls. Nothing blocks, sleeps or
@@ -82,8 +82,10 @@ public:
     void SetHandlers(ILinkHandlers* handlers) noexcept;
 
     // --- command queue ---
-    // Appends a command; refuses (returns false, queues nothing) when L is 0 or above 250.
-    bool QueueCommand(CommandCode code, const std::uint8_t* payload, std::uint8_t length);
+    // Appends a command and returns the serial number it gave it; refuses (returns none,
+    // queues nothing) when L is 0 or above 250. Every command gets the next number, never
+    // one used before, so a feature knows its own commands by the numbers it was given.
+    std::optional<std::uint64_t> QueueCommand(CommandCode code, const std::uint8_t* payload, std::uint8_t length);
     void SendHead();
     // The device sent a ready frame: the head goes out, unless the ready crossed it on the
     // line and so asks for nothing new. With nothing queued the device waiting is all
@@ -95,12 +97,11 @@ public:
     // Sets the progress bar and counter to the queue length (used after a bulk queueing).
     void ShowQueueLength();
     const CommandQueue& Queue() const noexcept { return queue_; }
-    // Every command queued gets the next serial number, so a feature can tell its own
-    // commands in the queue: the head's is HeadSerial(), the one at position i HeadSerial() + i.
+    // The serial number of the head; the command at position i has HeadSerial() + i.
     std::uint64_t HeadSerial() const noexcept { return headSerial_; }
-    std::uint64_t LastQueuedSerial() const noexcept { return nextSerial_ - 1; }
-    // The serial of the command the last CompleteHead removed; none before the first.
-    std::optional<std::uint64_t> LastCompletedSerial() const noexcept { return lastCompleted_; }
+    // A command queued after the one numbered `serial` still waits, whether or not that
+    // one has been removed yet: the operation goes on past it.
+    bool QueuedBehind(std::uint64_t serial) const noexcept { return !queue_.empty() && nextSerial_ > serial + 1; }
     // The head went out on this opening of the port (the port took its frame) and its
     // answer has not come yet: only now can an answer complete it.
     bool HeadOnLine() const noexcept { return headOnLine_; }
@@ -217,7 +218,6 @@ private:
     std::optional<Outcome> endAfterHead_;
     std::uint64_t headSerial_ = 0;
     std::uint64_t nextSerial_ = 0;
-    std::optional<std::uint64_t> lastCompleted_;
     Clock::time_point lastAnswerAt_{};
     // Since the watchdog last restarted: a valid frame came after the head went out (see
     // the theory above), and when the last one came; in this chunk: the operation moved on.

@@ -1,8 +1,9 @@
 #pragma once
 // The dispatcher: what each valid frame from the device does, by its code. A ready frame
 // asks the link to send the head of the queue; an answer is decoded (answers.h) and, when
-// it matches the head on the line (sent and not yet answered), removes it, before or after the feature that owns the code
-// (ILinkHandlers) has seen it. Answers too short for their fields count as no answer.
+// it matches the head on the line (sent and not yet answered), removes it, and the feature
+// that owns the code (ILinkHandlers) is given the answer with that command. Answers too
+// short for their fields count as no answer.
 #include "link/answers.h"
 #include "link/link_handlers.h"
 

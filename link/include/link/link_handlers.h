@@ -2,33 +2,50 @@
 // The feature handlers the dispatcher calls with the device's decoded answers. Every hook
 // does nothing by default, so the link works on its own; the file store and the firmware
 // writer override them.
+//
+// Every hook for an answer is given the command that answer completes, as it was queued:
+// its serial number (QueueCommand's) and its record. A feature tells its own command by
+// that, never by the queue's head, which the dispatcher removes before some hooks and after
+// others.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "link/answers.h"
+#include "link/command_queue.h"
 #include "link/outcome.h"
 #include "link/transfer.h"
 
 namespace brimsel {
 
+// A copy, not a view into the queue: the hook may queue commands, which can move the
+// queue's records, and the head may already be gone.
+struct CompletedCommand {
+    std::uint64_t serial = 0;
+    QueuedCommand command;
+};
+
 class ILinkHandlers {
 public:
     virtual ~ILinkHandlers() = default;
-    virtual void ShowDirectoryHeader(const DirectoryCount& /*count*/) {}
-    // False when the answer completes nothing (an index this listing already has).
-    virtual bool ShowDirectoryEntry(const DirectoryEntryAnswer& /*entry*/) { return true; }
-    virtual void ShowFreeSpace(const FreeSpaceAnswer& /*free*/) {}
-    // The device answered a create request (the head, still in the queue): it holds the
-    // file, and a listing read afresh shows whether it stored it.
-    virtual void CreateAnswered() {}
-    // The device answered an erase-all request (the head, still in the queue): the listing
-    // read afresh must be empty.
-    virtual void EraseAnswered() {}
-    virtual void ReportProgram(const ChunkReport& /*report*/) {}
-    virtual void ReportVerify(const ChunkReport& /*report*/) {}
-    virtual void ReportEepromProgram(const ChunkReport& /*report*/) {}
-    virtual void ReportEepromVerify(const ChunkReport& /*report*/) {}
+    virtual void ShowDirectoryHeader(const DirectoryCount& /*count*/, const CompletedCommand& /*completed*/) {}
+    // False when the answer completes nothing (an index this listing already has); then
+    // `completed` is the command it would have completed.
+    virtual bool ShowDirectoryEntry(const DirectoryEntryAnswer& /*entry*/, const CompletedCommand& /*completed*/) {
+        return true;
+    }
+    virtual void ShowFreeSpace(const FreeSpaceAnswer& /*free*/, const CompletedCommand& /*completed*/) {}
+    // The device answered a create request: it holds the file, and a listing read afresh
+    // shows whether it stored it.
+    virtual void CreateAnswered(const CompletedCommand& /*completed*/) {}
+    // The device answered an erase-all request: the listing read afresh must be empty.
+    virtual void EraseAnswered(const CompletedCommand& /*completed*/) {}
+    // Chunk reports come asked for or not (the console's EEPROM reports); `completed` is
+    // null when the report completes no command.
+    virtual void ReportProgram(const ChunkReport& /*report*/, const CompletedCommand* /*completed*/) {}
+    virtual void ReportVerify(const ChunkReport& /*report*/, const CompletedCommand* /*completed*/) {}
+    virtual void ReportEepromProgram(const ChunkReport& /*report*/, const CompletedCommand* /*completed*/) {}
+    virtual void ReportEepromVerify(const ChunkReport& /*report*/, const CompletedCommand* /*completed*/) {}
     // The queue is about to be dropped (or the technician asks what dropping it would do):
     // the feature whose write is under way says what the device would be left holding.
     virtual void DescribeCut(CutWrite& /*cut*/) const {}
@@ -39,8 +56,8 @@ public:
     virtual void DescribeNotStarted(std::vector<std::string>& /*names*/) const {}
     // The queue is being dropped, the head still in it: a feature forgets what it waited for.
     virtual void QueueDropping() {}
-    // The device answered the deletion of the file with this entry index (the head).
-    virtual void DeleteAnswered(std::uint8_t /*index*/) {}
+    // The device answered the deletion of the file whose entry index the command carries.
+    virtual void DeleteAnswered(const CompletedCommand& /*completed*/) {}
     // The operation ends with `outcome`: a feature adds what it learnt on the way (the
     // device renumbered its files) and starts afresh for the next one.
     virtual void CompleteOutcome(Outcome& /*outcome*/) {}

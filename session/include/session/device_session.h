@@ -36,21 +36,21 @@ public:
     Progress TransferProgress();
 
 private:
-    void ShowDirectoryHeader(const DirectoryCount& count) override;
-    bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry) override;
-    void ShowFreeSpace(const FreeSpaceAnswer& free) override;
-    void CreateAnswered() override;
-    void EraseAnswered() override;
-    void ReportProgram(const ChunkReport& report) override;
-    void ReportVerify(const ChunkReport& report) override;
-    void ReportEepromProgram(const ChunkReport& report) override;
-    void ReportEepromVerify(const ChunkReport& report) override;
+    void ShowDirectoryHeader(const DirectoryCount& count, const CompletedCommand& completed) override;
+    bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry, const CompletedCommand& completed) override;
+    void ShowFreeSpace(const FreeSpaceAnswer& free, const CompletedCommand& completed) override;
+    void CreateAnswered(const CompletedCommand& completed) override;
+    void EraseAnswered(const CompletedCommand& completed) override;
+    void ReportProgram(const ChunkReport& report, const CompletedCommand* completed) override;
+    void ReportVerify(const ChunkReport& report, const CompletedCommand* completed) override;
+    void ReportEepromProgram(const ChunkReport& report, const CompletedCommand* completed) override;
+    void ReportEepromVerify(const ChunkReport& report, const CompletedCommand* completed) override;
     void DescribeCut(CutWrite& cut) const override;
     void DescribeTransfer(Transfer& transfer) const override;
     void DescribeNotStarted(std::vector<std::string>& names) const override;
     void QueueDropping() override;
     void CompleteOutcome(Outcome& outcome) override;
-    void DeleteAnswered(std::uint8_t index) override;
+    void DeleteAnswered(const CompletedCommand& completed) override;
 
     RateMeter meter_;
     Transfer::Stage meterStage_ = Transfer::Stage::None;

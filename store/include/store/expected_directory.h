@@ -14,6 +14,7 @@
 // last files of the next listing.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ public:
     // The place of file `id` in the directory the command `serial` will meet (every change
     // queued before it made), if it is there. Only while known.
     std::optional<std::size_t> IndexBefore(std::uint64_t serial, std::uint64_t id) const;
+    // The same for a command about to be queued: every change planned so far is made.
+    std::optional<std::size_t> IndexAtTail(std::uint64_t id) const {
+        return IndexBefore(std::numeric_limits<std::uint64_t>::max(), id);
+    }
     // A deletion or an erase is queued, or one was made since the last listing: the device
     // may number its files otherwise after it (one fills a deleted file's place with its
     // last file), which only a listing tells.

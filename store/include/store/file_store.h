@@ -31,18 +31,20 @@ public:
     // the port cannot be opened.
     QueueOutcome QueueFreeSpace();
     void RequestDirectory();
-    void ShowDirectoryHeader(const DirectoryCount& count);
+    // The answers to the listing's requests, each with the request it answers.
+    void ShowDirectoryHeader(const DirectoryCount& count, const CompletedCommand& request);
     void RequestDirectoryEntries(int n);
     // False, and nothing shown, for an index the listing does not announce or already has.
-    bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry);
+    bool ShowDirectoryEntry(const DirectoryEntryAnswer& entry, const CompletedCommand& request);
+    // The free memory; it ends the listing being read, if a count came.
     void ShowFreeSpace(const FreeSpaceAnswer& free);
-    // The device answered a create request (the head): a fresh listing, which tells
+    // The device answered the create request `request`: a fresh listing, which tells
     // whether the file is there.
-    void FileCreated();
-    // The device acknowledged the deletion of entry `index`, or erasing every file (a fresh
+    void FileCreated(const CompletedCommand& request);
+    // The device acknowledged the deletion `request` or erasing every file (a fresh
     // listing follows).
-    void FileDeleted(std::uint8_t index);
-    void AllErased();
+    void FileDeleted(const CompletedCommand& request);
+    void AllErased(const CompletedCommand& request);
     std::int32_t FreeSpace() const noexcept { return freeSpace_; }
     const DirectoryListing& Listing() const noexcept { return listing_; }
 
@@ -108,16 +110,16 @@ private:
     };
     std::optional<UploadUnderWay> CurrentUpload() const;
     std::size_t ReservedBytes() const noexcept;
-    // A change is queued behind the head: entries read behind it would describe another
-    // directory than the count the head answers.
-    bool ChangeQueuedBehind() const noexcept;
-    // A change or a listing is queued behind the head: a listing the head would bring would
-    // only be read to be replaced.
-    bool ReceiptQueuedBehind() const noexcept;
+    // A change is queued behind the command `serial`: entries read behind it would
+    // describe another directory than the count that command asks for.
+    bool ChangeQueuedBehind(std::uint64_t serial) const noexcept { return changeEnd_ > serial + 1; }
+    // A change or a listing is queued behind the command `serial`: a listing it would bring
+    // would only be read to be replaced.
+    bool ReceiptQueuedBehind(std::uint64_t serial) const noexcept { return receiptEnd_ > serial + 1; }
     // A listing is being read or will be: one queued, or a change queued that brings one.
     bool ListingComing() const noexcept;
-    void NoteListingQueued() noexcept { receiptEnd_ = link_.LastQueuedSerial() + 1; }
-    void NoteChangeQueued() noexcept { receiptEnd_ = changeEnd_ = link_.LastQueuedSerial() + 1; }
+    void NoteListingQueued(std::uint64_t serial) noexcept { receiptEnd_ = serial + 1; }
+    void NoteChangeQueued(std::uint64_t serial) noexcept { receiptEnd_ = changeEnd_ = serial + 1; }
     void ListingComplete();
     // Plans the deletion of file `id` at the tail of the queue: its index there, and the
     // listing behind it.

@@ -58,7 +58,6 @@
 namespace brimsel::sim {
 
 inline constexpr std::size_t kImageSize = 65536;
-inline constexpr std::size_t kMaxChunk = 32;
 
 struct DeviceCounters {
     std::uint64_t commands = 0;         // commands executed (or recognised as repeats)
