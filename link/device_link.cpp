@@ -43,7 +43,8 @@ std::optional<std::uint64_t> DeviceLink::QueueCommand(CommandCode code, const st
 }
 
 void DeviceLink::SendHead() {
-    if (queue_.empty()) return;
+    // A stopping operation sends nothing more: the device is left with the command it has.
+    if (queue_.empty() || stopping_) return;
     readyWaiting_ = false;
     std::uint8_t frame[kMaxSendFrame];
     const std::size_t size = BuildFrame(&queue_.head().length, frame);
@@ -107,6 +108,7 @@ void DeviceLink::CompleteHead() {
         return;
     }
     if (queue_.empty()) {
+        stopping_ = false;
         if (keepOpenWhenDone_) watchdog_.SetEnabled(false);
         else CloseLink();
         Outcome done;
@@ -124,6 +126,7 @@ QueuedCommand* DeviceLink::Waiting(std::uint64_t serial) noexcept {
 }
 
 void DeviceLink::AbortQueue() {
+    stopping_ = false;
     if (!queue_.empty()) handlers_->QueueDropping();
     queue_.clear();
     headSerial_ = nextSerial_;
@@ -195,6 +198,15 @@ void DeviceLink::OnBytesReceived(const std::uint8_t* buffer, std::size_t bufferL
     }
     if (progressed_) RestartWatchdog();
     progressed_ = false;
+    // The command on the line has been answered: the stop takes effect now, with what the
+    // answer left.
+    if (stopping_ && !headOnLine_) EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+}
+
+void DeviceLink::StopAfterHead() {
+    if (queue_.empty() && !port_.IsOpen()) return;
+    stopping_ = true;
+    if (!port_.IsOpen() || !headOnLine_) EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
 }
 
 // --- the port and the watchdog ---

@@ -477,8 +477,7 @@ void MainWindow::OpenSettings() {
     // The probe opens ports of its own, the one this window was using among them. Only the
     // port is closed: a running operation keeps its queue and its watchdog, which ends it
     // if the device is not heard from again.
-    ISerialPort& port = Port();
-    if (port.IsOpen()) port.ClosePort();
+    wiring_.ReleasePort();
 
     SettingsDialog dialog(settings(), probe_, this);
     // A failed save keeps the dialog open: closed with OK, it would report the settings saved.
@@ -495,7 +494,7 @@ bool MainWindow::WriteStoppedFirst(const std::function<std::string(const Running
     if (!write.UnderWay()) return true;
     if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, question(write))) return false;
     // The write may have ended on its own while the question was open.
-    if (!session_.link.Queue().empty()) session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+    wiring_.StopNow();
     presenter_.Flush();
     ShowWarnings();
     return true;

@@ -23,7 +23,6 @@ void SessionWiring::LinePort::OpenPort() {
 }
 
 bool SessionWiring::LinePort::SendBytes(const std::uint8_t* data, std::uint16_t count) {
-    if (stopping) return false;
     if (tap) tap(Direction::Sent, data, count);
     return adapter.SendBytes(data, count);
 }
@@ -49,13 +48,22 @@ void SessionWiring::Guarded(Handler&& handler) {
 bool SessionWiring::CommandOnLine() const { return line_.IsOpen() && session_.link.HeadOnLine(); }
 
 void SessionWiring::StopAfterCommandOnLine() {
-    line_.stopping = true;
-    Settle();
+    Guarded([this] { session_.link.StopAfterHead(); });
 }
 
 void SessionWiring::Stop() {
-    if (!line_.stopping) StopAfterCommandOnLine();
-    else session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+    if (!session_.link.Stopping()) StopAfterCommandOnLine();
+    else StopNow();
+}
+
+void SessionWiring::StopNow() {
+    DeviceLink& link = session_.link;
+    if (!link.Queue().empty() || link.Stopping())
+        Guarded([&link] { link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted)); });
+}
+
+void SessionWiring::ReleasePort() {
+    if (line_.IsOpen()) line_.ClosePort();
 }
 
 void SessionWiring::SetDevice(DeviceProfile device) {
@@ -72,8 +80,7 @@ void SessionWiring::SetDevice(DeviceProfile device) {
 void SessionWiring::Close(std::function<void()> done) {
     const DeviceLink& link = session_.link;
     // A listing or a delete cut short leaves the device whole: nothing to wait for.
-    if (!link.Queue().empty() && !line_.stopping && !WriteUnderWay().UnderWay())
-        session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+    if (!link.Queue().empty() && !link.Stopping() && !WriteUnderWay().UnderWay()) StopNow();
     closed_ = std::move(done);
     if (!link.Queue().empty()) StopAfterCommandOnLine();
     if (!link.Queue().empty()) {
@@ -88,10 +95,9 @@ void SessionWiring::Close(std::function<void()> done) {
 void SessionWiring::FinishClose() {
     closeWait_.SetEnabled(false);
     // Nothing is left to answer: the port goes with the program.
-    if (line_.IsOpen()) session_.link.CloseLink();
     // The line is done with: a program that goes on (the window's stop key) opens it
-    // afresh for its next operation, whose commands go out.
-    line_.stopping = false;
+    // afresh for its next operation.
+    if (line_.IsOpen()) session_.link.CloseLink();
     if (const auto done = std::exchange(closed_, nullptr)) done();
 }
 
@@ -102,19 +108,10 @@ void SessionWiring::OnCloseWaitExpired() {
     FinishClose();
 }
 
-void SessionWiring::Settle() {
-    if (!line_.stopping) return;
-    if (!CommandOnLine()) {
-        if (!session_.link.Queue().empty() || line_.IsOpen())
-            session_.link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
-    }
-}
-
 template <class Handler>
 void SessionWiring::Serve(Handler&& handler) {
     const std::uint64_t sent = session_.link.SendCount();
     Guarded(handler);
-    Settle();
     if (afterEvent) afterEvent(session_.link.SendCount() != sent);
     if (closed_ && session_.link.Queue().empty()) FinishClose();
 }

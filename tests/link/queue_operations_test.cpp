@@ -170,3 +170,53 @@ TEST_F(QueueOperations, AbortDropsEverythingAndClosesWithoutAText) {
 
 }  // namespace
 }  // namespace brimsel::testing
+
+namespace brimsel::testing {
+namespace {
+
+using StoppingAnOperation = LinkFixture;
+
+// The link knows it is stopping: it sends nothing more, ends the operation as interrupted
+// once the command on the line is answered (at once when none is), and the next operation
+// goes out as usual.
+TEST_F(StoppingAnOperation, TheCommandOnTheLineIsAnsweredAndNothingMoreGoesOut) {
+    const Frame ready = MakeFrame(CommandCode::Ready);
+    struct Case {
+        const char* name;
+        bool headOnLine;
+    };
+    for (const Case c : {Case{"a command on the line", true}, Case{"none on the line yet", false}}) {
+        SCOPED_TRACE(c.name);
+        display.outcomes.clear();
+        Open();
+        Queue(CommandCode::DeleteFile, {0});
+        Queue(CommandCode::DeleteFile, {1});
+        if (c.headOnLine) Feed(ready);
+        const std::size_t sentBefore = port.sent.size();
+
+        link.StopAfterHead();
+        EXPECT_EQ(link.Stopping(), c.headOnLine);
+        if (c.headOnLine) {
+            Feed(ready);
+            EXPECT_EQ(port.sent.size(), sentBefore) << "a ready while stopping pulls nothing";
+            EXPECT_TRUE(display.outcomes.empty());
+            Feed(MakeFrame(CommandCode::DeleteFile));
+        }
+        ASSERT_EQ(display.outcomes.size(), 1u);
+        EXPECT_EQ(display.outcomes[0].kind, Outcome::Kind::Interrupted);
+        EXPECT_FALSE(link.Stopping());
+        EXPECT_TRUE(link.Queue().empty());
+        EXPECT_EQ(port.sent.size(), sentBefore);
+
+        // The stop belonged to that operation: the next one's command goes out.
+        Open();
+        Queue(CommandCode::Directory);
+        Feed(ready);
+        ASSERT_EQ(port.sent.size(), sentBefore + 1);
+        EXPECT_EQ(port.sent.back(), MakeFrame(CommandCode::Directory));
+        link.EndOperation(Outcome::Of(Outcome::Kind::Interrupted));
+    }
+}
+
+}  // namespace
+}  // namespace brimsel::testing

@@ -155,6 +155,12 @@ public:
     // Drops the queue and ends the operation with `outcome`, to which the features add
     // what a write cut part-way left on the device.
     void EndOperation(Outcome outcome);
+    // Stops the operation after the command on the line: nothing more is sent, and the
+    // operation ends as interrupted (with what it cut) once that command is answered, at
+    // once when none is on the line. An operation that ends meanwhile ends as it would have.
+    void StopAfterHead();
+    // A stop asked for has not yet ended the operation.
+    bool Stopping() const noexcept { return stopping_; }
     // What the queue holds now would leave on the device if it were dropped.
     CutWrite DescribeRunning() const;
     // What the operation under way has done: the stage and how far (see transfer.h).
@@ -228,6 +234,7 @@ private:
     // A ready came while nothing was queued on a port kept open, and nothing has gone out
     // since: the device waits for a command, until the port closes.
     bool readyWaiting_ = false;
+    bool stopping_ = false;
     // Bytes received on every opening, for the turnarounds' line time.
     std::uint64_t received_ = 0;
     TurnaroundMeter turnarounds_;

@@ -88,10 +88,17 @@ public:
     // No further command is sent; the operation ends (Outcome::Interrupted, with what it
     // cut) as soon as no command is on the line, at once if none is.
     void StopAfterCommandOnLine();
-    bool Stopping() const noexcept { return line_.stopping; }
+    bool Stopping() const noexcept { return session_.link.Stopping(); }
     // Ctrl+C and its like: the first call stops after the command on the line, any later
     // one ends the operation at once (Outcome::Interrupted, with what it cut).
     void Stop();
+    // Ends the operation at once as interrupted, with what it cut: the technician agreed to
+    // cut a write before the settings dialog or another device takes the line.
+    void StopNow();
+    // Closes the port and nothing else, for a probe that opens ports of its own: a running
+    // operation keeps its queue and its watchdog, which ends it if the device is not heard
+    // from again.
+    void ReleasePort();
 
     // The line runs at `device`'s rate, set when the device changes. A port that is open
     // is reopened at once (a failure goes to the error report): a running operation goes
@@ -136,10 +143,8 @@ private:
         std::string lastOpenError;
         std::optional<AccessDenied> denied;
         LineTap tap;
-        bool stopping = false;
     };
 
-    void Settle();
     // Closes the port once nothing is left to wait for, and tells the closer.
     void FinishClose();
     // Runs the link's handler of one event, guarded, and tells the owner.
