@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "filled_text.h"
+#include "window_words/filled_text.h"
+#include "window_words/warning_caption.h"
 
 namespace brimsel {
 
@@ -19,17 +20,20 @@ bool IsImageName(const std::string& path) {
     });
 }
 
-void AddDropped(IDialogs& dialogs, FileStore& store, FirmwareWriter& firmware, const std::vector<DroppedItem>& items) {
+void AddDropped(IDialogs& dialogs, FileStore& store, FirmwareWriter& firmware, const std::vector<DroppedItem>& items,
+                Language language) {
+    using namespace action_words;
+    const char* const caption = kWarningCaption.In(language);
     const auto image = [](const DroppedItem& item) { return item.kind == DroppedItem::Kind::File && IsImageName(item.path); };
     if (std::any_of(items.begin(), items.end(), image)) {
         // Writing an image erases the device: it is never one of several things done at
         // once, so a stray image in a drop of plans cannot go unnoticed.
         if (items.size() > 1) {
-            dialogs.ShowWarning(action_text::kWarningCaption, action_text::kOneImageAlone);
+            dialogs.ShowWarning(caption, kOneImageAlone.In(language));
             return;
         }
-        if (!dialogs.AskWarningYesNo(action_text::kWarningCaption, action_text::kWriteImageQuestion)) return;
-        WriteImageFile(dialogs, firmware, items.front().path);
+        if (!dialogs.AskWarningYesNo(caption, kWriteImageQuestion.In(language))) return;
+        WriteImageFile(dialogs, firmware, items.front().path, language);
         return;
     }
     std::vector<std::string> files;
@@ -40,14 +44,14 @@ void AddDropped(IDialogs& dialogs, FileStore& store, FirmwareWriter& firmware, c
             files.push_back(item.path);
             break;
         case DroppedItem::Kind::Folder:
-            refused.push_back(Filled(action_text::kFolderDropped, item.path));
+            refused.push_back(Filled(kFolderDropped.In(language), item.path));
             break;
         case DroppedItem::Kind::NotLocal:
-            refused.push_back(Filled(action_text::kNotLocalDropped, item.path));
+            refused.push_back(Filled(kNotLocalDropped.In(language), item.path));
             break;
         }
     }
-    UploadFiles(dialogs, store, files, refused);
+    UploadFiles(dialogs, store, files, refused, language);
 }
 
 }  // namespace brimsel

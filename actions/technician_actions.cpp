@@ -5,11 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "filled_text.h"
 #include "platform/files/read_file.h"
 #include "store/stored_name.h"
 #include "link/cp1251.h"
+#include "window_words/filled_text.h"
 #include "window_words/outcome_words.h"
+#include "window_words/warning_caption.h"
 
 namespace brimsel {
 namespace {
@@ -23,46 +24,49 @@ std::string FolderOf(const std::string& path) {
 // One file through every check: nothing when it stopped before the store (an error box
 // said why, or the technician declined the name it would get), else what the store made
 // of it.
-std::optional<QueueOutcome> Upload(IDialogs& dialogs, FileStore& store, const std::string& path) {
+std::optional<QueueOutcome> Upload(IDialogs& dialogs, FileStore& store, const std::string& path, Language language) {
+    using namespace action_words;
     const StoredName stored = MakeStoredName(path);
     const StoredNamePlace place = PlaceOfStoredName(path, stored);
     if (!stored.outsideCp1251.empty()) {
-        const char* advice = !place.outsideInFolder ? action_text::kRenameFile
-                             : place.outsideInFile  ? action_text::kRenameFileAndFolder
-                                                    : action_text::kRenameFolder;
-        dialogs.ShowError(
-            Filled(action_text::kNameOutsideCp1251, path, NameCharacters(stored.outsideCp1251), advice));
+        const Said& advice = !place.outsideInFolder ? kRenameFile
+                             : place.outsideInFile  ? kRenameFileAndFolder
+                                                    : kRenameFolder;
+        dialogs.ShowError(Filled(kNameOutsideCp1251.In(language), path, NameCharacters(stored.outsideCp1251),
+                                 advice.In(language)));
         return std::nullopt;
     }
     std::string error;
-    auto content = ReadFilePrefix(path, kUploadReadLimit, error);
+    auto content = ReadFilePrefix(path, kUploadReadLimit, error, language);
     if (!content) {
         dialogs.ShowError(error);
         return std::nullopt;
     }
     if (NothingToStore(path, content->bytes)) {
-        dialogs.ShowError(Filled(action_text::kEmptyFile, path));
+        dialogs.ShowError(Filled(kEmptyFile.In(language), path));
         return std::nullopt;
     }
     if (stored.cut || place.lastPartOnly) {
-        const char* question = stored.cut ? action_text::kNameCutQuestion : action_text::kLastPartQuestion;
-        if (!dialogs.AskWarningYesNo(action_text::kWarningCaption, Filled(question, place.shown))) return std::nullopt;
+        const Said& question = stored.cut ? kNameCutQuestion : kLastPartQuestion;
+        if (!dialogs.AskWarningYesNo(kWarningCaption.In(language), Filled(question.In(language), place.shown)))
+            return std::nullopt;
     }
     return store.QueueUpload(path, std::move(content->bytes));
 }
 
 }  // namespace
 
-void AddFile(IDialogs& dialogs, FileStore& store, std::string* folder) {
+void AddFile(IDialogs& dialogs, FileStore& store, std::string* folder, Language language) {
+    using namespace action_words;
     OpenFileRequest request;
     request.dialogName = "addFileDialog";
     request.filters = {
-        {"Зашифрованные модули", "*.vmd"},
-        {"Организация перекрестка ВИРТ-6", "*.x0"},
-        {"Органзация перекрестка ВИРТ-6 (ведомый)", "*.x1"},
-        {"План таймера \"ВЕЛНОРА\"", "*.ypl"},
-        {"Известные типы", "*.vmd;*.x0;*.x1;*.ypl"},
-        {"Все файлы", "*.*"},
+        {kEncryptedModules.In(language), "*.vmd"},
+        {kIntersection.In(language), "*.x0"},
+        {kIntersectionSlave.In(language), "*.x1"},
+        {kTimerPlan.In(language), "*.ypl"},
+        {kKnownTypes.In(language), "*.vmd;*.x0;*.x1;*.ypl"},
+        {kAllFiles.In(language), "*.*"},
     };
     request.initialFilter = 4;
     if (folder) request.directory = *folder;
@@ -71,50 +75,52 @@ void AddFile(IDialogs& dialogs, FileStore& store, std::string* folder) {
     if (folder) *folder = FolderOf(paths.front());
     // A name typed that names no file, a file gone since, or no regular file: reading says
     // so, naming it, as it does for a dropped one.
-    UploadFiles(dialogs, store, paths);
+    UploadFiles(dialogs, store, paths, {}, language);
 }
 
-void UploadFile(IDialogs& dialogs, FileStore& store, const std::string& path) { Upload(dialogs, store, path); }
+void UploadFile(IDialogs& dialogs, FileStore& store, const std::string& path, Language language) {
+    Upload(dialogs, store, path, language);
+}
 
 void UploadFiles(IDialogs& dialogs, FileStore& store, const std::vector<std::string>& paths,
-                 const std::vector<std::string>& refusedBefore) {
+                 const std::vector<std::string>& refusedBefore, Language language) {
     std::vector<std::string> refused = refusedBefore;
     for (const std::string& path : paths) {
-        const std::optional<QueueOutcome> outcome = Upload(dialogs, store, path);
+        const std::optional<QueueOutcome> outcome = Upload(dialogs, store, path, language);
         if (!outcome || outcome->Queued()) continue;
         // Nothing more can go; the status line says why the port did not open.
         if (outcome->PortNotOpened()) break;
         // The next file's outcome takes the status line: the refusal is kept for the box.
-        refused.push_back(Filled(action_text::kFileNotAdded, path, NotQueuedText(*outcome)));
+        refused.push_back(Filled(action_words::kFileNotAdded.In(language), path, NotQueuedText(*outcome, language)));
     }
     // One file alone keeps its refusal on the status line, as it always did.
     if (refused.empty() || (paths.size() < 2 && refusedBefore.empty())) return;
     std::string text;
     for (const std::string& line : refused) text += (text.empty() ? "" : "\n") + line;
-    dialogs.ShowWarning(action_text::kWarningCaption, text);
+    dialogs.ShowWarning(kWarningCaption.In(language), text);
 }
 
-void EraseAll(IDialogs& dialogs, FileStore& store) {
-    if (!dialogs.AskWarningYesNo(action_text::kWarningCaption, action_text::kEraseAllQuestion)) return;
+void EraseAll(IDialogs& dialogs, FileStore& store, Language language) {
+    if (!dialogs.AskWarningYesNo(kWarningCaption.In(language), action_words::kEraseAllQuestion.In(language))) return;
     store.QueueEraseAll();
 }
 
-void WriteImage(IDialogs& dialogs, FirmwareWriter& firmware, std::string* folder) {
-    if (!dialogs.AskWarningYesNo(action_text::kWarningCaption, action_text::kWriteImageQuestion)) return;
+void WriteImage(IDialogs& dialogs, FirmwareWriter& firmware, std::string* folder, Language language) {
+    if (!dialogs.AskWarningYesNo(kWarningCaption.In(language), action_words::kWriteImageQuestion.In(language))) return;
     OpenFileRequest request;
     request.dialogName = "imageDialog";
-    request.filters = {{"Зашифрованные прошивки", "*.fwb"}};
+    request.filters = {{action_words::kEncryptedImages.In(language), "*.fwb"}};
     request.defaultExtension = "fwb";
     if (folder) request.directory = *folder;
     const auto path = dialogs.OpenFile(request);
     if (!path) return;
     if (folder) *folder = FolderOf(*path);
-    WriteImageFile(dialogs, firmware, *path);
+    WriteImageFile(dialogs, firmware, *path, language);
 }
 
-void WriteImageFile(IDialogs& dialogs, FirmwareWriter& firmware, const std::string& path) {
+void WriteImageFile(IDialogs& dialogs, FirmwareWriter& firmware, const std::string& path, Language language) {
     std::string error;
-    const auto image = ReadFilePrefix(path, kMaxImageSize + 1, error);
+    const auto image = ReadFilePrefix(path, kMaxImageSize + 1, error, language);
     if (!image) {
         // Nothing of this command is queued and no port was opened for it.
         dialogs.ShowError(error);

@@ -168,7 +168,7 @@ void DisplayPresenter::ApplyProgress() {
 void DisplayPresenter::ApplyProgressWords() {
     if (!progressSource) return;
     TransferBar& bar = *widgets_.progress;
-    const ProgressWords words = ProgressTextOf(progressSource());
+    const ProgressWords words = ProgressTextOf(progressSource(), language_);
     if (words.Empty()) {
         bar.SetWords({});
         return;

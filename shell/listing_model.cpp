@@ -25,6 +25,12 @@ void ListingModel::SetListing(const DirectoryListing& listing) {
     if (after > 0) emit dataChanged(index(0, 0), index(after - 1, kListingColumns - 1));
 }
 
+void ListingModel::SetLanguage(Language language) {
+    language_ = language;
+    emit headerDataChanged(Qt::Horizontal, 0, kListingColumns - 1);
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, kListingColumns - 1));
+}
+
 int ListingModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(ListingRows(listing_));
 }
@@ -34,14 +40,14 @@ int ListingModel::columnCount(const QModelIndex& parent) const { return parent.i
 QVariant ListingModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole)
-        return QString::fromStdString(ListingCell(listing_, static_cast<std::size_t>(index.row()), index.column()));
+        return QString::fromStdString(ListingCell(listing_, static_cast<std::size_t>(index.row()), index.column(), language_));
     if (role == Qt::BackgroundRole && index.column() == kNumberColumn) return QBrush(look::kPink);
     return {};
 }
 
 QVariant ListingModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-    return QString::fromUtf8(ListingHeading(section));
+    return QString::fromUtf8(ListingHeading(section, language_));
 }
 
 Qt::ItemFlags ListingModel::flags(const QModelIndex& index) const {

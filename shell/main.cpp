@@ -1,10 +1,11 @@
 // brimsel: the file manager of the signal console and the annual-plan timer.
 //
-//   brimsel [--settings-dir DIR] [--version]
+//   brimsel [--settings-dir DIR] [--language CODE] [--version]
 //
 // --settings-dir keeps the port and device settings in an INI file under DIR instead of
 // the user's own store, so a demonstration against the simulated device leaves a
-// technician's settings alone.
+// technician's settings alone. --language shows the window in another language for the run
+// (shell/language_option.h).
 //
 // The settings are loaded once, before the main window, which is built from them and
 // saves them on the settings dialog's OK and as it closes. What it holds is saved once
@@ -14,14 +15,18 @@
 
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "brimsel/version.h"
 
 #include "actions/technician_actions.h"
 
+#include "platform/dialogs/qt_dialogs.h"
 #include "platform/settings/per_user_store.h"
 #include "platform/settings/load_save.h"
+#include "shell/language_option.h"
 #include "shell/main_window.h"
+#include "shell/qt_translations.h"
 #include "shell/quit_signals.h"
 #include "shell/start_up.h"
 
@@ -50,6 +55,8 @@ int main(int argc, char* argv[]) {
                                          QStringLiteral("Keep the settings in an INI file under <dir>."),
                                          QStringLiteral("dir"));
     parser.addOption(settingsDir);
+    const QCommandLineOption language = brimsel::LanguageOption();
+    parser.addOption(language);
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Print the program's version."));
     parser.addOption(version);
     parser.process(application);
@@ -61,10 +68,26 @@ int main(int argc, char* argv[]) {
         return 0;
 #endif
     }
+    std::string refusal;
+    const auto chosen = brimsel::ChosenLanguage(parser, language, refusal);
+    if (!refusal.empty()) {
+#ifdef _WIN32
+        brimsel::QtDialogs().ShowError(refusal);  // a window program has no console
+#else
+        std::fprintf(stderr, "brimsel: %s\n", refusal.c_str());
+#endif
+        return 1;
+    }
     if (parser.isSet(settingsDir)) brimsel::SettingsStore::UseDirectory(parser.value(settingsDir));
 
     brimsel::StoredSettings stored;
-    const auto mainWindow = brimsel::BuildMainWindow(stored);
+    const auto mainWindow = brimsel::BuildMainWindow(stored, chosen);
+    // Qt's own dialogs speak the window's language, known once the settings are loaded
+    // (reading the store twice would hide a damaged file from the second reading: Qt keeps
+    // what it parsed). The boxes about the settings file before it have only Qt's OK, which
+    // its Russian leaves as it is. The options and their help above stay the command line's
+    // English.
+    brimsel::SpeakQtIn(mainWindow->settings().language);
     // The settings dialog and the boxes carry the window's icon too.
     QApplication::setWindowIcon(mainWindow->windowIcon());
     // A stop asked of the program by a signal ends it as a confirmed close.

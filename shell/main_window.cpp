@@ -17,6 +17,7 @@
 #include <climits>
 #include <exception>
 #include <initializer_list>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,8 +32,11 @@
 #include "store/listed_files.h"
 #include "window_words/cut_write_words.h"
 #include "window_words/device_words.h"
+#include "window_words/filled_text.h"
 #include "window_words/listing_words.h"
+#include "window_words/main_window_words.h"
 #include "window_words/outcome_words.h"
+#include "window_words/warning_caption.h"
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void RegisterIcons() { Q_INIT_RESOURCE(brimsel_icons); }
@@ -94,53 +98,60 @@ constexpr int kColumnShares[kListingColumns] = {4, 50, 38, 7};
 
 }  // namespace
 
-std::string CloseQuestion(const RunningWrite& write) {
-    return RunningWriteText(write) + "\n\r" + main_window_text::kCloseQuestion;
+static_assert(std::string_view(main_window_words::kDeleteQuestion.In(Language::Russian))
+                  .starts_with(main_window_text::kDeleteQuestion),
+              "the delete question's opening is the question's own");
+
+std::string CloseQuestion(const RunningWrite& write, Language language) {
+    return RunningWriteText(write, language) + "\n\r" + main_window_words::kCloseQuestion.In(language);
 }
 
-std::string SettingsQuestion(const RunningWrite& write) {
-    return RunningWriteText(write) + "\n\r" + main_window_text::kSettingsQuestion;
+std::string SettingsQuestion(const RunningWrite& write, Language language) {
+    return RunningWriteText(write, language) + "\n\r" + main_window_words::kSettingsQuestion.In(language);
 }
 
-std::string DeviceQuestion(const RunningWrite& write, DeviceProfile device) {
-    using namespace main_window_text;
-    return RunningWriteText(write) + "\n\r" + kDeviceQuestion + WordsOf(device).name.In(Language::Russian) + kDeviceQuestionEnd;
+std::string DeviceQuestion(const RunningWrite& write, DeviceProfile device, Language language) {
+    return RunningWriteText(write, language) + "\n\r" +
+           Filled(main_window_words::kDeviceQuestion.In(language), WordsOf(device).name.In(language));
 }
 
-std::string StopQuestion(const RunningWrite& write) {
-    if (!write.UnderWay()) return main_window_text::kStopQuestion;
-    return RunningWriteText(write) + "\n\r" + main_window_text::kStopQuestion;
+std::string StopQuestion(const RunningWrite& write, Language language) {
+    if (!write.UnderWay()) return main_window_words::kStopQuestion.In(language);
+    return RunningWriteText(write, language) + "\n\r" + main_window_words::kStopQuestion.In(language);
 }
 
-std::string DeleteQuestion(const std::string& number, const std::string& name) {
-    using namespace main_window_text;
-    return kDeleteQuestion + number + kDeleteQuestionName + name + kDeleteQuestionEnd;
+std::string DeleteQuestion(const std::string& number, const std::string& name, Language language) {
+    return Filled(main_window_words::kDeleteQuestion.In(language), number, name);
 }
 
-std::string ErrorText(const std::exception& error) {
-    if (const auto* port = dynamic_cast<const PortError*>(&error)) return PortFailureText(port->Failure());
+std::string ErrorText(const std::exception& error, Language language) {
+    if (const auto* port = dynamic_cast<const PortError*>(&error)) return PortFailureText(port->Failure(), language);
     return error.what();
 }
 
 MainWindow::MainWindow(Settings settings, SettingsSaver save, QWidget* parent)
     : QWidget(parent, look::FixedWindowFlags(Qt::Window)),
+      language_(settings.language),
       fileTable_(new FileTable(this)),
       dialogs_(this),
-      wiring_(presenter_, presenter_, [this](const std::exception& error) { dialogs_.ShowError(ErrorText(error)); },
+      wiring_(presenter_, presenter_,
+              [this](const std::exception& error) { dialogs_.ShowError(ErrorText(error, language_)); },
               [this] { return PortNameSetting(); }) {
     RegisterIcons();
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(FromUtf8(main_window_text::kTitle));
+    setWindowTitle(FromUtf8(main_window_words::kTitle.In(language_)));
     setWindowIcon(look::ProgramIcon());
     setFixedSize(kClientWidth, kClientHeight);
     setFont(look::WindowFont());
     look::FillBackground(*this, look::kPaleYellow);
-    setToolTip(FromUtf8(main_window_text::kWindowHint));
+    setToolTip(FromUtf8(main_window_words::kWindowHint.In(language_)));
 
     BuildToolBar();
-    fileTable_->setToolTip(FromUtf8(main_window_text::kTableHint));
+    fileTable_->SetLanguage(language_);
+    fileTable_->setToolTip(FromUtf8(main_window_words::kTableHint.In(language_)));
     BuildBottomRow();
 
+    presenter_.SetLanguage(language_);
     presenter_.Attach({statusLine_, queueCounter_, progressBar_, fileTable_});
     WireSignals();
     // The window's size was just set, which lays it out, as it will again when shown.
@@ -161,7 +172,7 @@ void MainWindow::BuildToolBar() {
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("toolBar"));
     look::FillBackground(*bar, look::kLavender);
-    bar->setToolTip(FromUtf8(main_window_text::kWindowHint));
+    bar->setToolTip(FromUtf8(main_window_words::kWindowHint.In(language_)));
     toolBar_ = bar;
 
     struct Slot {
@@ -175,19 +186,20 @@ void MainWindow::BuildToolBar() {
     for (const DeviceRow& device : kDevices) {
         const QString name = QString::fromUtf8(device.word.data(), qsizetype(device.word.size())) + QStringLiteral("Button");
         const DeviceWords& words = WordsOf(device.profile);
-        toolbar.push_back({name, 0, words.icon, words.hint.In(Language::Russian), true});
+        toolbar.push_back({name, 0, words.icon, words.hint.In(language_), true});
     }
+    using namespace main_window_words;
     toolbar.insert(toolbar.end(), {
         {"gapAfterDevices", 51, nullptr, nullptr, false},
-        {"settingsButton", 0, "settings", "Настройки", false},
+        {"settingsButton", 0, "settings", kSettingsHint.In(language_), false},
         {"gapAfterSettings", 50, nullptr, nullptr, false},
-        {"refreshButton", 0, "refresh", "Обновить информацию", false},
+        {"refreshButton", 0, "refresh", kRefreshHint.In(language_), false},
         {"gapAfterRefresh", 57, nullptr, nullptr, false},
         {"writeImageButton", 0, "write_program", nullptr, false},
         {"gapAfterWriteImage", 8, nullptr, nullptr, false},
-        {"eraseAllButton", 0, "clear", "Очистить пульт", false},
+        {"eraseAllButton", 0, "clear", kEraseAllHint.In(language_), false},
         {"gapAfterEraseAll", 9, nullptr, nullptr, false},
-        {"addFileButton", 0, "add_file", "Добавить файл", false},
+        {"addFileButton", 0, "add_file", kAddFileHint.In(language_), false},
     });
 
     // The device buttons join the group in the rows' order, so a button's id is its row.
@@ -214,7 +226,7 @@ void MainWindow::BuildToolBar() {
             control = button;
         }
         control->setObjectName(slot.name);
-        control->setToolTip(FromUtf8(slot.hint ? slot.hint : main_window_text::kWindowHint));
+        control->setToolTip(FromUtf8(slot.hint ? slot.hint : kWindowHint.In(language_)));
         left += control->width();
     }
 
@@ -227,9 +239,9 @@ void MainWindow::BuildToolBar() {
 }
 
 void MainWindow::BuildBottomRow() {
-    const QString windowHint = FromUtf8(main_window_text::kWindowHint);
+    const QString windowHint = FromUtf8(main_window_words::kWindowHint.In(language_));
 
-    queueCaption_ = new QLabel(QStringLiteral("Очередь команд:"), this);
+    queueCaption_ = new QLabel(FromUtf8(main_window_words::kQueueCaption.In(language_)), this);
     queueCaption_->setObjectName(QStringLiteral("queueCaption"));
     queueCaption_->setFont(look::WindowFont(true));
     queueCaption_->setToolTip(windowHint);
@@ -328,7 +340,7 @@ void MainWindow::Guarded(Handler&& handler) {
     try {
         handler();
     } catch (const std::exception& error) {
-        dialogs_.ShowError(ErrorText(error));
+        dialogs_.ShowError(ErrorText(error, language_));
     }
 }
 
@@ -340,33 +352,35 @@ void MainWindow::UserAction(Handler&& handler) {
     ReportDeniedPort();
 }
 
-std::string PortAccessDeniedText(const std::string& port, const std::string& group) {
-    using namespace main_window_text;
-    std::string text = std::string(kNoAccessToPort) + port + ": ";
-    if (group.empty()) return text + kNoRights;
-    return text + kNotInGroup + group + ".\n\n" + kJoinGroup + "\n\nsudo usermod -aG " + group + " $USER";
+std::string PortAccessDeniedText(const std::string& port, const std::string& group, Language language) {
+    using namespace main_window_words;
+    const std::string text = Filled(kNoAccessToPort.In(language), port);
+    if (group.empty()) return text + kNoRights.In(language);
+    return text + Filled(kNotInGroup.In(language), group) + "\n\n" + kJoinGroup.In(language) + "\n\nsudo usermod -aG " +
+           group + " $USER";
 }
 
 void MainWindow::ShowWarnings() {
     for (const std::string& text : presenter_.TakeWarnings())
-        if (!closing_) dialogs_.ShowWarning(main_window_text::kWarningCaption, text);
+        if (!closing_) dialogs_.ShowWarning(kWarningCaption.In(language_), text);
     if (presenter_.TakePortEnded()) {
         const auto trouble = wiring_.TakeNetworkTrouble();
-        if (trouble && !closing_) dialogs_.ShowError(NetworkTroubleText(*trouble));
+        if (trouble && !closing_) dialogs_.ShowError(NetworkTroubleText(*trouble, language_));
     }
     if (const auto delay = presenter_.TakeAdapterDelay(); delay && !adapterTold_ && !closing_) {
         adapterTold_ = true;
-        dialogs_.ShowWarning(main_window_text::kWarningCaption,
-                             SlowAdapterText(*delay, CauseOfSlowLine(port_, wiring_.NetworkPort().RoundTrip())));
+        dialogs_.ShowWarning(kWarningCaption.In(language_),
+                             SlowAdapterText(*delay, CauseOfSlowLine(port_, wiring_.NetworkPort().RoundTrip()), language_));
     }
 }
 
 void MainWindow::ReportDeniedPort() {
     // The status line already says the port did not open.
-    if (const auto denied = wiring_.TakeOpenDenied()) dialogs_.ShowError(PortAccessDeniedText(denied->port, denied->group));
+    if (const auto denied = wiring_.TakeOpenDenied())
+        dialogs_.ShowError(PortAccessDeniedText(denied->port, denied->group, language_));
 }
 
-Settings MainWindow::settings() const { return {port_, ChosenDevice(), addFileFolder_, imageFolder_}; }
+Settings MainWindow::settings() const { return {port_, ChosenDevice(), addFileFolder_, imageFolder_, language_}; }
 
 bool MainWindow::SaveSettings(const Settings& settings) {
     if (!saveSettings_) return true;
@@ -401,7 +415,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // Asked once; a line already being closed has had its question.
     if (!closing_ && !wiring_.Stopping()) {
         const RunningWrite write = wiring_.WriteUnderWay();
-        if (write.UnderWay() && !dialogs_.AskWarningYesNo(action_text::kWarningCaption, CloseQuestion(write))) {
+        if (write.UnderWay() && !dialogs_.AskWarningYesNo(kWarningCaption.In(language_), CloseQuestion(write, language_))) {
             event->ignore();
             return;
         }
@@ -473,7 +487,7 @@ void MainWindow::OpenSettings() {
     // watchdog with the device holding an incomplete file or program: the technician
     // decides first, and a write stopped is stopped as an interruption is, naming what it
     // cut, before the dialog opens.
-    if (!WriteStoppedFirst(SettingsQuestion)) return;
+    if (!WriteStoppedFirst([this](const RunningWrite& write) { return SettingsQuestion(write, language_); })) return;
     // The probe opens ports of its own, the one this window was using among them. Only the
     // port is closed: a running operation keeps its queue and its watchdog, which ends it
     // if the device is not heard from again.
@@ -486,13 +500,13 @@ void MainWindow::OpenSettings() {
     // The port is what the port box reads as the dialog goes, OK or not, as it always was;
     // OK has stored it already, the close box leaves that to the next save.
     port_ = dialog.settings().port;
-    if (result == QDialog::Accepted) SetStatusText(main_window_text::kSettingsSaved);
+    if (result == QDialog::Accepted) SetStatusText(main_window_words::kSettingsSaved.In(language_));
 }
 
 bool MainWindow::WriteStoppedFirst(const std::function<std::string(const RunningWrite&)>& question) {
     const RunningWrite write = wiring_.WriteUnderWay();
     if (!write.UnderWay()) return true;
-    if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, question(write))) return false;
+    if (!dialogs_.AskWarningYesNo(kWarningCaption.In(language_), question(write))) return false;
     // The write may have ended on its own while the question was open.
     wiring_.StopNow();
     presenter_.Flush();
@@ -503,7 +517,8 @@ bool MainWindow::WriteStoppedFirst(const std::function<std::string(const Running
 void MainWindow::PressDevice(DeviceProfile profile) {
     // Another rate on the line cuts the write under way as surely as the probe does. A No
     // leaves the button pressed before as it was: a click never presses one by itself.
-    if (!WriteStoppedFirst([profile](const RunningWrite& write) { return DeviceQuestion(write, profile); })) return;
+    if (!WriteStoppedFirst([this, profile](const RunningWrite& write) { return DeviceQuestion(write, profile, language_); }))
+        return;
     ChooseDevice(profile);
 }
 
@@ -519,7 +534,7 @@ void MainWindow::ChooseDevice(DeviceProfile profile) {
         // group one stop, its pressed button, which is the disabled one here.
         for (QAbstractButton* other : deviceGroup_->buttons()) other->setFocusPolicy(Qt::TabFocus);
     }
-    setWindowTitle(FromUtf8(WordsOf(profile).name.In(Language::Russian)) + FromUtf8(main_window_text::kTitleAfterDevice));
+    setWindowTitle(FromUtf8(WordsOf(profile).name.In(language_)) + FromUtf8(main_window_words::kTitleAfterDevice.In(language_)));
     wiring_.SetDevice(profile);
 }
 
@@ -530,19 +545,19 @@ std::optional<DeviceProfile> MainWindow::ChosenDevice() const {
 }
 
 void MainWindow::AddFile() {
-    UserAction([this] { brimsel::AddFile(dialogs_, session_.store, &addFileFolder_); });
+    UserAction([this] { brimsel::AddFile(dialogs_, session_.store, &addFileFolder_, language_); });
 }
 
 void MainWindow::EraseAll() {
-    UserAction([this] { brimsel::EraseAll(dialogs_, session_.store); });
+    UserAction([this] { brimsel::EraseAll(dialogs_, session_.store, language_); });
 }
 
 void MainWindow::WriteImage() {
-    UserAction([this] { brimsel::WriteImage(dialogs_, session_.firmware, &imageFolder_); });
+    UserAction([this] { brimsel::WriteImage(dialogs_, session_.firmware, &imageFolder_, language_); });
 }
 
 void MainWindow::AddDroppedFiles(const std::vector<DroppedItem>& items) {
-    UserAction([this, &items] { AddDropped(dialogs_, session_.store, session_.firmware, items); });
+    UserAction([this, &items] { AddDropped(dialogs_, session_.store, session_.firmware, items, language_); });
 }
 
 void MainWindow::DeleteFile(int row) {
@@ -565,8 +580,8 @@ void MainWindow::DeleteCurrentFile() {
     const DirectoryEntry seen = *file;
     const QAbstractItemModel& shown = *fileTable_->model();
     const std::string question = DeleteQuestion(shown.index(row, kNumberColumn).data().toString().toStdString(),
-                                                shown.index(row, kNameColumn).data().toString().toStdString());
-    if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, question)) return;
+                                                shown.index(row, kNameColumn).data().toString().toStdString(), language_);
+    if (!dialogs_.AskWarningYesNo(kWarningCaption.In(language_), question)) return;
     // A listing that came in while the question was open may have moved the file or put
     // another in its row: the file asked about is the one deleted, or said to be gone.
     UserAction([this, &seen] { session_.store.DeleteFile(seen); });
@@ -577,7 +592,7 @@ void MainWindow::StopLine(std::function<void()> done) { wiring_.Close(std::move(
 void MainWindow::StopOperation() {
     // A stop already under way (its answer awaited) has had its question.
     if (session_.link.Queue().empty() || wiring_.Stopping()) return;
-    if (!dialogs_.AskWarningYesNo(action_text::kWarningCaption, StopQuestion(wiring_.WriteUnderWay()))) return;
+    if (!dialogs_.AskWarningYesNo(kWarningCaption.In(language_), StopQuestion(wiring_.WriteUnderWay(), language_))) return;
     // The operation may have ended on its own while the question was open.
     if (session_.link.Queue().empty() || wiring_.Stopping()) return;
     // The outcome names what was cut; its box comes from the presenter, as any ending's.

@@ -1,39 +1,40 @@
 #include "shell/network_trouble_text.h"
 
+#include "window_words/filled_text.h"
+#include "window_words/network_trouble_words.h"
+
 namespace brimsel {
 namespace {
 
-std::string ParityText(std::uint8_t parity) {
+std::string ParityText(std::uint8_t parity, Language language) {
+    using namespace network_trouble_words;
     switch (parity) {
-        case 1: return "без контроля четности";
-        case 2: return "с контролем нечетности";
-        case 3: return "с контролем четности";
-        default: return "с контролем " + std::to_string(parity);
+        case 1: return kNoParity.In(language);
+        case 2: return kOddParity.In(language);
+        case 3: return kEvenParity.In(language);
+        default: return Filled(kOtherParity.In(language), std::to_string(parity));
     }
 }
 
 }  // namespace
 
-std::string NetworkTroubleText(const NetworkTrouble& t) {
+std::string NetworkTroubleText(const NetworkTrouble& t, Language language) {
+    using namespace network_trouble_words;
     using Kind = NetworkTrouble::Kind;
-    const std::string server = "Сервер портов " + t.hostPort;
-    const std::string within = " в течение " + std::to_string(t.seconds) + " с.";
+    const auto said = [&](const Said& text, const std::string& two = {}, const std::string& three = {}) {
+        return Filled(text.In(language), t.hostPort, two, three);
+    };
+    const std::string seconds = std::to_string(t.seconds);
     switch (t.kind) {
-        case Kind::Refused: return server + " отклонил соединение: на этом порту соединения не принимаются.";
-        case Kind::NoSuchHost: return "Сервер портов " + t.hostPort + " не найден в сети: нет такого имени.";
-        case Kind::NoAnswer: return "Нет ответа от " + t.hostPort + within;
-        case Kind::SpeaksTelnet:
-            return server + " работает по протоколу telnet: укажите порт как rfc2217://" + t.hostPort + ".";
-        case Kind::NoComPortControl:
-            return server + " не управляет COM-портом по RFC 2217: укажите порт как socket://" + t.hostPort +
-                   " или включите на сервере RFC 2217.";
-        case Kind::SettingsRefused:
-            return server + " оставил скорость " + std::to_string(t.rate) + " бод " + ParityText(t.parity) +
-                   ": параметры порта не установлены.";
-        case Kind::SettingsUnconfirmed: return server + " не подтвердил параметры порта" + within;
-        case Kind::Closed:
-            return server + " закрыл соединение" + (t.systemText.empty() ? "." : ": \"" + t.systemText + "\".");
-        case Kind::Failed: return "Ошибка сети (" + t.hostPort + "): " + t.systemText;
+        case Kind::Refused: return said(kRefused);
+        case Kind::NoSuchHost: return said(kNoSuchHost);
+        case Kind::NoAnswer: return said(kNoAnswer, seconds);
+        case Kind::SpeaksTelnet: return said(kSpeaksTelnet);
+        case Kind::NoComPortControl: return said(kNoComPortControl);
+        case Kind::SettingsRefused: return said(kSettingsRefused, std::to_string(t.rate), ParityText(t.parity, language));
+        case Kind::SettingsUnconfirmed: return said(kSettingsUnconfirmed, seconds);
+        case Kind::Closed: return t.systemText.empty() ? said(kClosed) : said(kClosedSaying, t.systemText);
+        case Kind::Failed: return said(kFailed, t.systemText);
     }
     return t.systemText;
 }

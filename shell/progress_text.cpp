@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "window_words/filled_text.h"
+#include "window_words/progress_words.h"
+
 namespace brimsel {
 namespace {
 
@@ -16,16 +19,17 @@ std::string Printed(const char* format, long long a, long long b = 0, long long 
 
 }  // namespace
 
-std::string RateText(double bytesPerSecond) {
-    using namespace progress_text;
+std::string RateText(double bytesPerSecond, Language language) {
+    using namespace progress_words;
     const double rate = std::max(bytesPerSecond, 0.0);
-    if (rate < 1000) return Printed("%lld", static_cast<long long>(rate)) + kBytesPerSecond;
+    if (rate < 1000) return Printed("%lld", static_cast<long long>(rate)) + kBytesPerSecond.In(language);
     if (rate < 10000) {
         // Tenths of a kilobyte, cut as the whole kilobytes are.
         const long long tenths = static_cast<long long>(rate / 100);
-        return Printed("%lld,%lld", tenths / 10, tenths % 10) + kKilobytesPerSecond;
+        return Printed("%lld", tenths / 10) + kDecimalMark.In(language) + Printed("%lld", tenths % 10) +
+               kKilobytesPerSecond.In(language);
     }
-    return Printed("%lld", static_cast<long long>(rate / 1000)) + kKilobytesPerSecond;
+    return Printed("%lld", static_cast<long long>(rate / 1000)) + kKilobytesPerSecond.In(language);
 }
 
 std::string TimeLeftText(double seconds) {
@@ -34,24 +38,25 @@ std::string TimeLeftText(double seconds) {
     return Printed("%lld:%02lld:%02lld", whole / 3600, whole / 60 % 60, whole % 60);
 }
 
-ProgressWords ProgressTextOf(const DeviceSession::Progress& progress) {
-    using namespace progress_text;
+ProgressWords ProgressTextOf(const DeviceSession::Progress& progress, Language language) {
+    using namespace progress_words;
+    using progress_text::kSeparator;
     const Transfer& transfer = progress.transfer;
     if (!transfer.Writing()) return {};
     ProgressWords words;
     switch (transfer.stage) {
-        case Transfer::Stage::Programming: words.subject = kProgramming; break;
-        case Transfer::Stage::Verifying: words.subject = kVerifying; break;
+        case Transfer::Stage::Programming: words.subject = kProgramming.In(language); break;
+        case Transfer::Stage::Verifying: words.subject = kVerifying.In(language); break;
         default: words.subject.assign(transfer.name); break;
     }
     // An image's share runs over both passes, as the bar that counts them does.
     const std::uint64_t done = transfer.Image() ? transfer.WriteDone() : transfer.done;
     const std::uint64_t total = transfer.Image() ? transfer.WriteTotal() : transfer.total;
     const std::uint64_t percent = total == 0 ? 0 : std::min<std::uint64_t>(done, total) * 100 / total;
-    words.figures = kSeparator + Printed("%lld", static_cast<long long>(percent)) + kPercent;
+    words.figures = kSeparator + Printed("%lld", static_cast<long long>(percent)) + kPercent.In(language);
     if (progress.bytesPerSecond && progress.secondsLeft) {
-        words.figures += kSeparator + RateText(*progress.bytesPerSecond);
-        words.figures += kSeparator + std::string(kTimeLeft) + TimeLeftText(*progress.secondsLeft);
+        words.figures += kSeparator + RateText(*progress.bytesPerSecond, language);
+        words.figures += kSeparator + Filled(kTimeLeft.In(language), TimeLeftText(*progress.secondsLeft));
     }
     return words;
 }

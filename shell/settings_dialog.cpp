@@ -12,6 +12,7 @@
 
 #include "platform/ports/port_finder.h"
 #include "look.h"
+#include "window_words/settings_dialog_words.h"
 
 namespace brimsel {
 
@@ -19,12 +20,13 @@ SettingsDialog::SettingsDialog(Settings settings, PortFinder& probe, QWidget* pa
     : QDialog(parent, look::FixedWindowFlags(Qt::Dialog)), settings_(std::move(settings)), probe_(probe) {
     connect(&probe_, &PortFinder::Found, this, &SettingsDialog::AddProbedPort);
     setObjectName(QStringLiteral("settingsDialog"));
-    setWindowTitle(QStringLiteral("Настройки"));
+    const Language language = settings_.language;
+    setWindowTitle(QString::fromUtf8(settings_dialog_words::kTitle.In(language)));
     setFixedSize(kClientWidth, kClientHeight);
     setFont(look::WindowFont());
     look::FillBackground(*this, look::kPaleGreen);
 
-    portCaption_ = new QLabel(QStringLiteral("COM-порт"), this);
+    portCaption_ = new QLabel(QString::fromUtf8(settings_dialog_words::kPortCaption.In(language)), this);
     portCaption_->setObjectName(QStringLiteral("portCaption"));
     portCaption_->setFont(look::WindowFont(true));
     portCaption_->move(16, 11);
@@ -39,7 +41,7 @@ SettingsDialog::SettingsDialog(Settings settings, PortFinder& probe, QWidget* pa
     portBox_->setGeometry(88, 8, 105, 21);
     portBox_->setEditText(QString::fromStdString(settings_.port));
 
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_ = new QPushButton(QString::fromUtf8(settings_dialog_words::kOk.In(language)), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
     okButton_->setFont(look::WindowFont(true));
     okButton_->setGeometry(112, 96, 75, 25);

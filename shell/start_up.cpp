@@ -12,12 +12,12 @@ void NameApplication() {
     QCoreApplication::setApplicationName(QString::fromLatin1(SettingsStore::kApplication));
 }
 
-std::unique_ptr<MainWindow> BuildMainWindow(StoredSettings& stored) {
+std::unique_ptr<MainWindow> BuildMainWindow(StoredSettings& stored, std::optional<Language> chosen) {
     // No window is up yet to carry the boxes.
     QtDialogs boxes;
     // The store is made as the window starts, as the registry key always was.
     Settings settings = stored.Load([&boxes](const std::string& text) { boxes.ShowError(text); },
-                                    StoredSettings::Missing::Create);
+                                    StoredSettings::Missing::Create, chosen);
     return std::make_unique<MainWindow>(std::move(settings),
                                         [&stored](const Settings& chosen) { stored.Save(chosen); });
 }

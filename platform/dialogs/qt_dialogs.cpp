@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <algorithm>
 
 #include "platform/dialogs/modal_seam.h"
@@ -48,6 +49,11 @@ bool QtDialogs::AskWarningYesNo(const std::string& caption, const std::string& t
     QMessageBox box(QMessageBox::Warning, FromUtf8(caption), FromUtf8(text),
                     QMessageBox::Yes | QMessageBox::No, parent_);
     box.setTextFormat(Qt::PlainText);
+    // The questions answer Yes or No in English in every window language, as the device's
+    // own tools always did (Alt+Y among them): Qt's translation, loaded for its own dialogs,
+    // would put its words on these buttons too.
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
     // Both questions destroy what the device holds: Enter alone must not say yes.
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);

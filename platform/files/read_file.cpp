@@ -7,6 +7,9 @@
 #include <thread>
 #include <utility>
 
+#include "window_words/filled_text.h"
+#include "window_words/file_read_words.h"
+
 #ifdef _WIN32
 #include <fstream>
 #else
@@ -249,18 +252,20 @@ std::optional<FileContent> ReadFileBytes(const std::string& utf8Path, std::size_
     return ReadRegular(utf8Path, limit, reason);
 }
 
-std::optional<FileContent> ReadFilePrefix(const std::string& utf8Path, std::size_t limit, std::string& error) {
+std::optional<FileContent> ReadFilePrefix(const std::string& utf8Path, std::size_t limit, std::string& error,
+                                          Language language) {
+    using namespace file_read_words;
     std::string reason;
     auto content = ReadFileBytes(utf8Path, limit, reason);
     std::error_code ec;
     if (!content && !utf8Path.empty() && !std::filesystem::exists(FromUtf8(utf8Path), ec) && !ec) {
-        error = "Файл \"" + utf8Path + "\" не найден.";
+        error = Filled(kNotFound.In(language), utf8Path);
     } else if (!content && reason == kFileChanged) {
-        error = "Файл \"" + utf8Path + "\" изменился, пока его читали. Дождитесь, когда файл будет сохранен, и повторите.";
+        error = Filled(kChanged.In(language), utf8Path);
     } else if (!content && reason == kNotRegularFile) {
-        error = "Невозможно открыть файл \"" + utf8Path + "\": это не обычный файл (папка, канал или устройство).";
+        error = Filled(kNotRegular.In(language), utf8Path);
     } else if (!content) {
-        error = "Невозможно открыть файл \"" + utf8Path + "\": " + reason;
+        error = Filled(kCannotOpen.In(language), utf8Path, reason);
     }
     return content;
 }

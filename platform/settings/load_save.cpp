@@ -9,6 +9,8 @@
 #include <string>
 
 #include "platform/settings/per_user_store.h"
+#include "window_words/filled_text.h"
+#include "window_words/settings_file_words.h"
 
 namespace brimsel {
 namespace {
@@ -35,42 +37,51 @@ void StoreFolder(SettingsStore& store, const char* name, const std::string& fold
 static_assert(SettingsStore::kLargestFile == 1 << 20, "the text below names the limit");
 
 // The box's second line for a file the store refused unread.
-QString WhyRefused(FileRefusal refusal) {
+std::string WhyRefused(FileRefusal refusal, Language language) {
     switch (refusal) {
     case FileRefusal::NotAFile:
-        return QStringLiteral("Это не обычный файл.");
+        return settings_file_words::kNotAFile.In(language);
     case FileRefusal::TooLarge:
-        return QStringLiteral("Он больше 1 МБ.");
+        return settings_file_words::kTooLarge.In(language);
     }
     return {};
 }
 
+// Russian unless the store names another of the window's languages: a code it does not
+// know, or a value of the wrong kind, costs the technician nothing but the default.
+Language LanguageIn(const SettingsStore& store) {
+    const QString name = Name(settings_value::kLanguage);
+    if (!store.ValueExists(name)) return Language::Russian;
+    try {
+        return LanguageNamed(store.ReadString(name).toStdString()).value_or(Language::Russian);
+    } catch (const SettingsError&) {
+        return Language::Russian;
+    }
+}
+
 }  // namespace
 
-Settings StoredSettings::Load(const Report& report, Missing missing) {
+Settings StoredSettings::Load(const Report& report, Missing missing, std::optional<Language> chosen) {
     const auto tell = [&report](const std::string& text) {
         if (report) report(text);
     };
-    Settings settings{kPlaceholderPort, std::nullopt, {}, {}};
+    Settings settings{kPlaceholderPort, std::nullopt, {}, {}, chosen.value_or(Language::Russian)};
     portNamed_ = false;
 
     SettingsStore store;
-    const QString location = QDir::toNativeSeparators(store.Location());
+    const std::string location = QDir::toNativeSeparators(store.Location()).toStdString();
     if (const auto refusal = store.Refused()) {
-        tell(QStringLiteral("Файл настроек не прочитан: %1\n%2 Использованы значения по умолчанию; в этот файл "
-                            "настройки не сохраняются.")
-                 .arg(location, WhyRefused(*refusal))
-                 .toStdString());
+        const Language words = settings.language;
+        tell(Filled(settings_file_words::kRefused.In(words), location, WhyRefused(*refusal, words)));
         return settings;
     }
     if (missing == Missing::Create) store.CreateIfMissing();
     // A store that cannot be read holds nothing, as far as this run is concerned.
     if (!store.Readable()) return settings;
+    // Read before anything is reported, which is said in it.
+    if (!chosen) settings.language = LanguageIn(store);
     // A damaged line costs only itself: every value that can still be read is used.
-    if (store.Damaged())
-        tell(QStringLiteral("Файл настроек поврежден: %1\nИспользованы значения, которые удалось прочитать.")
-                 .arg(location)
-                 .toStdString());
+    if (store.Damaged()) tell(Filled(settings_file_words::kDamaged.In(settings.language), location));
 
     // A value of the wrong kind is reported and then treated as absent: the program must
     // still start, or one damaged value would lock the technician out of it.

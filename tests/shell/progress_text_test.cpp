@@ -68,6 +68,29 @@ TEST(ProgressText, RateFallsIntoItsBand) {
     for (const auto& c : cases) EXPECT_EQ(RateText(c.rate), c.text) << c.rate;
 }
 
+// The English window's bar: the same figures, its own units, a decimal point and the time
+// left after the time.
+TEST(ProgressText, InEnglish) {
+    using Stage = Transfer::Stage;
+    const struct {
+        const char* what;
+        DeviceSession::Progress progress;
+        const char* text;
+    } cases[] = {
+        {"an upload's create", Of(Stage::Creating, 0, 100, "plan.ypl"), "plan.ypl  ·  0%"},
+        {"an upload's data", Of(Stage::Data, 37, 100, "plan.ypl", 41000, 2), "plan.ypl  ·  37%  ·  41 kB/s  ·  0:02 left"},
+        {"bytes a second", Of(Stage::Data, 999, 1000, "a", 500, 1), "a  ·  99%  ·  500 B/s  ·  0:01 left"},
+        {"programming", Of(Stage::Programming, 37, 100, "", 4100, 63), "programming  ·  18%  ·  4.1 kB/s  ·  1:03 left"},
+        {"verifying", Of(Stage::Verifying, 48, 100, "", 740, 3600), "verifying  ·  74%  ·  740 B/s  ·  1:00:00 left"},
+        {"a listing", Of(Stage::Listing, 3, 5, "", 100, 1), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ProgressTextOf(c.progress, Language::English).Whole(), c.text);
+    }
+    EXPECT_EQ(RateText(9999.9, Language::English), "9.9 kB/s");
+}
+
 TEST(ProgressText, TimeLeftInMinutesThenHours) {
     const struct {
         double seconds;

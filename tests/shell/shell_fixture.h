@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -59,9 +60,10 @@ protected:
 
     // Start-up up to the message loop: the settings loaded, the window built from them.
     // The settings dialog's probe tries `probeNames` only, never the ports of the machine.
-    void Start() {
+    // `chosen` is the language given on the command line.
+    void Start(std::optional<Language> chosen = std::nullopt) {
         stored_ = std::make_unique<StoredSettings>();
-        window = BuildMainWindow(*stored_);
+        window = BuildMainWindow(*stored_, chosen);
         window->Probe().SetCandidates([this] { return probeNames; });
     }
     // Shut-down after the message loop: what the window holds saved quietly, then the

@@ -12,17 +12,6 @@
 
 namespace brimsel {
 
-namespace action_text {
-// A drop holding an image beside anything else, or two images: nothing of it is done.
-inline constexpr const char* kOneImageAlone =
-    "Основную программу можно записать только одну и без других файлов: перетащите файл *.fwb отдельно.";
-// Dropped things that are no file, each named on a line of the refusals' box; %1 the
-// folder's path, or the address that names no file on this computer.
-inline constexpr const char* kFolderDropped = "\"%1\" - папка, а не файл: добавлять можно только файлы.";
-inline constexpr const char* kNotLocalDropped =
-    "\"%1\" - не файл на этом компьютере: добавлять можно только файлы.";
-}  // namespace action_text
-
 struct DroppedItem {
     enum class Kind {
         File,      // anything at a local path that is no folder; reading it tells the rest
@@ -41,6 +30,7 @@ bool IsImageName(const std::string& path);
 // question (WriteImageFile); an image with anything else, or two, refuses the whole drop
 // in a warning box. Otherwise the files go as UploadFiles takes them, and each folder or
 // non-local address is named in the same box of refusals.
-void AddDropped(IDialogs& dialogs, FileStore& store, FirmwareWriter& firmware, const std::vector<DroppedItem>& items);
+void AddDropped(IDialogs& dialogs, FileStore& store, FirmwareWriter& firmware, const std::vector<DroppedItem>& items,
+                Language language = Language::Russian);
 
 }  // namespace brimsel

@@ -23,6 +23,8 @@ public:
     void ShowListing(const DirectoryListing& listing);
     // The listing as the table shows it now.
     const DirectoryListing& Shown() const noexcept { return model_.Listing(); }
+    // The language of its headings and cells.
+    void SetLanguage(Language language) { model_.SetLanguage(language); }
 
 signals:
     // A left double click anywhere in the table, fixed column included: the listing's row

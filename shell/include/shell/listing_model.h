@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 
 #include "store/directory_listing.h"
+#include "window_words/language.h"
 
 namespace brimsel {
 
@@ -17,6 +18,8 @@ public:
     // its selection where the row it was on still exists.
     void SetListing(const DirectoryListing& listing);
     const DirectoryListing& Listing() const noexcept { return listing_; }
+    // The language of the headings and the cells, Russian until set.
+    void SetLanguage(Language language);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -27,6 +30,7 @@ public:
 
 private:
     DirectoryListing listing_;
+    Language language_ = Language::Russian;
 };
 
 }  // namespace brimsel

@@ -6,8 +6,9 @@
 // queueCounter…).
 //
 // It is built from the loaded Settings and holds them for the run: the port the link opens,
-// the device of the pressed button (one exclusive group of three) and the folders its file
-// dialogs open in. Files dropped on it from the file manager are added as several chosen
+// the device of the pressed button (one exclusive group of three), the folders its file
+// dialogs open in, and the language every text of it is in, its boxes' and its settings
+// dialog's included (window_words/). Files dropped on it from the file manager are added as several chosen
 // at once (shell/file_drop.h). The settings button
 // opens the settings dialog over a copy (while a write is under way, only once the
 // technician agrees to stop it, as a device button then asks before it changes the line
@@ -35,6 +36,7 @@
 #include "shell/display_presenter.h"
 #include "shell/file_table.h"
 #include "shell/settle_serving_the_line.h"
+#include "window_words/language.h"
 
 class QButtonGroup;
 class QLabel;
@@ -46,54 +48,30 @@ namespace brimsel {
 class TransferBar;
 
 namespace main_window_text {
-inline constexpr const char* kTitle = "ЛУМ-9. Менеджер файлов";
-// Follows the chosen device's hint in the title.
-inline constexpr const char* kTitleAfterDevice = ". Менеджер файлов.";
-// The window's own hint, shown by every part of it that has none.
-inline constexpr const char* kWindowHint = "Записать основную программу";
-inline constexpr const char* kTableHint = "Удаление-двойной клик";
-inline constexpr const char* kSettingsSaved = "Измененные настройки сохранены";
-// A port the user may not open: "Нет доступа к порту <port>: " and why, then the fix.
-inline constexpr const char* kNoAccessToPort = "Нет доступа к порту ";
-inline constexpr const char* kNotInGroup = "пользователь не входит в группу ";
-inline constexpr const char* kJoinGroup = "Добавьте пользователя в группу и войдите в систему заново:";
-inline constexpr const char* kNoRights = "у пользователя нет прав на чтение и запись этого устройства.";
-// Closing, or opening the settings, while a write runs: what stopping it would leave
-// incomplete, then the question.
-inline constexpr const char* kCloseQuestion = "Закрыть программу?";
-inline constexpr const char* kSettingsQuestion = "Прервать операцию и открыть настройки?";
-// Another device's button pressed while a write runs, after the same description:
-// "Прервать операцию и выбрать устройство "<the device's name>"?".
-inline constexpr const char* kDeviceQuestion = "Прервать операцию и выбрать устройство \"";
-inline constexpr const char* kDeviceQuestionEnd = "\"?";
-// Escape while an operation runs; after what stopping would leave incomplete, if anything.
-inline constexpr const char* kStopQuestion = "Прервать операцию?";
-// Delete on a file's row: "Удалить файл № <number> "<name>"?", as the table shows them.
+// The opening of the Russian delete question (main_window_words::kDeleteQuestion), by
+// which the tests that answer the window's boxes tell that question from the others.
 inline constexpr const char* kDeleteQuestion = "Удалить файл № ";
-inline constexpr const char* kDeleteQuestionName = " \"";
-inline constexpr const char* kDeleteQuestionEnd = "\"?";
-// Caption of the box that shows an ending in full.
-inline constexpr const char* kWarningCaption = "Warning";
 }  // namespace main_window_text
 
 // The box's text for a port the user may not open; `group` empty when joining none helps.
-std::string PortAccessDeniedText(const std::string& port, const std::string& group);
+std::string PortAccessDeniedText(const std::string& port, const std::string& group,
+                                 Language language = Language::Russian);
 
 // The questions asked before closing the window, opening the settings, or choosing
 // another device, while a write is under way: what stopping it would leave on the device
 // and the uploads queued behind it that would never begin (RunningWriteText), then the
 // question (the lines joined by LF then CR).
-std::string CloseQuestion(const RunningWrite& write);
-std::string SettingsQuestion(const RunningWrite& write);
-std::string DeviceQuestion(const RunningWrite& write, DeviceProfile device);
+std::string CloseQuestion(const RunningWrite& write, Language language = Language::Russian);
+std::string SettingsQuestion(const RunningWrite& write, Language language = Language::Russian);
+std::string DeviceQuestion(const RunningWrite& write, DeviceProfile device, Language language = Language::Russian);
 // Escape's question: the same description first while a write is under way, else the bare
 // question (a listing or a delete cut short leaves the device whole).
-std::string StopQuestion(const RunningWrite& write);
+std::string StopQuestion(const RunningWrite& write, Language language = Language::Russian);
 // Delete's question for the file shown as `number` and `name` (UTF-8).
-std::string DeleteQuestion(const std::string& number, const std::string& name);
+std::string DeleteQuestion(const std::string& number, const std::string& name, Language language = Language::Russian);
 // The error box's text for what a handler let through: a port's failure in the window's
 // words, anything else as it was raised.
-std::string ErrorText(const std::exception& error);
+std::string ErrorText(const std::exception& error, Language language = Language::Russian);
 
 class MainWindow : public QWidget {
     Q_OBJECT
@@ -169,6 +147,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Set once, before any widget gets its text.
+    const Language language_;
+
     void BuildToolBar();
     void BuildBottomRow();
     // Toolbar and status bar keep to their edges, as docked controls do.

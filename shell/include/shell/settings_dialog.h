@@ -1,7 +1,8 @@
 #pragma once
 // The settings dialog: the port name. It is built from a Settings value, shows its
 // port in the editable port box and gives back settings(): the same value with the port as
-// the box reads now. It reads and writes no store and knows no main window; whoever opens
+// the box reads now. It speaks the value's language; the language is not chosen here, so
+// the dialog keeps its one box and its one button. It reads and writes no store and knows no main window; whoever opens
 // it decides, through onConfirm, whether OK may close it.
 //
 // Each showing probes the ports with the port probe it is lent

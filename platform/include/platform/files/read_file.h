@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "window_words/language.h"
+
 namespace brimsel {
 
 struct FileContent {
@@ -51,9 +53,10 @@ FileSettle ReplaceFileSettle(FileSettle settle);
 std::optional<FileContent> ReadFileBytes(const std::string& utf8Path, std::size_t limit,
                                          std::string& reason);
 
-// The same, with `error` the whole message the window shows: the path and the reason.
-std::optional<FileContent> ReadFilePrefix(const std::string& utf8Path, std::size_t limit,
-                                          std::string& error);
+// The same, with `error` the whole message the window shows, in its language: the path and
+// the reason (the system's own words for a reason of the system's).
+std::optional<FileContent> ReadFilePrefix(const std::string& utf8Path, std::size_t limit, std::string& error,
+                                          Language language = Language::Russian);
 
 // The path in the form Windows opens whatever its length: an absolute path on a drive
 // gets the \\?\ prefix, which passes it to the file system as it is instead of stopping at

@@ -10,6 +10,10 @@
 //   took a file from, strings. Only the window uses them (earlier versions never read
 //   them). One that is no longer a folder, or cannot be read, loads as none without a
 //   word; none is never written over what is stored.
+// - "Language": the window's language by its code ("ru", "en": kLanguages), a string. Absent,
+//   naming no language, or unreadable, it loads as Russian without a word. The program
+//   never writes it: the technician sets it (docs/WINDOW.md), and the command line's
+//   --language chooses for one run without storing anything.
 // - A store that cannot be read counts as empty. A file the store refused unread (not a
 //   regular file, or too large: per_user_store.h) is reported once and counts as empty. A
 //   damaged INI file is reported once and its readable values are used. A value of the
@@ -22,6 +26,7 @@
 // - The window's load makes the store when it does not exist yet, empty (on Windows the
 //   registry key, which QSettings makes on any opening); brimsel-cli's only reads.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/settings/settings.h"
@@ -33,6 +38,7 @@ inline constexpr const char* kComPort = "ComPort";
 inline constexpr const char* kDevice = "Device";
 inline constexpr const char* kAddFileFolder = "AddFileFolder";
 inline constexpr const char* kImageFolder = "ImageFolder";
+inline constexpr const char* kLanguage = "Language";
 }  // namespace settings_value
 
 class StoredSettings {
@@ -45,7 +51,10 @@ public:
 
     // The stored settings; each problem goes to `report` (if any) as it is met: a refused
     // or damaged file first, then a value of the wrong kind (its SettingsError text).
-    Settings Load(const Report& report = {}, Missing missing = Missing::Leave);
+    // `chosen`, the run's own language, stands in for the stored one; the reports are in
+    // the language the settings end up with, so the first box already speaks it.
+    Settings Load(const Report& report = {}, Missing missing = Missing::Leave,
+                  std::optional<Language> chosen = std::nullopt);
     // Stores `settings`: the port, the device, then the folders. Raises SettingsError naming the first
     // value that could not be written; what was written before it stays written.
     void Save(const Settings& settings);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's settings as a plain value: the serial port the technician named, the
-// device chosen on the main window's buttons, and the folders its two file dialogs last
-// took a file from. main() loads them from the store
+// device chosen on the main window's buttons, the folders its two file dialogs last
+// took a file from, and the language the window speaks. main() loads them from the store
 // (platform/settings/load_save.h), the main window is built from them and hands them
 // back to be saved, the settings dialog edits a copy. Nothing here knows Qt.
 //
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "link/device_profile.h"
+#include "window_words/language.h"
 
 namespace brimsel {
 
@@ -32,6 +33,9 @@ struct Settings {
     // the user's home folder). Only the window keeps them.
     std::string addFileFolder;
     std::string imageFolder;
+    // Only the window speaks it; the run's own choice (brimsel --language) stands in for the
+    // stored one, and nothing the program does writes it.
+    Language language = Language::Russian;
 
     bool operator==(const Settings&) const = default;
 };

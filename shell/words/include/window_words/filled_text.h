@@ -1,5 +1,6 @@
 #pragma once
-// Filling a text's places (%1, %2, %3) with names and reasons, for the actions' boxes.
+// Filling a text's places (%1, %2, %3) with names, numbers and reasons. The window's texts
+// with a place are written with these, so a language may put them in its own order.
 #include <cstddef>
 #include <string>
 
