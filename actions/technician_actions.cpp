@@ -8,6 +8,8 @@
 #include "platform/files/read_file.h"
 #include "store/stored_name.h"
 #include "link/cp1251.h"
+#include "store/file_kinds.h"
+#include "window_words/file_kind_words.h"
 #include "window_words/filled_text.h"
 #include "window_words/outcome_words.h"
 #include "window_words/warning_caption.h"
@@ -60,15 +62,16 @@ void AddFile(IDialogs& dialogs, FileStore& store, std::string* folder, Language 
     using namespace action_words;
     OpenFileRequest request;
     request.dialogName = "addFileDialog";
-    request.filters = {
-        {kEncryptedModules.In(language), "*.vmd"},
-        {kIntersection.In(language), "*.x0"},
-        {kIntersectionSlave.In(language), "*.x1"},
-        {kTimerPlan.In(language), "*.ypl"},
-        {kKnownTypes.In(language), "*.vmd;*.x0;*.x1;*.ypl"},
-        {kAllFiles.In(language), "*.*"},
-    };
-    request.initialFilter = 4;
+    // A filter a kind, then all the kinds at once, which the dialog starts with, and any file.
+    std::string known;
+    for (const FileKindRow& row : kFileKinds) {
+        const std::string pattern = "*" + std::string(row.extension);
+        request.filters.push_back({kFileKindCaptions[static_cast<std::size_t>(row.kind)].said.In(language), pattern});
+        known += (known.empty() ? "" : ";") + pattern;
+    }
+    request.initialFilter = static_cast<int>(request.filters.size());
+    request.filters.push_back({kKnownKindsCaption.In(language), known});
+    request.filters.push_back({kAllFilesCaption.In(language), "*.*"});
     if (folder) request.directory = *folder;
     const std::vector<std::string> paths = dialogs.OpenFiles(request);
     if (paths.empty()) return;

@@ -8,6 +8,7 @@
 
 #include "russian_letters.h"
 #include "window_words/action_words.h"
+#include "window_words/file_kind_words.h"
 #include "window_words/file_read_words.h"
 #include "window_words/main_window_words.h"
 #include "window_words/network_trouble_words.h"
@@ -99,12 +100,12 @@ const Row kRows[] = {
     ROW(action_words::kOneImageAlone),
     ROW(action_words::kFolderDropped),
     ROW(action_words::kNotLocalDropped),
-    ROW(action_words::kEncryptedModules),
-    ROW(action_words::kIntersection),
-    ROW(action_words::kIntersectionSlave),
-    ROW(action_words::kTimerPlan),
-    ROW(action_words::kKnownTypes),
-    ROW(action_words::kAllFiles),
+    ROW(kFileKindCaptions[0].said),
+    ROW(kFileKindCaptions[1].said),
+    ROW(kFileKindCaptions[2].said),
+    ROW(kFileKindCaptions[3].said),
+    ROW(kKnownKindsCaption),
+    ROW(kAllFilesCaption),
     ROW(action_words::kEncryptedImages),
     ROW(settings_file_words::kRefused),
     ROW(settings_file_words::kNotAFile),

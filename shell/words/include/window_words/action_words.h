@@ -53,15 +53,7 @@ inline constexpr Said kFolderDropped{"\"%1\" - папка, а не файл: д�
 inline constexpr Said kNotLocalDropped{"\"%1\" - не файл на этом компьютере: добавлять можно только файлы.",
                                        "\"%1\" is not a file on this computer: only files can be added."};
 
-// The add dialog's filters, in the dialog's order; the known types are its first choice.
-inline constexpr Said kEncryptedModules{"Зашифрованные модули", "Encrypted modules"};
-inline constexpr Said kIntersection{"Организация перекрестка ВИРТ-6", "VIRT-6 intersection organisation"};
-// The Russian misspelling is the one technicians have always seen in this list.
-inline constexpr Said kIntersectionSlave{"Органзация перекрестка ВИРТ-6 (ведомый)",
-                                         "VIRT-6 intersection organisation (slave)"};
-inline constexpr Said kTimerPlan{"План таймера \"ВЕЛНОРА\"", "Timer plan \"VELNORA\""};
-inline constexpr Said kKnownTypes{"Известные типы", "Known types"};
-inline constexpr Said kAllFiles{"Все файлы", "All files"};
+// The add dialog's filters: a kind's own are file_kind_words.h's.
 // The image dialog's one filter.
 inline constexpr Said kEncryptedImages{"Зашифрованные прошивки", "Encrypted firmware"};
 

@@ -11,13 +11,15 @@ namespace brimsel {
 inline constexpr SaidOf<FileKind> kFileKindCaptions[] = {
     {FileKind::Module, {"Зашифрованные модули", "Encrypted modules"}},
     {FileKind::Intersection, {"Организация перекрестка ВИРТ-6", "VIRT-6 intersection organisation"}},
+    // The Russian misspelling is the one technicians have always seen in this list.
     {FileKind::IntersectionSlave, {"Органзация перекрестка ВИРТ-6 (ведомый)", "VIRT-6 intersection organisation (slave)"}},
-    {FileKind::YearPlan, {"План таймера \"ВЕЛНОРА\"", "VELNORA timer plan"}},
+    {FileKind::YearPlan, {"План таймера \"ВЕЛНОРА\"", "Timer plan \"VELNORA\""}},
 };
 static_assert(std::size(kFileKindCaptions) == kFileKindCount && SaidInOrder(kFileKindCaptions),
               "kFileKindCaptions has a row for every kind, in kFileKinds' order");
 
-// The filters that follow the kinds': every kind at once, and any file.
+// The filters that follow the kinds': every kind at once (the dialog's first choice), and
+// any file.
 inline constexpr Said kKnownKindsCaption{"Известные типы", "Known types"};
 inline constexpr Said kAllFilesCaption{"Все файлы", "All files"};
 
