@@ -16,38 +16,17 @@
 #include "file_table_grid.h"
 #include "link/cp1251.h"
 #include "sim/pty_simulator.h"
+#include "window_behind_adapter.h"
 
 namespace brimsel::testing {
 namespace {
 
 constexpr int kEnglishLineWaitMs = 30000;
 
-class EnglishWindowOnALine : public EnglishWindowTest {
+class EnglishWindowOnALine : public BehindAdapter<EnglishWindowTest> {
 protected:
-    ~EnglishWindowOnALine() override {
-        if (device) device->Stop();
-    }
-    void StartDevice(std::chrono::milliseconds latency) {
-        sim::SimOptions options;
-        options.samples = true;
-        options.readyInterval = std::chrono::milliseconds(20);
-        options.latency = latency;
-        device = std::make_unique<sim::PtySimulator>(options);
-        device->Start();
-        Store("ComPort", QString::fromStdString(device->SlavePath()));
-        Store("Device", 0);
-    }
     // The operation has ended and the window shows how.
-    bool Settled() {
-        return RunEventsUntil(
-            [this] {
-                return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->Port().IsOpen() &&
-                       !window->Presenter().Pending();
-            },
-            kEnglishLineWaitMs);
-    }
-
-    std::unique_ptr<sim::PtySimulator> device;
+    bool Settled() { return SettledWithin(kEnglishLineWaitMs); }
 };
 
 TEST_F(EnglishWindowOnALine, ListsUploadsAndAsksInEnglish) {

@@ -12,6 +12,7 @@
 #include "event_wait.h"
 #include "shell_fixture.h"
 #include "sim/pty_simulator.h"
+#include "window_behind_adapter.h"
 
 namespace brimsel::testing {
 namespace {
@@ -25,30 +26,10 @@ struct AdapterBox {
     QMessageBox::StandardButtons buttons;
 };
 
-class WindowBehindAdapter : public ShellTest {
+class WindowBehindAdapter : public BehindAdapter<ShellTest> {
 protected:
-    ~WindowBehindAdapter() override {
-        if (device) device->Stop();
-    }
-    void StartDevice(std::chrono::milliseconds latency) {
-        sim::SimOptions options;
-        options.samples = true;
-        options.readyInterval = std::chrono::milliseconds(20);
-        options.latency = latency;
-        device = std::make_unique<sim::PtySimulator>(options);
-        device->Start();
-        Store("ComPort", QString::fromStdString(device->SlavePath()));
-        Store("Device", 0);
-    }
     // Start-up lists the device; the operation has ended and its boxes are shown.
-    bool Settled() {
-        return RunEventsUntil(
-            [this] {
-                return Child<QLabel>(*window, "queueCounter")->text() == "0" && !window->Port().IsOpen() &&
-                       !window->Presenter().Pending();
-            },
-            kAdapterWaitMs);
-    }
+    bool Settled() { return SettledWithin(kAdapterWaitMs); }
     void StartAndRefresh() {
         Start();
         window->show();
@@ -59,7 +40,6 @@ protected:
         EXPECT_EQ(window->StatusText(), Text("Операция успешно завершена."));
     }
 
-    std::unique_ptr<sim::PtySimulator> device;
     std::vector<AdapterBox> boxes;
     ScopedModalAnswer noteBoxes{[this](QDialog& dialog) {
         auto* box = qobject_cast<QMessageBox*>(&dialog);
