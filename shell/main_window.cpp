@@ -580,7 +580,7 @@ void MainWindow::DeleteCurrentFile() {
     const DirectoryEntry seen = *file;
     const QAbstractItemModel& shown = *fileTable_->model();
     const std::string question = DeleteQuestion(shown.index(row, kNumberColumn).data().toString().toStdString(),
-                                                shown.index(row, kNameColumn).data().toString().toStdString(), language_);
+                                                ShownName(seen.name), language_);
     if (!dialogs_.AskWarningYesNo(kWarningCaption.In(language_), question)) return;
     // A listing that came in while the question was open may have moved the file or put
     // another in its row: the file asked about is the one deleted, or said to be gone.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "window_words/filled_text.h"
 #include "window_words/progress_words.h"
@@ -15,6 +16,21 @@ std::string Printed(const char* format, long long a, long long b = 0, long long 
     char text[48];
     std::snprintf(text, sizeof text, format, a, b, c);
     return text;
+}
+
+// Control characters as \xNN, as brimsel-cli prints them; the rest of the name as it is.
+std::string Escaped(std::string_view utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        // C1 controls are U+0080 to U+009F: C2 80 to C2 9F.
+        const bool c1 = byte == 0xC2 && i + 1 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) >= 0x80 &&
+                        static_cast<unsigned char>(utf8[i + 1]) < 0xA0;
+        if (byte < 0x20 || byte == 0x7F) out += Printed("\\x%02llx", byte);
+        else if (c1) out += Printed("\\x%02llx", static_cast<unsigned char>(utf8[++i]));
+        else out += utf8[i];
+    }
+    return out;
 }
 
 }  // namespace
@@ -47,7 +63,8 @@ ProgressWords ProgressTextOf(const DeviceSession::Progress& progress, Language l
     switch (transfer.stage) {
         case Transfer::Stage::Programming: words.subject = kProgramming.In(language); break;
         case Transfer::Stage::Verifying: words.subject = kVerifying.In(language); break;
-        default: words.subject.assign(transfer.name); break;
+        // A name's control characters would break the words' one line: they show escaped.
+        default: words.subject = Escaped(transfer.name); break;
     }
     // An image's share runs over both passes, as the bar that counts them does.
     const std::uint64_t done = transfer.Image() ? transfer.WriteDone() : transfer.done;

@@ -9,8 +9,10 @@ namespace brimsel::slow_line_words {
 inline constexpr Said kAdapterDelay{"Адаптер COM-порта задерживает данные примерно на %1 мс: запись будет медленной.",
                                     "The COM port adapter holds data back by about %1 ms: writing will be slow."};
 inline constexpr Said kWindowsFix{
-    "Уменьшите Latency Timer в свойствах порта (Диспетчер устройств → Порт → Дополнительно) до 1 мс.",
-    "Lower the Latency Timer in the port's properties (Device Manager → Port → Advanced) to 1 ms."};
+    "Уменьшите Latency Timer в свойствах порта (Диспетчер устройств → Порты (COM и LPT) → порт → Параметры порта → "
+    "Дополнительно) до 1 мс.",
+    "Lower the Latency Timer in the port's properties (Device Manager → Ports (COM & LPT) → the port → Port Settings → "
+    "Advanced) to 1 ms."};
 // Followed by an empty line and the command that sets the adapter's timer, as the box of a
 // port the user may not open ends with the command that mends it.
 inline constexpr Said kLinuxFix{"Уменьшите задержку адаптера до 1 мс (от имени root):",
