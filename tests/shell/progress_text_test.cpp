@@ -37,6 +37,9 @@ TEST(ProgressText, NamesTheWriteWithItsShareRateAndTimeLeft) {
         {"a name Qt's format would read as placeholders", Of(Stage::Data, 50, 100, "100%value %p %m %v.ypl"),
          "100%value %p %m %v.ypl  ·  50 %"},
         {"a Cyrillic name", Of(Stage::Data, 1, 4, "Перекресток.x1"), "Перекресток.x1  ·  25 %"},
+        // A control character in a name would end the words' one line before the figures.
+        {"a newline and a tab in a name", Of(Stage::Data, 1, 2, "a\nb\tc.ypl", 500, 1), "a\\x0ab\\x09c.ypl  ·  50 %  ·  500 Б/с  ·  осталось 0:01"},
+        {"a C1 control in a name", Of(Stage::Data, 1, 2, "a\xC2\x85" "b.ypl"), "a\\x85b.ypl  ·  50 %"},
         // An image's share runs over both passes, as the bar counts them.
         {"programming", Of(Stage::Programming, 37, 100, "", 4100, 63), "программирование  ·  18 %  ·  4,1 КБ/с  ·  осталось 1:03"},
         {"verifying", Of(Stage::Verifying, 48, 100, "", 740, 3600), "верификация  ·  74 %  ·  740 Б/с  ·  осталось 1:00:00"},

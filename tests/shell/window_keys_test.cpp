@@ -58,7 +58,8 @@ protected:
         Pulled(DirectoryEntry(0, 0x8000, 10, {'F', '0'}));
         // "План" in code page 1251.
         Pulled(DirectoryEntry(1, 0x8000, 10, {0xCF, 0xEB, 0xE0, 0xED}));
-        Pulled(DirectoryEntry(2, 0x8000, 10, {'F', '2'}));
+        // "F2" as the device stores it: padded to an odd length.
+        Pulled(DirectoryEntry(2, 0x8000, 10, {'F', '2', ' '}));
     }
     // An image write two chunks in, nothing on the line.
     void StartImageWrite() {
@@ -109,8 +110,8 @@ TEST_F(WindowKeys, KeysDoWhatTheirButtonsDo) {
     }
 }
 
-// Delete asks about the current row's file by its number and name as the table shows
-// them, default No, and deletes it only on Yes, as a double click does; rows the double
+// Delete asks about the current row's file by its number and name (without the device's
+// padding space), default No, and deletes it only on Yes, as a double click does; rows the double
 // click would do nothing for ask nothing.
 TEST_F(WindowKeys, DeleteAsksAboutTheCurrentFileAndDeletesItOnYesOnly) {
     StartOnLine();
