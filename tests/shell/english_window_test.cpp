@@ -186,23 +186,36 @@ TEST(EnglishBoxes, SayWhatTheNetworkAndTheLineDid) {
     const std::string adapterFix = "Lower the adapter's latency to 1 ms (as root):\n\necho 1 > /sys/latency_timer";
     const std::string ruleFix = "Lower the adapter's latency to 1 ms with a udev rule or in its driver's settings.";
 #endif
+    const std::string adapterDelay = "The COM port adapter holds data back by about 16 ms: writing will be slow. ";
+    const std::string gathering = lineDelay + " The port server gathers data before sending it: for ser2net set "
+                                              "chardelay: false and a tcp(nodelay) accepter, and lower the latency of "
+                                              "the server's USB adapter to 1 ms.";
+    const std::string farServer =
+        lineDelay + " The network's round trip to the server takes about 9 ms: no setting of the server shortens it.";
+    const std::string usbWithFile = adapterDelay + adapterFix;
+    const std::string usbWithoutFile = adapterDelay + ruleFix;
+    // Plain rows, the cause built in the loop: an array of causes, each holding a string,
+    // makes GCC 12 warn of its unwinding.
     const struct {
         const char* what;
-        SlowLineCause cause;
-        std::string text;
+        SlowLineCause::Kind kind;
+        const char* latencyFile;
+        int roundTripUs;  // negative: none
+        const std::string& text;
     } line[] = {
-        {"a USB adapter", {SlowLineCause::Kind::UsbAdapter, "/sys/latency_timer", {}},
-         "The COM port adapter holds data back by about 16 ms: writing will be slow. " + adapterFix},
-        {"a USB adapter without its file", {SlowLineCause::Kind::UsbAdapter, "", {}},
-         "The COM port adapter holds data back by about 16 ms: writing will be slow. " + ruleFix},
-        {"a server that gathers data", {SlowLineCause::Kind::NetworkPort, "", std::chrono::microseconds(1000)},
-         lineDelay + " The port server gathers data before sending it: for ser2net set chardelay: false and a "
-                     "tcp(nodelay) accepter, and lower the latency of the server's USB adapter to 1 ms."},
-        {"a far server", {SlowLineCause::Kind::NetworkPort, "", std::chrono::microseconds(9000)},
-         lineDelay + " The network's round trip to the server takes about 9 ms: no setting of the server shortens it."},
-        {"any other port", {}, lineDelay},
+        {"a USB adapter", SlowLineCause::Kind::UsbAdapter, "/sys/latency_timer", -1, usbWithFile},
+        {"a USB adapter without its file", SlowLineCause::Kind::UsbAdapter, "", -1, usbWithoutFile},
+        {"a server that gathers data", SlowLineCause::Kind::NetworkPort, "", 1000, gathering},
+        {"a far server", SlowLineCause::Kind::NetworkPort, "", 9000, farServer},
+        {"any other port", SlowLineCause::Kind::OtherPort, "", -1, lineDelay},
     };
-    for (const auto& c : line) EXPECT_EQ(SlowAdapterText(milliseconds(16), c.cause, Language::English), c.text) << c.what;
+    for (const auto& c : line) {
+        SlowLineCause cause;
+        cause.kind = c.kind;
+        cause.latencyFile = c.latencyFile;
+        if (c.roundTripUs >= 0) cause.roundTrip = std::chrono::microseconds(c.roundTripUs);
+        EXPECT_EQ(SlowAdapterText(milliseconds(16), cause, Language::English), c.text) << c.what;
+    }
 
     EXPECT_EQ(PortAccessDeniedText("/dev/ttyS0", "dialout", Language::English),
               "No access to the port /dev/ttyS0: the user is not in the group dialout.\n\nAdd the user to the group and "
