@@ -300,10 +300,10 @@ std::string TraceClash(const Options& o, const std::vector<std::string>& systemP
 bool ApplyStoredSettings(Options& o) {
     if (!o.ports.empty() && o.device) return true;
     StoredSettings stored;
-    // What is wrong with the settings file is said as it always was here, whatever language
-    // the window is set to speak.
+    // What is wrong with the settings file is said in the command line's English, whatever
+    // language the window is set to speak.
     const Settings settings = stored.Load([](const std::string& text) { Error("stored settings: " + text); },
-                                          StoredSettings::Missing::Leave, Language::Russian);
+                                          StoredSettings::Missing::Leave, Language::English);
     if (o.ports.empty()) {
         if (stored.PortLoaded() && !settings.port.empty()) o.ports.push_back(settings.port);
         if (o.ports.empty()) {

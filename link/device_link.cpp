@@ -225,6 +225,7 @@ bool DeviceLink::ActivateComm() {
         port_.SetParity(Parity::Odd);
         try {
             port_.OpenPort();
+            turnarounds_.SetFloor(port_.SlowLineFloor());
             display_.ShowStatus(Status{Status::Kind::PortOpened, 0});
             assembler_.Clear();
             // Nothing of this opening is on the line yet; an answer to what an earlier one

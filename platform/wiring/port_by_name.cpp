@@ -1,13 +1,19 @@
 #include "platform/wiring/port_by_name.h"
 
 #include "platform/network/network_address.h"
+#include "platform/ports/slow_line_cause.h"
 
 namespace brimsel {
 
 void PortByName::OpenPort() {
     if (active_->IsOpen()) throw PortError(PortFailure::AlreadyOpen);
-    active_ = IsNetworkPortName(serial_.PortName()) ? static_cast<ISerialPort*>(&network_) : &serial_;
+    const bool network = IsNetworkPortName(serial_.PortName());
+    active_ = network ? static_cast<ISerialPort*>(&network_) : &serial_;
     active_->OpenPort();
+    // A delay on a port whose cause has no name is more often the machine's own load.
+    floor_ = network || CauseOfSlowLine(serial_.PortName(), std::nullopt).kind == SlowLineCause::Kind::UsbAdapter
+                 ? TurnaroundMeter::kFloor
+                 : TurnaroundMeter::kSlow;
 }
 
 // Both kinds keep the settings, so the one chosen at the next opening has them.

@@ -14,6 +14,7 @@
 
 #include "cli_fixture.h"
 #include "pseudo_terminal.h"
+#include "russian_letters.h"
 #include "unprivileged_user.h"
 #include "upload_data.h"
 #include "link/cp1251.h"
@@ -266,7 +267,7 @@ TEST_F(Cli, TheStoredDeviceSetsTheLineRate) {
         {"the timer at 19200", "Device=1", {}, "at 19200 baud", nullptr},
         {"a number that chooses none", "Device=7", {}, "at 9600 baud", nullptr},
         {"nothing stored", nullptr, {}, "at 9600 baud", nullptr},
-        {"a damaged value", "Device=abc", {}, "at 9600 baud", "Invalid data type for 'Device'"},
+        {"a damaged value", "Device=abc", {}, "at 9600 baud", "stored settings: Invalid data type for 'Device'"},
         {"the command line's choice", "Device=0", {"--device", "timer19200"}, "at 19200 baud", nullptr},
     };
     const std::string file = WriteFile("plan.ypl", Pattern(64));
@@ -285,6 +286,7 @@ TEST_F(Cli, TheStoredDeviceSetsTheLineRate) {
         if (c.says) {
             EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         }
+        EXPECT_FALSE(HasRussianLetter(run.err)) << "brimsel-cli speaks English: " << run.err;
     }
 }
 

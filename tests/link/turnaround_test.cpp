@@ -92,6 +92,22 @@ TEST_F(Turnaround, TheOutcomeCarriesAnAdapterDelayWhenMostExchangesPayIt) {
     }
 }
 
+// A port whose delay has no cause to name (a pseudo-terminal, an on-board port) is judged
+// from kSlow: a loaded machine can hold its exchanges back a few milliseconds, and a note
+// then would blame the line.
+TEST_F(Turnaround, APortWithoutANameableCauseIsJudgedFromTheSlowMark) {
+    const auto fourMs = [](int) { return microseconds(4'242); };
+    const auto sixteenMs = [](int) { return microseconds(16'000); };
+    port.slowLineFloor = TurnaroundMeter::kSlow;
+    EXPECT_EQ(Run(1000000, 30, fourMs).adapterDelay, std::nullopt);
+    at += std::chrono::seconds(10);
+    EXPECT_EQ(Run(1000000, 30, sixteenMs).adapterDelay, milliseconds(16));
+    at += std::chrono::seconds(10);
+    // The port's floor is read at each opening.
+    port.slowLineFloor = TurnaroundMeter::kFloor;
+    EXPECT_EQ(Run(1000000, 30, fourMs).adapterDelay, milliseconds(4));
+}
+
 TEST_F(Turnaround, EachOperationIsJudgedOnItsOwn) {
     const auto slow = [](int) { return microseconds(16'000); };
     const auto fast = [](int) { return microseconds(400); };

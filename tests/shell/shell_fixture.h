@@ -46,6 +46,12 @@ public:
           }) {}
 
     std::vector<QString> messages;
+    // The boxes' texts, readable in a failure's message.
+    std::string Said() const {
+        std::string all;
+        for (const QString& text : messages) all += "[" + text.toStdString() + "] ";
+        return all;
+    }
     QMessageBox::StandardButton messageAnswer = QMessageBox::Ok;
     std::function<int(QDialog&)> dialogAnswer;
 

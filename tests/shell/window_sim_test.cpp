@@ -147,7 +147,7 @@ TEST_F(WindowWithDevice, StartUpListsTheFilesAndRefreshListsThemAgain) {
     const auto again = ListingRequests(files + 1);
     twice.insert(twice.end(), again.begin(), again.end());
     EXPECT_EQ(Requests(), twice);
-    EXPECT_TRUE(modal.messages.empty());
+    EXPECT_TRUE(modal.messages.empty()) << modal.Said();
 }
 
 // Adding a file whose name the device cannot hold as it is: a character outside code page
@@ -238,7 +238,7 @@ TEST_F(WindowWithDevice, TwoFilesAddedAtOnceAreBothHeld) {
         EXPECT_EQ(held[files + i].data.size(), 50u);
     }
     ExpectListing();
-    EXPECT_TRUE(modal.messages.empty());
+    EXPECT_TRUE(modal.messages.empty()) << modal.Said();
 }
 
 struct LineEnd {
@@ -264,7 +264,7 @@ TEST_P(WindowWhenTheLineEnds, TheOperationEndsWithNoConnection) {
     ASSERT_TRUE(Settled());
     EXPECT_FALSE(window->Watchdog().Enabled());
     EXPECT_EQ(Requests(), (std::vector<std::string>{Wire(MakeFrame(CommandCode::Directory))}));
-    EXPECT_TRUE(modal.messages.empty());
+    EXPECT_TRUE(modal.messages.empty()) << modal.Said();
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowWhenTheLineEnds,
@@ -470,7 +470,7 @@ TEST_F(WindowPartWay, ADeviceButtonDuringAnUploadAsksFirstAndAYesStopsItThenSwit
     Child<QToolButton>(*window, "refreshButton")->click();
     ASSERT_FALSE(window->Session().link.Queue().empty());
     DeviceButton("console")->click();
-    EXPECT_TRUE(modal.messages.empty());
+    EXPECT_TRUE(modal.messages.empty()) << modal.Said();
     expectChosen("console", 1000000);
     EXPECT_FALSE(window->Session().link.Queue().empty());
 }

@@ -46,6 +46,8 @@ public:
         if (open) ++closes;
         open = false;
     }
+    std::chrono::milliseconds SlowLineFloor() const override { return slowLineFloor; }
+    std::chrono::milliseconds slowLineFloor = TurnaroundMeter::kFloor;
     bool SendBytes(const std::uint8_t* data, std::uint16_t count) override {
         if (!open) {
             ++refusedSends;

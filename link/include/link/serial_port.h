@@ -1,12 +1,14 @@
 #pragma once
 // What the link needs of the serial-port component. The Qt adapter lives in platform/;
 // unit tests use a fake.
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 #include "link/outcome.h"
+#include "link/turnaround_meter.h"
 
 namespace brimsel {
 
@@ -45,6 +47,12 @@ public:
     virtual void SetParity(Parity parity) = 0;
     virtual void SetPortName(const std::string& name) = 0;
     virtual std::string PortName() const = 0;
+    // The least extra delay an exchange on the open port must show before the line counts
+    // as slow (TurnaroundMeter): a port whose holding back has a cause to name (a USB
+    // adapter's timer, a device server's buffering) is judged from a few milliseconds; a
+    // pseudo-terminal or an on-board port only from TurnaroundMeter::kSlow, since the
+    // machine's own load can hold their exchanges back that much.
+    virtual std::chrono::milliseconds SlowLineFloor() const { return TurnaroundMeter::kFloor; }
 };
 
 }  // namespace brimsel

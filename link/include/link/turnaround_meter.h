@@ -54,6 +54,8 @@ public:
     // loop adds to an exchange (a few tenths of a millisecond).
     static constexpr std::chrono::milliseconds kSlow{8};
     static constexpr std::chrono::milliseconds kFloor{2};
+    // The port's own floor (ISerialPort::SlowLineFloor), from the next exchange on.
+    void SetFloor(std::chrono::milliseconds floor) noexcept { floor_ = floor; }
 
     // A command of `bytes` went out at `at`; `received` counts every byte received so far.
     void Sent(Clock::time_point at, std::uint64_t bytes, std::uint64_t received) noexcept {
@@ -72,7 +74,7 @@ public:
         const auto lineTime = std::chrono::nanoseconds(static_cast<std::int64_t>(bytes) * bitsPerByte *
                                                        1'000'000'000 / (baud > 0 ? baud : 1));
         const Clock::duration extra = (at - sentAt_) - lineTime;
-        const Clock::duration allowed = std::clamp<Clock::duration>(lineTime, kFloor, kSlow);
+        const Clock::duration allowed = std::clamp<Clock::duration>(lineTime, floor_, std::max<Clock::duration>(floor_, kSlow));
         turnarounds_[static_cast<std::size_t>(samples_)] = extra;
         overAllowed_[static_cast<std::size_t>(samples_)] = extra - allowed;
         ++samples_;
@@ -97,6 +99,7 @@ public:
     }
 
 private:
+    std::chrono::milliseconds floor_ = kFloor;
     bool open_ = false;
     int samples_ = 0;
     Clock::time_point sentAt_{};

@@ -26,6 +26,7 @@ public:
     void SetParity(Parity parity) override;
     void SetPortName(const std::string& name) override;
     std::string PortName() const override { return serial_.PortName(); }
+    std::chrono::milliseconds SlowLineFloor() const override { return floor_; }
 
     QtSerialPort& Serial() noexcept { return serial_; }
     // Whether the port chosen last is a network one.
@@ -35,6 +36,7 @@ private:
     QtSerialPort& serial_;
     QtNetworkPort& network_;
     ISerialPort* active_ = &serial_;
+    std::chrono::milliseconds floor_ = TurnaroundMeter::kFloor;
 };
 
 }  // namespace brimsel

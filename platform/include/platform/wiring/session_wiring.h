@@ -138,6 +138,7 @@ private:
         void SetParity(Parity parity) override { adapter.SetParity(parity); }
         void SetPortName(const std::string& name) override { adapter.SetPortName(name); }
         std::string PortName() const override { return adapter.PortName(); }
+        std::chrono::milliseconds SlowLineFloor() const override { return adapter.SlowLineFloor(); }
 
         ISerialPort& adapter;
         std::string lastOpenError;
