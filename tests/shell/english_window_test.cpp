@@ -25,7 +25,7 @@ using EnglishWindow = EnglishWindowTest;
 TEST_F(EnglishWindow, ItsTitleHintsCaptionsAndHeadingsAreEnglish) {
     StartInEnglish();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("LUM-9. File manager"));
-    EXPECT_EQ(Child<QLabel>(*window, "queueCaption")->text(), QStringLiteral("Command queue:"));
+    EXPECT_EQ(Child<QLabel>(*window, "queueCaption")->text(), QStringLiteral("Queue:"));
     // Its English is no wider than the Russian was: the caption ends before the bar.
     EXPECT_LT(Child<QLabel>(*window, "queueCaption")->geometry().right(), Child<QProgressBar>(*window, "progressBar")->x());
     EXPECT_EQ(window->toolTip(), QStringLiteral("Write the main program"));
@@ -102,7 +102,13 @@ TEST_F(EnglishWindow, ItsQuestionsFileDialogsAndStatusAreEnglish) {
                                     QStringLiteral("VIRT-6 intersection organisation (*.x0)"),
                                     QStringLiteral("VIRT-6 intersection organisation (slave) (*.x1)"),
                                     QStringLiteral("Timer plan \"VELNORA\" (*.ypl)"),
-                                    QStringLiteral("Known types (*.vmd *.x0 *.x1 *.ypl)"), QStringLiteral("All files (*)")}));
+                                    QStringLiteral("Known types (*.vmd *.x0 *.x1 *.ypl)"),
+#ifdef Q_OS_WIN
+                                    QStringLiteral("All files (*.*)")}));
+#else
+                                    // Elsewhere "*.*" would hide every file without a dot in its name.
+                                    QStringLiteral("All files (*)")}));
+#endif
 }
 
 TEST_F(EnglishWindow, ItsBoxesAboutFilesAreEnglish) {
@@ -180,7 +186,7 @@ TEST(EnglishBoxes, SayWhatTheNetworkAndTheLineDid) {
     using std::chrono::milliseconds;
     const std::string lineDelay = "The line holds data back by about 16 ms: writing will be slow.";
 #ifdef _WIN32
-    const std::string adapterFix = "Lower the Latency Timer in the port's properties (Device Manager → Port → Advanced) to 1 ms.";
+    const std::string adapterFix = "Lower the Latency Timer in the port's properties (Device Manager → Ports (COM & LPT) → the port → Port Settings → Advanced) to 1 ms.";
     const std::string ruleFix = adapterFix;
 #else
     const std::string adapterFix = "Lower the adapter's latency to 1 ms (as root):\n\necho 1 > /sys/latency_timer";

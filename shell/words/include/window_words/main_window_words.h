@@ -16,7 +16,7 @@ inline constexpr Said kSettingsHint{"Настройки", "Settings"};
 inline constexpr Said kRefreshHint{"Обновить информацию", "Refresh"};
 inline constexpr Said kEraseAllHint{"Очистить пульт", "Erase the console"};
 inline constexpr Said kAddFileHint{"Добавить файл", "Add a file"};
-inline constexpr Said kQueueCaption{"Очередь команд:", "Command queue:"};
+inline constexpr Said kQueueCaption{"Очередь команд:", "Queue:"};
 inline constexpr Said kSettingsSaved{"Измененные настройки сохранены", "Changed settings saved"};
 
 // A port the user may not open: %1 the port, then why (one of the two below), then for a
