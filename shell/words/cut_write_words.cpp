@@ -57,7 +57,7 @@ std::string NotStartedLine(const std::vector<std::string>& names, Language langu
     text += english ? (names.size() == 1 ? "The file " : "The files ") : (names.size() == 1 ? "Файл " : "Файлы ");
     for (std::size_t i = 0; i < names.size(); ++i)
         text += (i == 0 ? "" : i + 1 == names.size() ? (english ? " and " : " и ") : ", ") + Quoted(names[i]);
-    if (english) return text + (names.size() == 1 ? " will not be written." : " will not be written.");
+    if (english) return text + " will not be written.";
     return text + (names.size() == 1 ? " не будет записан." : " не будут записаны.");
 }
 

@@ -41,7 +41,6 @@ public:
     enum class Direction { Sent, Received };
     using LineTap = std::function<void(Direction, const std::uint8_t* data, std::size_t n)>;
 
-    // The text of an error a handler let through (std::exception::what).
     // What a handler let through, handed over as it was raised: the owner words it (a
     // PortError carries only its reason).
     using ErrorReport = std::function<void(const std::exception& error)>;
